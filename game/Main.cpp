@@ -1,0 +1,8 @@
+// The rampline executable: the game's components are linked in and register themselves; the command line
+// and the frame loop live in platform/app.
+#include "platform/app/App.h"
+
+int main(int argc, char** argv) {
+    App::SetDefaultScene("Demo");
+    return App::Main(argc, argv);
+}

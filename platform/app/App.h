@@ -1,0 +1,44 @@
+#pragma once
+// The rampline command line: option parsing, the headless runner, the prefs tool, and the hand-over to
+// the window backend. The game's main() calls App::Main after registering its hooks.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class Engine;
+
+struct AppOptions {
+    bool headless = false;
+    std::string scene;            // name or build index; empty = the game's default
+    double seconds = -1;          // headless: game seconds to run (default 10)
+    int64_t frames = -1;          // headless: frames to run instead of seconds
+    uint64_t seed = 1;
+    std::string dataDir;          // where the preference store lives
+    bool autoplay = false;        // scripted drivers take the wheel
+    std::string platform = "desktop";
+    bool stats = false;
+    std::string screenshot;       // window: write the frame at `screenshotAt` game seconds and quit
+    double screenshotAt = 1.0;
+    std::map<std::string, std::string> extra;  // game options (--race, --laps, ...), without the dashes
+};
+
+namespace App {
+const AppOptions& Options();
+AppOptions& MutableOptions();
+// Game options the parser accepts with one value (e.g. "race", "laps"). Unknown options are errors.
+void AddGameOption(const std::string& name, const std::string& help);
+// Runs after the store is opened and before the first scene loads; returns a non-zero exit code to stop.
+void SetBeforeRun(std::function<int(Engine&, AppOptions&)> hook);
+// The scene to load when --scene is not given.
+void SetDefaultScene(const std::string& scene);
+// A windowed frame loop, provided by the window backend. Returns the exit code.
+void SetWindowRunner(std::function<int(Engine&, const AppOptions&)> runner);
+// Parses the command line, sets up the engine and runs. Returns the process exit code.
+int Main(int argc, char** argv);
+// Resolves --scene (a name or an index) against the build list; -1 with an error line when unknown.
+int ResolveScene(const Engine& engine, const std::string& scene);
+// The headless loop: runs frames of 1/60 s and returns the JSON line (without printing it).
+std::string RunHeadless(Engine& engine, const AppOptions& options, double wallStartSeconds);
+}  // namespace App

@@ -1,0 +1,30 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/Engine.h"
+
+Transform* Component::transform() const { return gameObject_->transform(); }
+const std::string& Component::name() const { return gameObject_->name; }
+bool Component::CompareTag(std::string_view tag) const { return gameObject_->tag == tag; }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled || destroyed_) return;
+    enabled_ = enabled;
+    Engine::current()->OnEnabledChanged(*this);
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) { return Engine::current()->StartRoutine(this, std::move(routine)); }
+void Component::StopRoutine(RoutineHandle h) { Engine::current()->StopRoutine(h); }
+void Component::StopAllRoutines() { Engine::current()->StopRoutines(this); }
+
+void Component::Invoke(std::string_view method, float delay) { Engine::current()->Invoke(this, method, delay, 0.0f); }
+void Component::InvokeRepeating(std::string_view method, float delay, float interval) {
+    Engine::current()->Invoke(this, method, delay, interval);
+}
+void Component::CancelInvoke() { Engine::current()->CancelInvoke(this, {}); }
+void Component::CancelInvoke(std::string_view method) {
+    if (!method.empty()) Engine::current()->CancelInvoke(this, method);
+}
+bool Component::IsInvoking() const { return Engine::current()->IsInvoking(this, {}); }
+bool Component::IsInvoking(std::string_view method) const {
+    return !method.empty() && Engine::current()->IsInvoking(this, method);
+}

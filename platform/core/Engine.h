@@ -1,0 +1,297 @@
+#pragma once
+// The engine: owns every scene object, runs the frame loop, the fixed physics step, timed routines and
+// scheduled calls, loads scenes and hosts the engine systems (physics, rendering, input, audio, ...).
+//
+// One frame (Frame):
+//   1. clocks advance (frame time capped at maxDeltaTime, scaled by timeScale)
+//   2. systems: FrameStart (window events, input)
+//   3. Start() of components enabled since the last frame
+//   4. fixed steps from the accumulator, at most maxStepsPerFrame: FixedUpdate, then systems PhysicsStep
+//   5. Update
+//   6. scheduled calls that are due, then routines whose wait is over
+//   7. LateUpdate
+//   8. systems: Render
+//   9. routines waiting for the end of the frame
+//  10. deferred destruction, update-list upkeep, a pending scene load, systems: FrameEnd
+// All on the calling thread; nothing here locks.
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+
+class Template;
+
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void FrameStart() {}
+    virtual void PhysicsStep(float dt) {}
+    virtual void Render() {}
+    virtual void FrameEnd() {}
+    virtual void SceneUnloading() {}
+    virtual void SceneLoaded() {}
+    virtual void ApplicationPause(bool paused) {}
+    virtual void ApplicationQuit() {}
+    virtual void LayerChanged(GameObject& go) {}
+};
+
+struct SceneInfo {
+    std::string name;
+    int buildIndex = -1;
+    int handle = 0;
+    bool isLoaded = false;
+};
+
+// Progress of an asynchronous scene load. Kept alive by the engine until done.
+struct AsyncOperation {
+    float progress = 0.0f;  // 0..1; 0.9 while waiting for allowSceneActivation
+    bool isDone = false;
+    bool allowSceneActivation = true;
+    bool failed = false;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    static Engine* current() { return current_; }
+
+    // ---- the frame
+    void Frame(double unscaledDelta);
+    void RunFrames(int count, double frameTime);
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool focused);
+    void Shutdown();  // OnApplicationQuit, destroy everything (called by the destructor too)
+
+    // ---- clocks
+    float deltaTime() const { return inFixedStep_ ? fixedDeltaTime : static_cast<float>(deltaTime_); }
+    float unscaledDeltaTime() const { return inFixedStep_ ? fixedDeltaTime : static_cast<float>(unscaledDelta_); }
+    float smoothDeltaTime() const { return static_cast<float>(smoothDelta_); }
+    double time() const { return inFixedStep_ ? fixedTime_ : time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    double realtimeSinceStartup() const { return realTime_; }
+    double fixedTime() const { return fixedTime_; }
+    uint64_t frameCount() const { return frameCount_; }
+    bool inFixedStep() const { return inFixedStep_; }
+    float timeScale = 1.0f;
+    float fixedDeltaTime = 0.02f;
+    float maxDeltaTime = 1.0f / 3.0f;
+    int maxStepsPerFrame = 8;
+
+    // ---- objects
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Destroys at the end of the frame (or after `delay` game seconds). Children go with their parent.
+    void Destroy(GameObject* go, float delay = 0.0f);
+    void Destroy(Component* c, float delay = 0.0f);
+    void DestroyImmediate(GameObject* go);
+    void DontDestroyOnLoad(GameObject* go);
+    // A deep copy of a live object and its children, with every registered field copied and references
+    // into the copied hierarchy redirected to the copies. Named "<name>(Clone)".
+    GameObject* Instantiate(GameObject* original, Transform* parent = nullptr);
+    GameObject* Instantiate(GameObject* original, const Vec3& pos, const Quat& rot, Transform* parent = nullptr);
+    // A new object from a template file. nullptr (with an error line) when the template is bad.
+    GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
+    GameObject* Instantiate(const Template& t, const Vec3& pos, const Quat& rot, Transform* parent = nullptr);
+
+    // ---- finding
+    GameObject* Find(std::string_view name) const;
+    std::vector<GameObject*> FindWithTag(std::string_view tag) const;
+    // Components on active objects, in creation order.
+    template <class T> std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : allComponents_)
+            if (!c->destroyed_ && c->gameObject_->activeInHierarchy_)
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    // The first component of type T that is active and enabled.
+    template <class T> T* FindObjectOfType() const {
+        for (Component* c : allComponents_)
+            if (c->live_ && !c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    // Root objects of the loaded scenes (persistent ones last), in creation order.
+    std::vector<GameObject*> RootObjects() const;
+    size_t objectCount() const { return objects_.size(); }
+
+    // ---- scenes
+    void SetBuildList(std::vector<std::string> scenes) { buildList_ = std::move(scenes); }
+    const std::vector<std::string>& buildList() const { return buildList_; }
+    int BuildIndexOf(std::string_view name) const;
+    // Loads at the end of the current frame. Returns false (with an error line) for an unknown scene.
+    bool LoadScene(int buildIndex);
+    bool LoadScene(std::string_view name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
+    // Loads now, in the middle of the caller's frame (tests and the runner use it before the first frame).
+    bool LoadSceneNow(int buildIndex);
+    const SceneInfo& activeScene() const { return activeScene_; }
+
+    // ---- systems
+    template <class T> T* GetSystem() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    template <class T, class... A> T* AddSystem(A&&... a) {
+        systems_.push_back(std::make_unique<T>(std::forward<A>(a)...));
+        return static_cast<T*>(systems_.back().get());
+    }
+    template <class T> T* GetOrAddSystem() {
+        if (T* s = GetSystem<T>()) return s;
+        return AddSystem<T>();
+    }
+
+    // ---- what a headless run prints: components add their keys here
+    nlohmann::json& report();
+    Random random;
+
+    // ---- used by Component, GameObject and the data loader
+    RoutineHandle StartRoutine(Component* owner, Routine routine);
+    void StopRoutine(RoutineHandle h);
+    void StopRoutines(const Component* owner);
+    void Invoke(Component* target, std::string_view method, float delay, float interval);
+    void CancelInvoke(const Component* target, std::string_view method);  // "" = all
+    bool IsInvoking(const Component* target, std::string_view method) const;
+    Component* Attach(GameObject& go, std::unique_ptr<Component> c, uint8_t hooks, const ComponentType* type);
+    void OnActiveChanged(GameObject& go);
+    void OnEnabledChanged(Component& c);
+    void OnLayerChanged(GameObject& go);
+    // Objects built by the loader are staged (invisible, not awake) until ActivateStaged.
+    GameObject* CreateStaged(std::string name, Transform* parent);
+    uint64_t runningRoutine() const { return runningRoutine_; }
+    RoutineWait* WaitOf(uint64_t routineId);
+    void ActivateStaged(const std::vector<GameObject*>& roots, int sceneHandle);
+    void DiscardStaged(const std::vector<GameObject*>& roots);
+    // Frees every staged object created since objectCount() was `mark` (a failed load).
+    void DiscardStagedFrom(size_t mark);
+    void ResumeRoutine(uint64_t id);  // internal: child routine finished
+    void StartChildRoutine(uint64_t parentId, Routine child);
+
+private:
+    static constexpr int kStaging = -2;
+    static constexpr int kPersistent = -1;
+    struct RoutineEntry {
+        uint64_t id;
+        Routine::Handle h;
+        Ref<Component> owner;
+        uint64_t parent = 0;  // routine waiting on this one
+        bool running = false;
+        bool dead = false;
+    };
+    struct InvokeEntry {
+        Ref<Component> target;
+        std::string method;
+        double due;
+        float interval;  // <= 0: once
+        uint64_t seq;
+        bool dead = false;
+    };
+    struct PendingDestroy {
+        Ref<GameObject> go;
+        Ref<Component> comp;
+        double due;
+    };
+    struct PendingLoad {
+        int buildIndex = -1;
+        std::shared_ptr<AsyncOperation> op;
+        int stage = 0;
+        std::vector<GameObject*> staged;
+    };
+
+    void RunStarts();
+    void RunList(std::vector<Component*>& list, void (Component::*fn)());
+    void ResumeRoutines(bool endOfFrame);
+    void Resume(RoutineEntry* e);
+    void MergePending();
+    void RunInvokes();
+    void FlushDestroys();
+    void CompactLists();
+    void ProcessPendingLoad();
+    bool BuildScene(int buildIndex, std::vector<GameObject*>& staged);
+    void SwitchToStaged(int buildIndex, std::vector<GameObject*>& staged);
+    void UnloadActiveScene();
+    void DestroyNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void RefreshLive(Component& c);
+    void Awaken(GameObject& go);
+    void SetHierarchyActive(GameObject& go, bool parentActive);
+    GameObject* CopyTree(GameObject* src, Transform* parent, std::map<const Object*, Object*>& map,
+                         std::vector<std::pair<Component*, Component*>>& comps);
+
+    static Engine* current_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> allComponents_;  // creation order
+    std::vector<Component*> fixedList_, updateList_, lateList_;
+    std::vector<Component*> pendingList_;    // joined the lists during this frame
+    std::vector<Component*> startQueue_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    uint64_t runningRoutine_ = 0;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<PendingDestroy> destroys_;
+    std::vector<std::string> buildList_;
+    std::unique_ptr<PendingLoad> pendingLoad_;
+    std::unique_ptr<nlohmann::json> report_;
+    SceneInfo activeScene_;
+    uint64_t nextSeq_ = 1, nextRoutine_ = 1, nextInvoke_ = 1;
+    int nextSceneHandle_ = 1;
+    double deltaTime_ = 0, unscaledDelta_ = 0, smoothDelta_ = 0, time_ = 0, unscaledTime_ = 0, realTime_ = 0;
+    double fixedTime_ = 0, accumulator_ = 0;
+    uint64_t frameCount_ = 0;
+    bool inFixedStep_ = false;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+    bool listsDirty_ = false;
+    bool componentDestroyed_ = false;
+};
+
+// The clocks of the current engine, by the names game code uses.
+namespace Time {
+inline float deltaTime() { return Engine::current()->deltaTime(); }
+inline float unscaledDeltaTime() { return Engine::current()->unscaledDeltaTime(); }
+inline float fixedDeltaTime() { return Engine::current()->fixedDeltaTime; }
+inline float time() { return static_cast<float>(Engine::current()->time()); }
+inline float unscaledTime() { return static_cast<float>(Engine::current()->unscaledTime()); }
+inline float realtimeSinceStartup() { return static_cast<float>(Engine::current()->realtimeSinceStartup()); }
+inline float timeScale() { return Engine::current()->timeScale; }
+inline void SetTimeScale(float s) { Engine::current()->timeScale = s < 0.0f ? 0.0f : s; }
+inline uint64_t frameCount() { return Engine::current()->frameCount(); }
+}  // namespace Time
+
+// Free helpers game code reads like the engine's vocabulary.
+inline void Destroy(GameObject* go, float delay = 0.0f) { Engine::current()->Destroy(go, delay); }
+inline void Destroy(Component* c, float delay = 0.0f) { Engine::current()->Destroy(c, delay); }
+inline void DontDestroyOnLoad(GameObject* go) { Engine::current()->DontDestroyOnLoad(go); }
+template <class T> T* FindObjectOfType() { return Engine::current()->FindObjectOfType<T>(); }
+template <class T> std::vector<T*> FindObjectsOfType() { return Engine::current()->FindObjectsOfType<T>(); }
+
+// Base of managers that exist once and outlive scene loads (the ad facade). Instance() finds and caches the
+// first active component of type T; on creation the object is kept across scene loads and every later
+// copy found is destroyed.
+template <class T>
+class Singleton : public Component {
+public:
+    static inline Ref<T> instance;
+    static T* Instance() {
+        if (!instance) instance = FindObjectOfType<T>();
+        return instance.get();
+    }
+    void Awake() override {
+        DontDestroyOnLoad(gameObject());
+        auto all = FindObjectsOfType<T>();
+        for (size_t i = 1; i < all.size(); ++i) Destroy(all[i]->gameObject());
+    }
+};

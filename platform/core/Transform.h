@@ -1,0 +1,80 @@
+#pragma once
+// Position, rotation and scale of a scene object relative to its parent, and the hierarchy itself.
+// World values are computed from the parent chain on demand (hierarchies in this game are shallow).
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+
+    GameObject* gameObject() const { return owner_; }
+
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void SetLocalRotation(const Quat& r) { localRotation_ = r.Normalized(); }
+    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(Quat::Euler(e)); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+    Vec3 lossyScale() const;
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& r);
+    void SetEulerAngles(const Vec3& e) { SetRotation(Quat::Euler(e)); }
+    void SetPositionAndRotation(const Vec3& p, const Quat& r) { SetPosition(p); SetRotation(r); }
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
+    Vec3 InverseTransformDirection(const Vec3& world) const { return rotation().Inverse() * world; }
+    Vec3 TransformVector(const Vec3& local) const;
+    Vec3 InverseTransformVector(const Vec3& world) const;
+    Mat4 localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+
+    void Translate(const Vec3& delta, bool worldSpace = false);
+    void Rotate(const Vec3& eulerDeg, bool worldSpace = false);
+    void RotateAround(const Vec3& point, const Vec3& axis, float deg);
+    void LookAt(const Vec3& target, const Vec3& up = Vec3::up());
+
+    // Hierarchy
+    Transform* parent() const { return parent_; }
+    // Re-parents; keeps the world pose when worldPositionStays. A parent inside our own subtree is refused.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;  // nullptr when out of range
+    const std::vector<Transform*>& children() const { return children_; }
+    Transform* Find(std::string_view name) const;  // direct child by name; "a/b" walks a path
+    Transform* root() const;
+    bool IsChildOf(const Transform* other) const;  // true for itself too
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    // Depth-first, pre-order, this transform first; the order children were added.
+    void Descendants(std::vector<Transform*>& out) const;
+    int Depth() const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The persistent preference store: a flat key-value store of 32-bit integers, 32-bit floats and strings.
+// Backed by SQLite in WAL mode. Writes land in an open transaction that is committed by Flush(), which the
+// engine calls at scene loads, application pause, quit, and shortly after any write (see Engine). A write
+// that returned is durable once flushed; a kill at any moment leaves the last committed state intact.
+// All access is on the main thread.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class PrefKind { Int = 0, Float = 1, String = 2 };
+
+struct PrefEntry {
+    std::string key;
+    PrefKind kind;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    std::string stringValue;
+};
+
+namespace Prefs {
+// Opens (or creates) the store at `path` (a file name; its folder is created). A file that is not a
+// store of ours, or fails its integrity check, is renamed aside ("<path>.corrupt-<n>") with an error line
+// and a fresh store is started. Returns false only when no store could be opened at all; reads then
+// return defaults and writes are kept in memory.
+bool Open(const std::string& path);
+// Commits and closes. Safe to call when closed.
+void Close();
+bool IsOpen();
+const std::string& Path();
+// The default location: $XDG_DATA_HOME/rampline/prefs.db, else ~/.local/share/rampline/prefs.db.
+std::string DefaultPath(const std::string& dataDir = "");
+
+int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
+float GetFloat(const std::string& key, float defaultValue = 0.0f);
+std::string GetString(const std::string& key, const std::string& defaultValue = "");
+void SetInt(const std::string& key, int32_t value);
+void SetFloat(const std::string& key, float value);
+void SetString(const std::string& key, const std::string& value);
+bool HasKey(const std::string& key);
+void DeleteKey(const std::string& key);
+void DeleteAll();
+// Commits pending writes to disk.
+void Flush();
+// True when writes are waiting for a commit.
+bool HasPendingWrites();
+
+std::optional<PrefEntry> Find(const std::string& key);
+std::vector<PrefEntry> All();  // sorted by key
+}  // namespace Prefs
