@@ -660,7 +660,7 @@ void Engine::RunInvokes() {
         } else {
             it->dead = true;
         }
-        if (auto* fn = target->type_->FindMethod(method)) (*fn)(*target);  // may add or cancel invokes
+        if (auto* fn = target->type_->FindMethod(method)) (*fn)(*target, CallArg{});  // may add or cancel invokes
     }
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <variant>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -27,9 +28,9 @@
 
 class GameObject;
 
-struct FieldInfo {
-    std::string name;
-};
+// The argument of a named call: none (scheduled calls), or one value (UI events set up in data).
+using CallArg = std::variant<std::monostate, int, float, bool, std::string>;
+using Method = std::function<void(Component&, const CallArg&)>;
 
 class ComponentType {
 public:
@@ -41,9 +42,9 @@ public:
     std::function<nlohmann::json(const Component&, SaveContext&)> save;
     std::function<void(const Component&, Component&, CopyContext&)> copy;
     std::function<std::vector<std::string>()> fieldNames;
-    std::map<std::string, std::function<void(Component&)>, std::less<>> methods;
+    std::map<std::string, Method, std::less<>> methods;
 
-    const std::function<void(Component&)>* FindMethod(std::string_view n) const {
+    const Method* FindMethod(std::string_view n) const {
         auto it = methods.find(n);
         return it == methods.end() ? nullptr : &it->second;
     }
@@ -54,7 +55,16 @@ class MethodTable {
 public:
     explicit MethodTable(ComponentType& t) : t_(t) {}
     void operator()(const char* name, void (T::*fn)()) {
-        t_.methods[name] = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+        t_.methods[name] = [fn](Component& c, const CallArg&) { (static_cast<T&>(c).*fn)(); };
+    }
+    // Operations with one argument; a call without one passes the type's zero value.
+    template <class A>
+    void operator()(const char* name, void (T::*fn)(A)) {
+        using V = std::decay_t<A>;
+        t_.methods[name] = [fn](Component& c, const CallArg& a) {
+            const V* v = std::get_if<V>(&a);
+            (static_cast<T&>(c).*fn)(v ? *v : V{});
+        };
     }
 
 private:
