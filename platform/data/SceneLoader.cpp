@@ -40,6 +40,8 @@ public:
         if (auto it = j.find("template"); it != j.end()) {
             if (!it->is_string()) ctx_.Fail("template", "expected a template path");
             if (depth_ > 16) ctx_.Fail("template", "templates nested too deeply (a template that contains itself?)");
+            if (!Resources::TemplateExists(it->get<std::string>()))
+                ctx_.Fail("template", "cannot load template \"" + it->get<std::string>() + "\": no such file under assets/templates");
             const Template* t = Resources::LoadTemplate(it->get<std::string>());
             if (!t) ctx_.Fail("template", "cannot load template \"" + it->get<std::string>() + "\"");
             Builder inner(t->file, depth_ + 1);

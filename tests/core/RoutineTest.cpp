@@ -1,0 +1,175 @@
+#include "tests/core/CoreFixture.h"
+
+namespace {
+class Waiter : public Component {
+public:
+    std::vector<std::string> log;
+    static void Methods(MethodTable<Waiter>& m) {
+        m("Ring", &Waiter::Ring);
+        m("Tick", &Waiter::Tick);
+    }
+    void Ring() { log.push_back("ring@" + std::to_string(Engine::current()->frameCount())); }
+    void Tick() { ++ticks; }
+    int ticks = 0;
+
+    Routine Seconds(float s) {
+        log.push_back("begin");
+        co_await WaitSeconds(s);
+        log.push_back("after@" + std::to_string(Engine::current()->frameCount()));
+    }
+    Routine Frames() {
+        co_await NextFrame();
+        log.push_back("frame@" + std::to_string(Engine::current()->frameCount()));
+        co_await EndOfFrame();
+        log.push_back("end@" + std::to_string(Engine::current()->frameCount()));
+    }
+    Routine Real(float s) {
+        co_await WaitRealSeconds(s);
+        log.push_back("real");
+    }
+    Routine Child() {
+        co_await WaitSeconds(0.1f);
+        log.push_back("child");
+    }
+    Routine Parent() {
+        co_await Child();
+        log.push_back("parent");
+    }
+    Routine Until(bool* flag) {
+        co_await WaitUntil([flag] { return *flag; });
+        log.push_back("until");
+    }
+};
+RL_COMPONENT(Waiter, "TestWaiter");
+}  // namespace
+
+TEST_F(CoreTest, RoutineRunsToFirstWaitAtOnceThenResumesAfterGameTime) {
+    auto* w = GameObject::Create("W")->AddComponent<Waiter>();
+    w->StartRoutine(w->Seconds(0.5f));
+    EXPECT_EQ(w->log, std::vector<std::string>{"begin"});
+    Frames(29);  // 0.483 s
+    EXPECT_EQ(w->log.size(), 1u);
+    Frames(2);
+    ASSERT_EQ(w->log.size(), 2u);
+    EXPECT_EQ(w->log[1], "after@30");
+}
+
+TEST_F(CoreTest, NextFrameAndEndOfFrame) {
+    auto* w = GameObject::Create("W")->AddComponent<Waiter>();
+    w->StartRoutine(w->Frames());
+    Frames(2);
+    EXPECT_EQ(w->log, (std::vector<std::string>{"frame@1", "end@1"}));
+}
+
+TEST_F(CoreTest, TimeScaleZeroFreezesGameTimeWaitsButNotRealTime) {
+    auto* w = GameObject::Create("W")->AddComponent<Waiter>();
+    w->StartRoutine(w->Seconds(0.1f));
+    w->StartRoutine(w->Real(0.1f));
+    w->Invoke("Ring", 0.1f);
+    Time::SetTimeScale(0.0f);
+    Frames(60);
+    EXPECT_EQ(w->log, (std::vector<std::string>{"begin", "real"}));
+    EXPECT_TRUE(w->IsInvoking("Ring"));
+    Time::SetTimeScale(1.0f);
+    Frames(10);
+    EXPECT_EQ(w->log.size(), 4u);
+    EXPECT_FALSE(w->IsInvoking("Ring"));
+}
+
+TEST_F(CoreTest, NoPhysicsStepsAtTimeScaleZero) {
+    GameObject::Create("A")->AddComponent<Recorder>();
+    Time::SetTimeScale(0.0f);
+    Frames(30);
+    for (auto& s : Journal()) EXPECT_EQ(s.find("FixedUpdate"), std::string::npos) << s;
+}
+
+TEST_F(CoreTest, PhysicsStepsFollowTheAccumulatorWithACap) {
+    auto* r = GameObject::Create("A")->AddComponent<Recorder>();
+    (void)r;
+    Frames(60);  // one second of 1/60 s frames: 50 steps of 0.02 s
+    int steps = 0;
+    for (auto& s : Journal()) steps += s == "A.FixedUpdate";
+    EXPECT_EQ(steps, 50);
+    Journal().clear();
+    engine().Frame(5.0);  // a hitch: capped at maxDeltaTime and maxStepsPerFrame
+    steps = 0;
+    for (auto& s : Journal()) steps += s == "A.FixedUpdate";
+    EXPECT_LE(steps, engine().maxStepsPerFrame);
+    EXPECT_GT(steps, 0);
+}
+
+TEST_F(CoreTest, RoutinesStopWhenTheObjectIsDeactivatedOrDestroyed) {
+    GameObject* a = GameObject::Create("A");
+    auto* wa = a->AddComponent<Waiter>();
+    wa->StartRoutine(wa->Seconds(0.1f));
+    a->SetActive(false);
+    a->SetActive(true);  // re-activation does not bring the routine back
+    Frames(30);
+    EXPECT_EQ(wa->log, std::vector<std::string>{"begin"});
+
+    GameObject* b = GameObject::Create("B");
+    auto* wb = b->AddComponent<Waiter>();
+    wb->StartRoutine(wb->Seconds(0.1f));
+    Destroy(b);
+    Frames(30);  // would crash or log if the routine outlived its component
+    EXPECT_EQ(engine().Find("B"), nullptr);
+}
+
+TEST_F(CoreTest, DisablingTheComponentKeepsItsRoutines) {
+    auto* w = GameObject::Create("W")->AddComponent<Waiter>();
+    w->StartRoutine(w->Seconds(0.1f));
+    w->SetEnabled(false);
+    Frames(10);
+    EXPECT_EQ(w->log.size(), 2u);
+}
+
+TEST_F(CoreTest, StopRoutineByHandleAndNestedRoutines) {
+    auto* w = GameObject::Create("W")->AddComponent<Waiter>();
+    RoutineHandle h = w->StartRoutine(w->Seconds(0.1f));
+    w->StopRoutine(h);
+    w->StartRoutine(w->Parent());
+    bool flag = false;
+    w->StartRoutine(w->Until(&flag));
+    Frames(12);
+    EXPECT_EQ(w->log, (std::vector<std::string>{"begin", "child", "parent"}));
+    flag = true;
+    Frames(1);
+    EXPECT_EQ(w->log.back(), "until");
+}
+
+TEST_F(CoreTest, ScheduledCallsOnceRepeatingAndCancel) {
+    auto* w = GameObject::Create("W")->AddComponent<Waiter>();
+    w->InvokeRepeating("Tick", 0.5f, 0.25f);
+    w->Invoke("Ring", 0.2f);
+    Frames(60);  // 1 s: ticks at 0.5, 0.75, 1.0
+    EXPECT_EQ(w->ticks, 3);
+    EXPECT_EQ(w->log.size(), 1u);
+    w->CancelInvoke("Tick");
+    EXPECT_FALSE(w->IsInvoking("Tick"));
+    Frames(60);
+    EXPECT_EQ(w->ticks, 3);
+}
+
+TEST_F(CoreTest, ScheduledCallsDieWithTheirObjectAndUnknownNamesAreLogged) {
+    GameObject* go = GameObject::Create("W");
+    auto* w = go->AddComponent<Waiter>();
+    w->Invoke("Ring", 0.1f);
+    Destroy(go);
+    Frames(30);  // the pending call must not run on a freed component
+    LogCapture log;
+    auto* w2 = GameObject::Create("W2")->AddComponent<Waiter>();
+    w2->Invoke("NoSuchThing", 0.0f);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Trying to Invoke method: TestWaiter.NoSuchThing couldn't be called."));
+    EXPECT_FALSE(w2->IsInvoking());
+}
+
+TEST_F(CoreTest, ClocksInsideAPhysicsStepReadTheStepLength) {
+    struct Probe : Component {
+        float seen = -1;
+        void FixedUpdate() override { seen = Time::deltaTime(); }
+    };
+    auto* p = GameObject::Create("P")->AddComponent<Probe>();
+    Frames(3);
+    EXPECT_FLOAT_EQ(p->seen, 0.02f);
+    EXPECT_NEAR(Time::deltaTime(), 1.0f / 60.0f, 1e-6f);
+}
