@@ -635,32 +635,33 @@ void Engine::Invoke(Component* target, std::string_view method, float delay, flo
 }
 
 void Engine::RunInvokes() {
-    std::vector<std::pair<double, uint64_t>> due;
-    for (auto& e : invokes_) {
+    // Due calls run in order of due time, then of scheduling. Calls may schedule or cancel others, so
+    // entries are addressed by index (new ones are appended and wait for the next frame).
+    std::vector<size_t> due;
+    for (size_t i = 0; i < invokes_.size(); ++i) {
+        InvokeEntry& e = invokes_[i];
         if (e.dead) continue;
-        if (!e.target) {
+        if (!e.target) e.dead = true;
+        else if (time_ + 1e-9 >= e.due) due.push_back(i);
+    }
+    std::sort(due.begin(), due.end(), [this](size_t a, size_t b) {
+        const InvokeEntry &x = invokes_[a], &y = invokes_[b];
+        return x.due != y.due ? x.due < y.due : x.seq < y.seq;
+    });
+    for (size_t i : due) {
+        InvokeEntry& e = invokes_[i];
+        Component* target = e.target.get();
+        if (e.dead || !target) {
             e.dead = true;
             continue;
         }
-        if (time_ + 1e-9 >= e.due) due.emplace_back(e.due, e.seq);
-    }
-    std::sort(due.begin(), due.end());
-    for (auto& [d, seq] : due) {
-        auto it = std::find_if(invokes_.begin(), invokes_.end(), [seq = seq](const InvokeEntry& e) { return e.seq == seq; });
-        if (it == invokes_.end() || it->dead) continue;
-        Component* target = it->target.get();
-        if (!target) {
-            it->dead = true;
-            continue;
-        }
-        std::string method = it->method;
-        if (it->interval > 0) {
-            it->due += it->interval;
-            if (it->due <= time_) it->due = time_ + it->interval;
+        if (e.interval > 0) {
+            e.due += e.interval;
+            if (e.due <= time_) e.due = time_ + e.interval;
         } else {
-            it->dead = true;
+            e.dead = true;
         }
-        if (auto* fn = target->type_->FindMethod(method)) (*fn)(*target, CallArg{});  // may add or cancel invokes
+        if (const Method* fn = target->type_->FindMethod(e.method)) (*fn)(*target, CallArg{});
     }
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
 }
