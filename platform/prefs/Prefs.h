@@ -29,7 +29,8 @@ bool Open(const std::string& path);
 void Close();
 bool IsOpen();
 const std::string& Path();
-// The default location: $XDG_DATA_HOME/rampline/prefs.db, else ~/.local/share/rampline/prefs.db.
+// The default location: dataDir/prefs.db when a folder is given, else $XDG_DATA_HOME/rampline/prefs.db,
+// else ~/.local/share/rampline/prefs.db.
 std::string DefaultPath(const std::string& dataDir = "");
 
 int32_t GetInt(const std::string& key, int32_t defaultValue = 0);
