@@ -103,7 +103,9 @@ public:
             };
         } else {
             t->load = [](Component&, const nlohmann::json& j, LoadContext& ctx) {
-                if (j.is_object() && !j.empty()) ctx.Fail(j.begin().key(), "unknown field");
+                if (!j.is_object()) return;
+                for (auto it = j.begin(); it != j.end(); ++it)
+                    if (it.key() != "type" && it.key() != "enabled") ctx.Fail(it.key(), "unknown field");
             };
             t->save = [](const Component&, SaveContext&) { return nlohmann::json::object(); };
             t->copy = [](const Component&, Component&, CopyContext&) {};

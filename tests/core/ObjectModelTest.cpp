@@ -225,3 +225,28 @@ TEST_F(CoreTest, InstantiateCopiesStateAndRemapsInnerReferences) {
     EXPECT_EQ(copy->transform()->GetChild(0)->gameObject()->GetComponent<Recorder>()->buddy.get(), outside);
     EXPECT_EQ(copy->transform()->position(), (Vec3{1, 2, 3}));
 }
+
+class Facade : public Singleton<Facade> {
+public:
+    int pauses = 0;
+    void OnApplicationPause(bool paused) override { pauses += paused ? 1 : 0; }
+};
+RL_COMPONENT(Facade, "TestFacade");
+
+TEST_F(CoreTest, SingletonKeepsTheFirstCopyAcrossScenesAndFindsItLazily) {
+    Write("scenes/One.json", R"({"objects": [{"name": "Ads", "components": [{"type": "TestFacade"}]}]})");
+    Write("scenes/Two.json", R"({"objects": [{"name": "Ads", "components": [{"type": "TestFacade"}]}]})");
+    engine().SetBuildList({"One", "Two"});
+    ASSERT_TRUE(engine().LoadSceneNow(0));
+    Facade* first = Facade::Instance();
+    ASSERT_NE(first, nullptr);
+    engine().LoadScene(1);
+    Frames(2);
+    // The second scene's copy destroyed itself; the persistent first one is the instance.
+    EXPECT_EQ(FindObjectsOfType<Facade>().size(), 1u);
+    EXPECT_EQ(Facade::Instance(), first);
+    engine().SendApplicationPause(true);
+    EXPECT_EQ(first->pauses, 1);
+    engine().DestroyImmediate(first->gameObject());
+    EXPECT_EQ(Facade::Instance(), nullptr);
+}
