@@ -1,0 +1,149 @@
+#pragma once
+// The player's car of the car-physics package: a Rigidbody on the car's root, four WheelColliders on
+// child objects, and this component driving them. Drivers meet the car only through its inputs:
+//
+//   gasInput 0..1, brakeInput 0..1, steerInput -1..1, handbrakeInput 0..1
+//
+// With externalInput off the car fills them itself every frame from the keyboard axes ("Vertical",
+// "Horizontal", Space for the handbrake) and the on-screen controls; with externalInput on (a replay, a
+// script, CarAutopilot) whoever set the flag writes them. Nothing moves the car unless canControl is set.
+//
+// Braking at a standstill reverses (up to maxReverseSpeed). With no gas and nearly no speed the brakes
+// hold the car, so it stays put on a slope. In the air a gentle torque turns the car upright.
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/data/Registry.h"
+
+class Rigidbody;
+class WheelCollider;
+
+class PlayerCar : public Component {
+public:
+    enum class Drive { RWD, FWD, AWD };
+    // What the on-screen controls look like on a phone. The shared index cycles 0 -> 1 -> 2 -> 0.
+    enum MobileControl { TouchButtons = 0, Tilt = 1, SteeringWheel = 2 };
+
+    // ---- the driver's seat
+    bool canControl = false;     // the driver-control flag: no drive, brake or steer while false
+    bool externalInput = false;  // inputs are written from outside; the car reads no input of its own
+    float gasInput = 0.0f;
+    float brakeInput = 0.0f;
+    float steerInput = 0.0f;
+    float handbrakeInput = 0.0f;
+
+    // ---- parts (scene data)
+    Ref<WheelCollider> frontLeftWheel, frontRightWheel, rearLeftWheel, rearRightWheel;
+    // Visual wheels that follow the colliders' poses (optional).
+    Ref<GameObject> frontLeftWheelModel, frontRightWheelModel, rearLeftWheelModel, rearRightWheelModel;
+    Ref<GameObject> chassis;     // the visual body (cameras look for their anchors below it)
+
+    // ---- tuning
+    Drive drive = Drive::RWD;
+    float engineTorque = 2400.0f;   // N·m at the driven wheels in total, full gas, low speed
+    float brakeTorque = 2500.0f;    // N·m per wheel, full brake
+    float handbrakeTorque = 5000.0f;  // N·m per rear wheel
+    float maxSteerAngle = 32.0f;    // degrees at a standstill
+    float highSpeedSteerAngle = 12.0f;  // degrees at top speed
+    float steerSpeed = 4.0f;        // how fast the front wheels turn towards the input (full locks per second)
+    float topSpeed = 180.0f;        // km/h; the engine fades out towards it
+    float maxReverseSpeed = 40.0f;  // km/h
+    float downforce = 4.0f;         // N per (m/s)², pushing the car onto the road
+    float antiRoll = 6000.0f;       // N per unit of travel difference across an axle
+    float steerHelper = 0.3f;       // 0..1 share of a yaw change turned into velocity direction
+    float airUpright = 2.5f;        // strength of the self-righting in the air (1/s²)
+    float airAngularDamping = 1.5f; // extra angular damping in the air (1/s)
+
+    template <class V> void Fields(V& v) {
+        v("canControl", canControl);
+        v("externalInput", externalInput);
+        v("gasInput", gasInput);
+        v("brakeInput", brakeInput);
+        v("steerInput", steerInput);
+        v("handbrakeInput", handbrakeInput);
+        v("frontLeftWheel", frontLeftWheel);
+        v("frontRightWheel", frontRightWheel);
+        v("rearLeftWheel", rearLeftWheel);
+        v("rearRightWheel", rearRightWheel);
+        v("frontLeftWheelModel", frontLeftWheelModel);
+        v("frontRightWheelModel", frontRightWheelModel);
+        v("rearLeftWheelModel", rearLeftWheelModel);
+        v("rearRightWheelModel", rearRightWheelModel);
+        v("chassis", chassis);
+        v("drive", drive);
+        v("engineTorque", engineTorque);
+        v("brakeTorque", brakeTorque);
+        v("handbrakeTorque", handbrakeTorque);
+        v("maxSteerAngle", maxSteerAngle);
+        v("highSpeedSteerAngle", highSpeedSteerAngle);
+        v("steerSpeed", steerSpeed);
+        v("topSpeed", topSpeed);
+        v("maxReverseSpeed", maxReverseSpeed);
+        v("downforce", downforce);
+        v("antiRoll", antiRoll);
+        v("steerHelper", steerHelper);
+        v("airUpright", airUpright);
+        v("airAngularDamping", airAngularDamping);
+    }
+    static void Methods(MethodTable<PlayerCar>& m) { m("ChangeControl", &PlayerCar::ChangeControlAction); }
+
+    // ---- readings
+    float speed() const { return speedKmh_; }              // km/h, never negative
+    float forwardSpeed() const { return forwardKmh_; }     // km/h along the car's nose, negative backwards
+    bool reversing() const { return reversing_; }
+    bool isGrounded() const { return groundedWheels_ > 0; }  // any wheel on the ground
+    bool allWheelsGrounded() const { return groundedWheels_ == 4; }
+    float airTime() const { return airTime_; }             // seconds since the last wheel touched down
+    Rigidbody* rigid() const;
+    std::vector<WheelCollider*> wheels() const;  // FL, FR, RL, RR (those that are set)
+
+    // ---- the scene registry
+    // The active player vehicle: the car that was given control last among the live cars, else the one
+    // enabled last; null when no player car is live.
+    static PlayerCar* ActivePlayerVehicle();
+    static const std::vector<PlayerCar*>& LiveCars();
+
+    // ---- the shared mobile control index
+    static int controlIndex() { return controlIndex_; }
+    static void SetControlIndex(int index);  // out of range: 0
+    // Advances the index by one, wrapping from 2 back to 0.
+    static void ChangeControl();
+    void ChangeControlAction() { ChangeControl(); }
+
+    // What the on-screen controls press; the UI writes it, every car without externalInput reads it.
+    struct TouchState {
+        bool gas = false, brake = false, left = false, right = false, handbrake = false;
+        float tilt = 0.0f;   // -1..1, device tilt (Tilt mode)
+        float wheel = 0.0f;  // -1..1, on-screen steering wheel (SteeringWheel mode)
+    };
+    static TouchState& touch();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+
+private:
+    void ReadOwnInput();
+    void ApplyDrive(float dt);
+    void ApplyAntiRoll(WheelCollider* left, WheelCollider* right);
+    void ApplyAirControl(float dt);
+    void PlaceWheelModels();
+
+    static inline int controlIndex_ = 0;
+    uint64_t controlOrder_ = 0;  // when this car was last seen taking control
+    uint64_t enableOrder_ = 0;
+    float speedKmh_ = 0.0f;
+    float forwardKmh_ = 0.0f;
+    float steerNow_ = 0.0f;      // smoothed steering, -1..1
+    float airTime_ = 0.0f;
+    float lastYaw_ = 0.0f;
+    bool reversing_ = false;
+    bool hadControl_ = false;
+    int groundedWheels_ = 0;
+    friend class PlayerCarRegistry;
+};
+RL_ENUM_NAMES(PlayerCar::Drive, "RWD", "FWD", "AWD");
