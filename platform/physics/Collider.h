@@ -18,14 +18,6 @@ namespace physics_detail {
 struct ColliderRec;
 }
 
-struct Bounds {
-    Vec3 center;
-    Vec3 extents;  // half sizes
-    Vec3 min() const { return center - extents; }
-    Vec3 max() const { return center + extents; }
-    Vec3 size() const { return extents * 2.0f; }
-};
-
 class Collider : public Component {
 public:
     bool isTrigger = false;
@@ -34,7 +26,7 @@ public:
     // The live body this collider belongs to, or null when it is static (or not enabled).
     Rigidbody* attachedRigidbody() const;
     // World-space bounding box (zero-sized at the object's position while not enabled).
-    Bounds bounds() const;
+    void GetWorldBounds(Vec3& min, Vec3& max) const;
     // Rebuilds the shape from the current fields and the object's pose relative to its body.
     void Refresh();
 
@@ -94,13 +86,17 @@ public:
 
 // A mesh in the object's local space. Convex meshes may move with a body; a triangle mesh (convex false)
 // is only for static colliders (on a dynamic body its convex hull is used, with a warning).
+// `mesh` names a built-in shape matching the renderer's unit meshes instead of listing vertices:
+// "box", "ramp" / "wedge" (rising along +Z from the bottom edge at z = -0.5 to the top edge at z = +0.5).
 class MeshCollider : public Collider {
 public:
+    std::string mesh;
     bool convex = false;
     std::vector<Vec3> vertices;
     std::vector<int> triangles;  // three vertex indices per triangle
     template <class V> void Fields(V& v) {
         BaseFields(v);
+        v("mesh", mesh);
         v("convex", convex);
         v("vertices", vertices);
         v("triangles", triangles);

@@ -24,7 +24,7 @@ void PhysicsWorld::LayerChanged(GameObject&) {}
 PhysicsWorld::Stats PhysicsWorld::stats() const { return {}; }
 
 Rigidbody* Collider::attachedRigidbody() const { return nullptr; }
-Bounds Collider::bounds() const { return {}; }
+void Collider::GetWorldBounds(Vec3& a, Vec3& b) const { a = b = transform()->position(); }
 void Collider::Refresh() {}
 void Collider::OnEnable() {}
 void Collider::OnDisable() {}
