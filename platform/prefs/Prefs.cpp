@@ -56,17 +56,6 @@ Store& S() {
     return store;
 }
 
-const char* KindName(PrefKind kind) {
-    switch (kind) {
-        case PrefKind::Int:
-            return "int";
-        case PrefKind::Float:
-            return "float";
-        case PrefKind::String:
-            return "string";
-    }
-    return "unknown";
-}
 
 bool SameValue(const PrefEntry& a, const PrefEntry& b) {
     if (a.kind != b.kind) return false;
@@ -432,7 +421,7 @@ const PrefEntry* Lookup(const std::string& key, PrefKind kind) {
     if (it == s.entries.end()) return nullptr;
     if (it->second.kind != kind) {
         Log::Warning("Preference \"{}\" is stored as {} but was read as {}; using the default", key,
-                     KindName(it->second.kind), KindName(kind));
+                     PrefKindName(it->second.kind), PrefKindName(kind));
         return nullptr;
     }
     return &it->second;
@@ -645,3 +634,12 @@ std::vector<PrefEntry> All() {
 }
 
 }  // namespace Prefs
+
+const char* PrefKindName(PrefKind kind) {
+    switch (kind) {
+        case PrefKind::Int: return "int";
+        case PrefKind::Float: return "float";
+        case PrefKind::String: return "string";
+    }
+    return "unknown";
+}

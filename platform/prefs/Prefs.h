@@ -10,6 +10,8 @@
 #include <vector>
 
 enum class PrefKind { Int = 0, Float = 1, String = 2 };
+// "int", "float" or "string".
+const char* PrefKindName(PrefKind kind);
 
 struct PrefEntry {
     std::string key;

@@ -18,17 +18,6 @@ constexpr const char* kUsage =
     "       prefs delete KEY\n"
     "       prefs delete-all\n";
 
-const char* KindName(PrefKind kind) {
-    switch (kind) {
-        case PrefKind::Int:
-            return "int";
-        case PrefKind::Float:
-            return "float";
-        case PrefKind::String:
-            return "string";
-    }
-    return "unknown";
-}
 
 // A float prints in the shortest form that reads back as the same float ("0.1", not "0.100000001").
 std::string ValueText(const PrefEntry& e) {
@@ -112,7 +101,7 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
 
     if (command == "list" && args.size() == 1) {
         for (const PrefEntry& e : Prefs::All()) {
-            out << Escaped(e.key) << '\t' << KindName(e.kind) << '\t' << Escaped(ValueText(e)) << '\n';
+            out << Escaped(e.key) << '\t' << PrefKindName(e.kind) << '\t' << Escaped(ValueText(e)) << '\n';
         }
         return 0;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/prefs/Prefs.h"
+#include "tests/prefs/PrefsFixture.h"
 #include "platform/prefs/PrefsCommand.h"
 
 namespace fs = std::filesystem;
@@ -20,31 +21,17 @@ struct Outcome {
     std::string err;
 };
 
-class PrefsCommandTest : public ::testing::Test {
+class PrefsCommandTest : public PrefsFixture {
   protected:
     void SetUp() override {
-        std::string dir = (fs::temp_directory_path() / "rampline-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        dir_ = dir;
-        path_ = dir_ + "/prefs.db";
+        PrefsFixture::SetUp();
         ASSERT_TRUE(Prefs::Open(path_));
-    }
-    void TearDown() override {
-        Prefs::Close();
-        fs::remove_all(dir_);
     }
     static Outcome Run(const std::vector<std::string>& args) {
         std::ostringstream out, err;
         const int code = RunPrefsCommand(args, out, err);
         return {code, out.str(), err.str()};
     }
-    void Reopen() {
-        Prefs::Close();
-        ASSERT_TRUE(Prefs::Open(path_));
-    }
-
-    std::string dir_;
-    std::string path_;
 };
 
 TEST_F(PrefsCommandTest, SetStoresTheKindAndGetPrintsItBack) {

@@ -17,6 +17,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "tests/prefs/PrefsFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -40,19 +41,7 @@ Bytes RandomBytes(size_t n, unsigned seed) {
     return b;
 }
 
-class PrefsRecoveryTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string dir = (fs::temp_directory_path() / "rampline-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        dir_ = dir;
-        path_ = dir_ + "/prefs.db";
-    }
-    void TearDown() override {
-        Prefs::Close();
-        fs::remove_all(dir_);
-    }
-
+class PrefsRecoveryTest : public PrefsFixture {
   public:
     // The bytes of a closed store of ours holding a few keys, made in a side folder.
     Bytes OwnStoreBytes() {
@@ -65,10 +54,7 @@ class PrefsRecoveryTest : public ::testing::Test {
         return ReadFile(path);
     }
 
-  protected:
-    std::string dir_;
-    std::string path_;
-};
+  protected:};
 
 // Header fields of the database file format.
 constexpr size_t kPageSizeOffset = 16;

@@ -17,31 +17,13 @@
 #include "game/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "tests/prefs/PrefsFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class PrefsStoreTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string dir = (fs::temp_directory_path() / "rampline-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        dir_ = dir;
-        path_ = dir_ + "/prefs.db";
-    }
-    void TearDown() override {
-        Prefs::Close();
-        fs::remove_all(dir_);
-    }
-    void Reopen() {
-        Prefs::Close();
-        ASSERT_TRUE(Prefs::Open(path_));
-    }
-
-    std::string dir_;
-    std::string path_;
-};
+class PrefsStoreTest : public PrefsFixture {};
 
 PrefEntry IntEntry(std::string key, int32_t v) {
     PrefEntry e;
