@@ -1,0 +1,5 @@
+#include "race/Checkpoint.h"
+
+namespace Brumo {
+RL_COMPONENT(Checkpoint, "Checkpoint");
+}

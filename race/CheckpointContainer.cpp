@@ -1,0 +1,5 @@
+#include "race/CheckpointContainer.h"
+
+namespace Brumo {
+RL_COMPONENT(CheckpointContainer, "CheckpointContainer");
+}

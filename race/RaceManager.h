@@ -1,0 +1,252 @@
+#pragma once
+// The race: its type and the rules that follow from it, the race state every presentation part reacts
+// to, the grid and the racers spawned on it, the countdown and start, pause, the end of the race with
+// the mission result and the rewards, knock-outs, eliminations, respawns and the ghost car. One per race
+// scene, published as `RaceManager::instance`.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/data/Registry.h"
+#include "race/RaceRewards.h"
+
+class PlayerCar;
+
+namespace Brumo {
+
+class Statistics;
+
+class RaceManager : public Component {
+public:
+    enum class RaceType : int32_t { Circuit, LapKnockout, TimeTrial, SpeedTrap, Checkpoints, Elimination, Drift };
+    enum class RaceState : int32_t { StartingGrid, Racing, Paused, Complete, KnockedOut, Replay };
+    enum class TimerType : int32_t { CountUp, CountDown };
+    enum class PlayerSpawnPosition : int32_t { Randomized, Selected };
+    enum class AISpawnType : int32_t { Randomized, Order };
+
+    // The settings the race-type rules read and change, gathered so that the rules are one pure step.
+    struct RaceSetup {
+        RaceType raceType = RaceType::Circuit;
+        int32_t totalRacers = 4;
+        int32_t totalLaps = 3;
+        int32_t playerStartRank = 4;
+        TimerType timerType = TimerType::CountUp;
+        bool enableReplay = true;
+        bool showStartingGrid = false;
+        bool timeLimit = false;
+        float eliminationTime = 30;
+        float eliminationCounter = 0;
+    };
+    // The race-type table applied before the first frame.
+    static void ConfigureForRaceType(RaceSetup& s);
+    // Fits the race onto the grid: racers to 1..spawnPoints, the player's slot to the racers, then the
+    // rules that depend on the number of racers (a lap-knockout race has one lap fewer than racers), then
+    // laps to 1..1000. The racer-count rules run after the clamp so they see the racers that really start.
+    static void ClampToGrid(RaceSetup& s, int spawnPoints);
+
+    static inline Ref<RaceManager> instance;
+
+    // Difficulty given to every AI opponent: 0 Custom, 1 Easy, 2 Meduim, 3 Hard.
+    int32_t aiDifficulty = 0;
+    RaceType _raceType = RaceType::Circuit;
+    RaceState _raceState = RaceState::StartingGrid;
+    PlayerSpawnPosition _playerSpawnPosition = PlayerSpawnPosition::Randomized;
+    AISpawnType _aiSpawnType = AISpawnType::Randomized;
+    TimerType timerType = TimerType::CountUp;  // direction of every racer's lap clock; set by the race type
+    int32_t totalLaps = 3;
+    int32_t totalRacers = 4;       // racers including the player
+    int32_t playerStartRank = 4;   // the player's grid slot, from 1
+    int32_t countdownFrom = 3;
+    int32_t currentCountdownTime = 0;
+    float raceDistance = 0;        // route length, metres
+    float countdownDelay = 3;      // seconds before the countdown numbers start
+    float countdownTimer = 1;      // seconds left on the current number
+    float initialCheckpointTime = 10;
+    float driftTimeLimit = 60;
+    float eliminationTime = 30;    // seconds between eliminations
+    float eliminationCounter = 0;  // seconds to the next elimination
+    float ghostAlpha = 0.3f;
+    float goldDriftPoints = 10000;
+    float silverDriftPoints = 5000;
+    float bronzeDriftPoints = 1000;
+    Ref<GameObject> pathContainer;        // parent of the route nodes; carries the WaypointCircuit
+    Ref<GameObject> spawnpointContainer;  // parent of the grid spawn points
+    Ref<GameObject> checkpointContainer;  // parent of the checkpoints and speed traps
+    Ref<GameObject> timeTrialStartPoint;
+    TemplateRef playerCar;                // the player's vehicle template
+    TemplateRef playerPointer;            // marker above the player
+    TemplateRef opponentPointer;          // marker above each opponent
+    TemplateRef racerName;                // floating name label
+    Ref<GameObject> activeGhostCar;
+    std::vector<TemplateRef> opponentCars;  // entries are removed as they are used unless duplicates are allowed
+    std::vector<Ref<GameObject>> spawnpoints;
+    std::vector<RaceRewards> raceRewards;   // entry 0 for first place
+    std::vector<std::string> opponentNamesList;  // names are removed as they are given out
+    std::vector<Ref<Statistics>> eliminationList;
+    std::string opponentNames;  // the loaded name list
+    std::string playerName = "You";
+    std::string ghostShader;    // shader of the ghost car; empty = "Transparent/Diffuse"
+    std::string ghostMaterial;  // shared material of the ghost car when useGhostMaterial
+    bool startCountdown = false;
+    bool continueAfterFinish = true;
+    bool showRacerNames = true;
+    bool showRacerPointers = true;
+    bool showRaceInfoMessages = true;
+    bool forceWrongwayRespawn = false;
+    bool raceStarted = false;
+    bool raceCompleted = false;
+    bool loadRacePreferences = false;
+    bool allowDuplicateRacers = false;
+    bool assignAiRacerNames = true;
+    bool assignPlayerName = true;
+    bool enableGhostVehicle = true;
+    bool useGhostMaterial = false;
+    bool enableReplay = true;
+    bool autoStartReplay = false;
+    bool showStartingGrid = false;
+    bool timeTrialAutoDrive = true;
+    bool penalties = true;  // race option flag; no rule consults it
+    bool timeLimit = false;
+    bool raceStartBool = false;
+    Ref<GameObject> missionText;
+    bool brakeBool = false;
+    bool MissionBool = false;
+    Ref<PlayerCar> car;  // the player's car, held with the handbrake after the finish
+
+    template <class V> void Fields(V& v) {
+        v("aiDifficulty", aiDifficulty);
+        v("_raceType", _raceType);
+        v("_raceState", _raceState);
+        v("_playerSpawnPosition", _playerSpawnPosition);
+        v("_aiSpawnType", _aiSpawnType);
+        v("timerType", timerType);
+        v("totalLaps", totalLaps);
+        v("totalRacers", totalRacers);
+        v("playerStartRank", playerStartRank);
+        v("countdownFrom", countdownFrom);
+        v("countdownDelay", countdownDelay);
+        v("countdownTimer", countdownTimer);
+        v("initialCheckpointTime", initialCheckpointTime);
+        v("driftTimeLimit", driftTimeLimit);
+        v("eliminationTime", eliminationTime);
+        v("ghostAlpha", ghostAlpha);
+        v("goldDriftPoints", goldDriftPoints);
+        v("silverDriftPoints", silverDriftPoints);
+        v("bronzeDriftPoints", bronzeDriftPoints);
+        v("pathContainer", pathContainer);
+        v("spawnpointContainer", spawnpointContainer);
+        v("checkpointContainer", checkpointContainer);
+        v("timeTrialStartPoint", timeTrialStartPoint);
+        v("playerCar", playerCar);
+        v("playerPointer", playerPointer);
+        v("opponentPointer", opponentPointer);
+        v("racerName", racerName);
+        v("opponentCars", opponentCars);
+        v("raceRewards", raceRewards);
+        v("opponentNamesList", opponentNamesList);
+        v("playerName", playerName);
+        v("ghostShader", ghostShader);
+        v("ghostMaterial", ghostMaterial);
+        v("continueAfterFinish", continueAfterFinish);
+        v("showRacerNames", showRacerNames);
+        v("showRacerPointers", showRacerPointers);
+        v("showRaceInfoMessages", showRaceInfoMessages);
+        v("forceWrongwayRespawn", forceWrongwayRespawn);
+        v("loadRacePreferences", loadRacePreferences);
+        v("allowDuplicateRacers", allowDuplicateRacers);
+        v("assignAiRacerNames", assignAiRacerNames);
+        v("assignPlayerName", assignPlayerName);
+        v("enableGhostVehicle", enableGhostVehicle);
+        v("useGhostMaterial", useGhostMaterial);
+        v("enableReplay", enableReplay);
+        v("autoStartReplay", autoStartReplay);
+        v("showStartingGrid", showStartingGrid);
+        v("timeTrialAutoDrive", timeTrialAutoDrive);
+        v("penalties", penalties);
+        v("timeLimit", timeLimit);
+        v("missionText", missionText);
+    }
+    static void Methods(MethodTable<RaceManager>& m) {
+        m("PauseRace", &RaceManager::PauseRace);
+        m("ResetTime", &RaceManager::ResetTime);
+        m("Countdown", &RaceManager::BeginCountdown);
+        m("StartRace", &RaceManager::StartRace);
+    }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+    // ---- the race
+    void SwitchRaceState(RaceState state);
+    void StartRace();
+    Routine Countdown(float delay);
+    void BeginCountdown(float delay) { StartRoutine(Countdown(delay)); }
+    void PauseRace();
+    void ResetTime();
+    void LoadRacerNames();
+    void SpawnRacers();
+    void SetRacerPreferences();
+
+    // "mm:ss:hh" (minutes, seconds, hundredths) for every race time. A negative time reads 00:00:00.
+    static std::string FormatTime(float seconds);
+    // otherVal when it is below val, else val, at least 1.
+    static int SetValue(int val, int otherVal);
+    static std::string ReplaceString(std::string value, const std::string& toRemove);
+    // Whether a finishing position clears the track at this career index (top 3 up to track 19, top 2 up
+    // to 29, only a win from 30 on).
+    static bool MissionPassed(int rank, int trackIndex);
+
+    // ---- the end of the race
+    void EndRace(int rank);
+    Routine EndRaceRoutine();
+    void CalculateRaceRewards(int pos);
+    void KnockoutRacer(Statistics* racer);
+    Statistics* GetLastPlace() const;
+    void AllOpponentsEliminated();
+    void RespawnRacer(GameObject* racer, GameObject* node, float ignoreCollisionTime);
+    void CreateGhostVehicle(GameObject* racer);
+    static void ChangeLayer(GameObject* racer, const std::string& layerName);
+    void ChangeMaterial(GameObject* racer);
+    void DisableRacerInput(GameObject* racer);
+    void AutoStartReplay();
+
+    // A short centre-screen message (knock-outs, "Final Lap!", ...). Written to the log; the race HUD
+    // shows it once it exists.
+    void ShowRaceInfo(const std::string& text, float seconds);
+    // The next place in the order of finishing, from 1. Called once by each racer as it finishes.
+    int RegisterFinish() { return ++finishedRacers_; }
+    // The track index of the career the race counts for (the menu's choice; 0 when there is none).
+    static int CurrentTrackIndex();
+    static const char* RaceTypeName(RaceType t);
+
+    // What the player's finish paid, for the headless report.
+    int32_t lastRewardCurrency = 0;
+
+private:
+    RaceSetup Setup() const;
+    void Apply(const RaceSetup& s);
+    void ConfigureRouteNodes();
+    void ConfigureCountdown();
+    Routine Respawn(Ref<GameObject> racer, Ref<GameObject> node, float ignoreCollisionTime);
+    void WriteReport();
+    bool RaceIsOver() const;
+
+    RaceState stateBeforePause_ = RaceState::Racing;
+    int finishedRacers_ = 0;
+    bool rewardsPaid_ = false;
+    bool quitRequested_ = false;
+};
+
+}  // namespace Brumo
+
+RL_ENUM_NAMES(Brumo::RaceManager::RaceType, "Circuit", "LapKnockout", "TimeTrial", "SpeedTrap", "Checkpoints",
+              "Elimination", "Drift");
+RL_ENUM_NAMES(Brumo::RaceManager::RaceState, "StartingGrid", "Racing", "Paused", "Complete", "KnockedOut", "Replay");
+RL_ENUM_NAMES(Brumo::RaceManager::TimerType, "CountUp", "CountDown");
+RL_ENUM_NAMES(Brumo::RaceManager::PlayerSpawnPosition, "Randomized", "Selected");
+RL_ENUM_NAMES(Brumo::RaceManager::AISpawnType, "Randomized", "Order");

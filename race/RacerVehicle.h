@@ -1,0 +1,33 @@
+#pragma once
+// What the race rules need from a racer's vehicle and drivers, in one place: the controllers a racer may
+// carry differ (the car-physics package's car today; the framework's car and motorbike controllers and
+// the AI driver later), and the rules should not care which one it is.
+#include "platform/core/Math.h"
+
+class GameObject;
+
+namespace Brumo::RacerVehicle {
+
+// Releases or holds the racer's vehicle (drive forces are applied only while controllable).
+void SetControllable(GameObject* racer, bool controllable);
+// The vehicle's speed in miles per hour, whatever unit its controller shows; 0 without a vehicle.
+float SpeedMph(GameObject* racer);
+// World velocity of the racer's physics body; zero without one.
+Vec3 Velocity(GameObject* racer);
+// Stops the body: velocity and angular velocity to zero.
+void Halt(GameObject* racer);
+// Puts the racer at a pose at once (body and transform).
+void Teleport(GameObject* racer, const Vec3& position, const Quat& rotation);
+// The vehicle's handbrake input, 0..1.
+void SetHandbrake(GameObject* racer, float value);
+// Driver switching: the AI (the route autopilot until the AI driver exists) or the player's input.
+void UseAIDriver(GameObject* racer);
+void UsePlayerInput(GameObject* racer);
+// Stops both the player's input and the AI driver.
+void DisableInput(GameObject* racer);
+
+// Unit conversions of speed-trap readings.
+constexpr float kKphPerMph = 1.609344f;
+constexpr float KphToMph(float kph) { return kph / kKphPerMph; }
+
+}  // namespace Brumo::RacerVehicle

@@ -1,0 +1,5 @@
+#include "race/SpawnpointContainer.h"
+
+namespace Brumo {
+RL_COMPONENT(SpawnpointContainer, "SpawnpointContainer");
+}

@@ -1,0 +1,269 @@
+#include "race/Statistics.h"
+
+#include <cmath>
+#include <fmt/format.h>
+
+#include "game/PrefKeys.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/prefs/Prefs.h"
+#include "race/RaceManager.h"
+#include "race/RacerVehicle.h"
+#include "race/RankManager.h"
+
+namespace Brumo {
+
+RL_COMPONENT(Statistics, "Statistics");
+
+using RaceType = RaceManager::RaceType;
+using TimerType = RaceManager::TimerType;
+
+bool Statistics::IsPlayer() const { return gameObject()->CompareTag("Player"); }
+
+void Statistics::Start() {
+    if (!RaceManager::instance) {
+        SetEnabled(false);
+        return;
+    }
+    FindPath();
+    FindCheckpoints();
+    Initialize();
+}
+
+void Statistics::FindPath() {
+    RaceManager* rm = RaceManager::instance.get();
+    GameObject* container = rm ? rm->pathContainer.get() : nullptr;
+    if (!container) return;
+    path.clear();
+    std::vector<Transform*> all;
+    container->transform()->Descendants(all);
+    for (size_t k = 1; k < all.size(); ++k) path.emplace_back(all[k]->gameObject());  // [0] is the container
+    passednodes.assign(path.size(), false);
+    if (!path.empty()) lastPassedNode = path[0];
+}
+
+void Statistics::FindCheckpoints() {
+    RaceManager* rm = RaceManager::instance.get();
+    GameObject* container = rm ? rm->checkpointContainer.get() : nullptr;
+    if (!container) return;
+    checkpoints.clear();
+    for (Checkpoint* c : container->GetComponentsInChildren<Checkpoint>(true)) {
+        bool counts = (rm->_raceType == RaceType::SpeedTrap && c->checkpointType == Checkpoint::CheckpointType::Speedtrap) ||
+                      (rm->_raceType == RaceType::Checkpoints &&
+                       c->checkpointType == Checkpoint::CheckpointType::TimeCheckpoint);
+        if (counts) checkpoints.emplace_back(c->gameObject());
+    }
+    passedcheckpoints.assign(checkpoints.size(), false);
+}
+
+void Statistics::Initialize() {
+    RaceManager* rm = RaceManager::instance.get();
+    lap = 1;
+    lapElapsed = 0;
+    if (rm->_raceType == RaceType::Checkpoints) lapTimeCounter = rm->initialCheckpointTime;
+    else if (rm->_raceType == RaceType::Elimination) lapTimeCounter = rm->eliminationTime;
+    else if (rm->_raceType == RaceType::Drift && rm->timeLimit) lapTimeCounter = rm->driftTimeLimit;
+    else lapTimeCounter = 0;
+    infiniteLaps = rm->_raceType == RaceType::TimeTrial;
+}
+
+void Statistics::Update() {
+    if (!RaceManager::instance || path.empty()) return;
+    GetPath();
+    CalculateRaceTimes();
+    CheckForWrongway();
+    CheckForRespawn();
+}
+
+void Statistics::GetPath() {
+    GameObject* t = target.get();
+    if (!t || path.empty()) return;
+    const int count = static_cast<int>(path.size());
+    if (currentNodeNumber < 0 || currentNodeNumber >= count) currentNodeNumber = 0;
+    const int a = currentNodeNumber;
+    GameObject* node = path[static_cast<size_t>(a)].get();
+    if (!node) return;
+    float distance = t->transform()->InverseTransformPoint(node->transform()->position()).Magnitude();
+    if (distance <= registerDistance) {
+        currentNodeNumber += 1;
+        passednodes[static_cast<size_t>(a)] = true;
+        lastPassedNode = path[static_cast<size_t>(a == 0 ? count - 1 : a - 1)];
+    }
+    // Nodes register strictly in order from node 0, so the last entry is set only when all of them are.
+    passedAllNodes = passednodes.back();
+    if (currentNodeNumber >= count) currentNodeNumber = 0;
+}
+
+void Statistics::CalculateRaceTimes() {
+    RaceManager* rm = RaceManager::instance.get();
+    const float dt = Time::deltaTime();
+    if (rm->raceStarted && !knockedOut && !finishedRace) {
+        if (rm->timerType == TimerType::CountUp) {
+            lapTimeCounter += dt;
+        } else {
+            lapTimeCounter -= dt;
+            if (lapTimeCounter <= 0) {
+                if (rm->_raceType == RaceType::Checkpoints) {
+                    knockedOut = true;
+                    rm->KnockoutRacer(this);  // ran out of time
+                } else if (rm->_raceType == RaceType::Drift && !knockedOut && !finishedRace) {
+                    FinishRace();
+                }
+            }
+        }
+        lapElapsed += dt;
+        totalTimeCounter += dt;
+    }
+    currentLapTime = RaceManager::FormatTime(lapTimeCounter);
+    totalRaceTime = RaceManager::FormatTime(totalTimeCounter);
+}
+
+void Statistics::CheckForWrongway() {
+    goingWrongway = wrongwayTimer >= 1.0f;
+    GameObject* t = target.get();
+    if (!t) return;
+    // World yaws in 0..360, compared without wrapping (350 against 10 reads 340, not wrong way).
+    float d = std::fabs(t->transform()->eulerAngles().y - transform()->eulerAngles().y);
+    float speed = RacerVehicle::Velocity(gameObject()).Magnitude();
+    if (d >= 120.0f && d <= 230.0f && speed >= 5.0f) wrongwayTimer += Time::deltaTime();
+    else wrongwayTimer = 0;
+}
+
+void Statistics::CheckForRespawn() {
+    if (finishedRace && knockedOut) return;
+    RaceManager* rm = RaceManager::instance.get();
+    float roll = transform()->localEulerAngles().z;
+    bool stuck = (roll > 80.0f && roll < 280.0f) || (rm->forceWrongwayRespawn && goingWrongway);
+    if (!stuck) {
+        reviveTimer = 0;
+        return;
+    }
+    reviveTimer += Time::deltaTime();
+    if (reviveTimer >= 5.0f) {
+        rm->RespawnRacer(gameObject(), lastPassedNode.get(), 3.0f);
+        reviveTimer = 0;
+    }
+}
+
+void Statistics::OnTriggerEnter(Collider* other) {
+    if (other) EnterTrigger(other->gameObject());
+}
+
+void Statistics::EnterTrigger(GameObject* other) {
+    if (!other || !RaceManager::instance) return;
+    if ((other->CompareTag("FinishLine") || other->CompareTag("Finish")) && passedAllNodes) {
+        Log::Info("{} - Lap Passed: {}", racerDetails.racerName, lap);
+        NewLap();
+    }
+    if (Checkpoint* cp = other->GetComponent<Checkpoint>()) {
+        for (size_t k = 0; k < checkpoints.size(); ++k) {
+            if (checkpoints[k].get() != other || passedcheckpoints[k]) continue;
+            passedcheckpoints[k] = true;
+            RegisterCheckpoint(cp->checkpointType, cp->timeToAdd);
+        }
+    }
+}
+
+void Statistics::NewLap() {
+    if (finishedRace || knockedOut) return;
+    RaceManager* rm = RaceManager::instance.get();
+    if (!rm) return;
+
+    prevLapCounter = lapElapsed;
+    prevLapTime = RaceManager::FormatTime(prevLapCounter);
+    passedAllNodes = false;
+    CheckForBestTime();
+    passednodes.assign(passednodes.size(), false);
+    passedcheckpoints.assign(passedcheckpoints.size(), false);
+    lap += 1;
+    lapElapsed = 0;
+
+    if (!infiniteLaps) {
+        if (lap == rm->totalLaps && rm->showRaceInfoMessages && IsPlayer()) rm->ShowRaceInfo("Final Lap!", 2.0f);
+        if (lap > rm->totalLaps && !knockedOut && !finishedRace) FinishRace();
+    }
+    // A counting-down lap clock carries over into the next lap.
+    if (rm->timerType != TimerType::CountDown) lapTimeCounter = 0;
+
+    if (rm->_raceType == RaceType::LapKnockout) {
+        RankManager* rk = RankManager::instance.get();
+        // The racer running second to last knocks out the last one as it completes a lap. Its position is
+        // taken from a ranking made now: the written rank can be half a second old.
+        if (rk && rk->PositionNow(this) == rk->currentRacers - 1) rm->KnockoutRacer(rm->GetLastPlace());
+    }
+}
+
+void Statistics::CheckForBestTime() {
+    RaceManager* rm = RaceManager::instance.get();
+    const float lapTime = prevLapCounter;  // the lap just completed, always a measured duration
+    if (bestLapCounter == 0) {
+        bestLapCounter = lapTime;
+        bestLapTime = RaceManager::FormatTime(bestLapCounter);
+        GhostVehicleLogic(true, false);
+    } else if (lapTime < bestLapCounter) {
+        bestLapCounter = lapTime;
+        bestLapTime = RaceManager::FormatTime(bestLapCounter);
+        GhostVehicleLogic(false, true);
+    } else if (lapTime > bestLapCounter) {
+        GhostVehicleLogic(false, false);
+    }
+
+    if (!IsPlayer()) return;
+    const std::string scene = Engine::current()->activeScene().name;
+    const std::string textKey = PrefKeys::BestTimeKey(scene);
+    const std::string floatKey = PrefKeys::BestTimeFloatKey(scene);
+    if (!Prefs::HasKey(floatKey)) {
+        Prefs::SetString(textKey, RaceManager::FormatTime(lapTime));
+        Prefs::SetFloat(floatKey, std::fabs(lapTime));
+        if (rm && rm->showRaceInfoMessages) rm->ShowRaceInfo("New best time!", 2.0f);
+    }
+    if (Prefs::GetFloat(floatKey) > lapTime) {
+        Prefs::SetString(textKey, RaceManager::FormatTime(lapTime));
+        Prefs::SetFloat(floatKey, lapTime);
+        if (rm && rm->showRaceInfoMessages) rm->ShowRaceInfo("New best time!", 2.0f);
+    }
+}
+
+void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap) {
+    // The ghost recorder of the time trial hands its recording over here; racers without one (all of
+    // them until the ghost exists) have nothing to hand over.
+}
+
+void Statistics::RegisterCheckpoint(Checkpoint::CheckpointType type, float timeAdd) {
+    if (finishedRace || knockedOut) return;
+    RaceManager* rm = RaceManager::instance.get();
+    if (!rm) return;
+    if (type == Checkpoint::CheckpointType::TimeCheckpoint) {
+        checkpoint += 1;
+        lapTimeCounter += timeAdd;
+        if (IsPlayer() && rm->showRaceInfoMessages) rm->ShowRaceInfo("+ " + RaceManager::FormatTime(timeAdd), 1.0f);
+        return;
+    }
+    if (rm->_raceType != RaceType::SpeedTrap) return;
+    // Every vehicle's reading is brought to one unit, mph, and shown as the whole number players see.
+    int speed = Mathf::RoundToInt(RacerVehicle::SpeedMph(gameObject()));
+    speedRecord += static_cast<float>(speed);
+    if (IsPlayer() && rm->showRaceInfoMessages) rm->ShowRaceInfo(fmt::format("+ {} mph", speed), 1.0f);
+}
+
+void Statistics::FinishRace() {
+    if (finishedRace) return;
+    finishedRace = true;
+    RaceManager* rm = RaceManager::instance.get();
+    if (!rm) return;
+    finishOrder = rm->RegisterFinish();
+    // The position at this moment decides the rewards and the mission, not the rank written up to half
+    // a second ago.
+    RankManager* rk = RankManager::instance.get();
+    int position = rk ? rk->PositionNow(this) : rank;
+    rank = position;
+    if (IsPlayer()) rm->EndRace(position);
+    if (rm->continueAfterFinish) AIMode();
+    else rm->DisableRacerInput(gameObject());
+}
+
+void Statistics::AIMode() { RacerVehicle::UseAIDriver(gameObject()); }
+
+void Statistics::PlayerMode() { RacerVehicle::UsePlayerInput(gameObject()); }
+
+}  // namespace Brumo

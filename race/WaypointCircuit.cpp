@@ -1,0 +1,110 @@
+#include "race/WaypointCircuit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Brumo {
+
+RL_COMPONENT(WaypointCircuit, "WaypointCircuit");
+
+bool WaypointCircuit::TransformNameComparer::operator()(const GameObject* a, const GameObject* b) const {
+    return a->name < b->name;
+}
+
+void WaypointCircuit::Awake() {
+    waypointList.circuit = this;
+    if (waypointList.items.size() >= 2) CachePositionsAndDistances();
+    numPoints = static_cast<int>(waypointList.items.size());
+}
+
+void WaypointCircuit::CachePositionsAndDistances() {
+    const size_t n = waypointList.items.size();
+    numPoints = static_cast<int>(n);
+    points.assign(n + 1, Vec3{});
+    distances.assign(n + 1, 0.0f);
+    length_ = 0;
+    if (n == 0) return;
+    float acc = 0;
+    for (size_t k = 0; k <= n; ++k) {
+        GameObject* a = waypointList.items[k % n].get();
+        GameObject* b = waypointList.items[(k + 1) % n].get();
+        // An entry next to a missing waypoint stays at zero and adds no length.
+        if (!a || !b) continue;
+        points[k] = a->transform()->position();
+        distances[k] = acc;
+        acc += Vec3::Distance(a->transform()->position(), b->transform()->position());
+    }
+}
+
+void WaypointCircuit::CachePositionsAndDistances(const std::vector<Vec3>& positions) {
+    const size_t n = positions.size();
+    numPoints = static_cast<int>(n);
+    points.assign(n + 1, Vec3{});
+    distances.assign(n + 1, 0.0f);
+    length_ = 0;
+    if (n == 0) return;
+    float acc = 0;
+    for (size_t k = 0; k <= n; ++k) {
+        const Vec3& a = positions[k % n];
+        const Vec3& b = positions[(k + 1) % n];
+        points[k] = a;
+        distances[k] = acc;
+        acc += Vec3::Distance(a, b);
+    }
+}
+
+Vec3 WaypointCircuit::GetRoutePosition(float dist) {
+    // Fewer than two waypoints: there is no route to follow.
+    if (!HasRoute()) return points.empty() ? Vec3{} : points[0];
+    const int n = numPoints;
+    if (length_ == 0) length_ = distances[static_cast<size_t>(n)];
+    // Every waypoint at one spot: the loop has no length, and dividing by it would give NaN.
+    if (!(length_ > 0) || !std::isfinite(dist)) return points[0];
+
+    dist = dist - std::floor(dist / length_) * length_;
+    dist = Mathf::Clamp(dist, 0.0f, length_);
+
+    // The first entry not below dist (the table never decreases).
+    int point = static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+    if (point > n) point = n;
+
+    p0n = ((point - 2) + n) % n;
+    p1n = ((point - 1) + n) % n;
+    p2n = point % n;
+    p3n = (point + 1) % n;
+
+    // The upper bound is distances[point], not distances[p2n]: on the closing segment (point == n) that
+    // is the full loop length.
+    const float lo = distances[static_cast<size_t>(p1n)];
+    const float hi = distances[static_cast<size_t>(point)];
+    i = hi != lo ? Mathf::Clamp01((dist - lo) / (hi - lo)) : 0.0f;
+
+    P0 = points[static_cast<size_t>(p0n)];
+    P1 = points[static_cast<size_t>(p1n)];
+    P2 = points[static_cast<size_t>(p2n)];
+    P3 = points[static_cast<size_t>(p3n)];
+    return CatmullRom(P0, P1, P2, P3, i);
+}
+
+WaypointCircuit::RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
+    Vec3 p1 = GetRoutePosition(dist);
+    Vec3 p2 = GetRoutePosition(dist + 0.1f);
+    Vec3 delta = p2 - p1;
+    // Normalized() already gives zero for a difference no longer than 0.00001.
+    return RoutePoint{p1, delta.Normalized()};
+}
+
+Vec3 WaypointCircuit::CatmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float i) {
+    return 0.5f * ((2.0f * p1) + (p2 - p0) * i + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * (i * i) +
+                   (-1.0f * p0 + 3.0f * p1 - 3.0f * p2 + p3) * (i * i * i));
+}
+
+void WaypointCircuit::AddWaypointsFromChildren() {
+    std::vector<GameObject*> children;
+    for (Transform* t : transform()->children()) children.push_back(t->gameObject());
+    std::sort(children.begin(), children.end(), TransformNameComparer{});
+    waypointList.items.clear();
+    for (GameObject* c : children) waypointList.items.emplace_back(c);
+}
+
+}  // namespace Brumo
