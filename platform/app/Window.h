@@ -1,0 +1,20 @@
+#pragma once
+// The desktop window: SDL2 with an OpenGL 3.3 core context, vsync, resizable, full-screen toggle (F11 or
+// Alt+Return). It registers itself as the App's window runner; the runner drives Engine::Frame with the
+// real frame time and falls back to the headless loop, with a line on stderr, when no display can be
+// opened.
+//   --screenshot FILE --at S  runs frames of 1/60 s (so the picture is the same on a slow machine), writes
+//                             the frame at game time S and quits
+//   --stats                   prints the median and 99th percentile of the CPU frame time on exit
+#include <string>
+#include <vector>
+
+class Engine;
+struct AppOptions;
+
+namespace Window {
+int Run(Engine& engine, const AppOptions& options);
+// Median and 99th percentile (nearest rank) of frame times in milliseconds; 0 for none.
+void FrameTimeFigures(std::vector<double> ms, double& median, double& p99);
+bool displayAvailable();
+}  // namespace Window

@@ -1,0 +1,24 @@
+#include "platform/render/QualitySettings.h"
+
+#include <algorithm>
+
+namespace {
+int g_level = 2;
+int g_pixelLights = 4;
+int g_antiAliasing = 4;
+}  // namespace
+
+const std::vector<std::string>& QualitySettings::names() {
+    static const std::vector<std::string> n = {"Low", "Medium", "High"};
+    return n;
+}
+int QualitySettings::GetQualityLevel() { return g_level; }
+void QualitySettings::SetQualityLevel(int level, bool applyExpensive) {
+    g_level = std::clamp(level, 0, static_cast<int>(names().size()) - 1);
+    if (applyExpensive) g_antiAliasing = g_level == 2 ? 4 : 0;
+}
+bool QualitySettings::shadows() { return g_level >= 1; }
+int QualitySettings::shadowMapSize() { return g_level >= 2 ? 2048 : 1024; }
+int QualitySettings::antiAliasing() { return g_antiAliasing; }
+int QualitySettings::pixelLightCount() { return g_pixelLights; }
+void QualitySettings::SetPixelLightCount(int c) { g_pixelLights = std::max(0, c); }

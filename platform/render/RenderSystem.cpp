@@ -1,0 +1,312 @@
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Font.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Screen.h"
+#include "platform/render/ScreenCapture.h"
+#include "platform/render/TextMesh.h"
+
+namespace render_detail {
+void SetCurrentCamera(Camera* c);
+}
+
+namespace {
+std::vector<Camera*>& CameraList() {
+    static std::vector<Camera*> list;
+    return list;
+}
+bool g_invertCulling = false;
+
+struct Plane {
+    float a, b, c, d;
+};
+// The six clip planes of a view-projection matrix (left, right, bottom, top, near, far), pointing inwards.
+void FrustumPlanes(const Mat4& m, Plane out[6]) {
+    auto row = [&](int r) { return Plane{m.at(r, 0), m.at(r, 1), m.at(r, 2), m.at(r, 3)}; };
+    Plane r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    auto add = [](Plane p, Plane q, float s) { return Plane{p.a + s * q.a, p.b + s * q.b, p.c + s * q.c, p.d + s * q.d}; };
+    out[0] = add(r3, r0, 1);
+    out[1] = add(r3, r0, -1);
+    out[2] = add(r3, r1, 1);
+    out[3] = add(r3, r1, -1);
+    out[4] = add(r3, r2, 1);
+    out[5] = add(r3, r2, -1);
+}
+bool BoxVisible(const Plane planes[6], const Bounds& b) {
+    for (int i = 0; i < 6; ++i) {
+        const Plane& p = planes[i];
+        float r = std::fabs(p.a) * b.extents.x + std::fabs(p.b) * b.extents.y + std::fabs(p.c) * b.extents.z;
+        float s = p.a * b.center.x + p.b * b.center.y + p.c * b.center.z + p.d;
+        if (s + r < 0) return false;
+    }
+    return true;
+}
+}  // namespace
+
+RenderSystem::RenderSystem() : backend_(std::make_unique<RenderBackend>()) {}
+RenderSystem::~RenderSystem() = default;
+
+RenderSystem* RenderSystem::Get() {
+    Engine* e = Engine::current();
+    return e ? e->GetOrAddSystem<RenderSystem>() : nullptr;
+}
+
+void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> b) {
+    backend_ = b ? std::move(b) : std::make_unique<RenderBackend>();
+}
+
+void RenderSystem::SetInvertCulling(bool invert) { g_invertCulling = invert; }
+bool RenderSystem::invertCulling() { return g_invertCulling; }
+
+void RenderSystem::Register(Camera* c) {
+    auto& l = CameraList();
+    if (std::find(l.begin(), l.end(), c) == l.end()) l.push_back(c);
+}
+void RenderSystem::Unregister(Camera* c) {
+    auto& l = CameraList();
+    l.erase(std::remove(l.begin(), l.end(), c), l.end());
+}
+
+std::vector<Camera*> RenderSystem::cameras() {
+    std::vector<Camera*> out;
+    for (Camera* c : CameraList())
+        if (c->isActiveAndEnabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) {
+        if (a->depth != b->depth) return a->depth < b->depth;
+        return a->order() < b->order();
+    });
+    return out;
+}
+
+int RenderSystem::AddOverlay(int order, OverlayFn fn) {
+    overlays_.push_back({nextOverlay_, order, std::move(fn)});
+    std::stable_sort(overlays_.begin(), overlays_.end(), [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
+    return nextOverlay_++;
+}
+
+void RenderSystem::RemoveOverlay(int id) {
+    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](const Overlay& o) { return o.id == id; }),
+                    overlays_.end());
+}
+
+bool RenderSystem::QueueCapture(const std::string& path) {
+    if (!hasPixels()) return false;
+    captures_.push_back(path);
+    return true;
+}
+
+bool RenderSystem::CaptureNow(const std::string& path) {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    if (!backend_->ReadPixels(px, w, h)) {
+        Log::Error("ScreenCapture: no pixels to write to {}", path);
+        return false;
+    }
+    return ScreenCapture::WritePng(path, w, h, px.data());
+}
+
+void RenderSystem::SceneLoaded() {}
+
+void RenderSystem::Render() {
+    ++frame_;
+    stats_ = {};
+    backend_->BeginFrame(Screen::width(), Screen::height());
+    // Cameras that fill render textures go first, so screen cameras see this frame's images.
+    auto cams = cameras();
+    std::stable_partition(cams.begin(), cams.end(), [](Camera* c) { return !c->targetTexture.empty(); });
+    for (Camera* c : cams) DrawCamera(*c, false);
+    if (backend_->hasPixels()) {
+        overlayList_.Clear();
+        auto overlays = overlays_;
+        for (auto& o : overlays) o.fn(overlayList_);
+        backend_->DrawOverlay(overlayList_);
+    }
+    auto caps = std::move(captures_);
+    captures_.clear();
+    for (auto& p : caps) CaptureNow(p);
+    backend_->EndFrame();
+}
+
+void RenderSystem::RenderCamera(Camera& camera) { DrawCamera(camera, true); }
+
+FrameLighting RenderSystem::GatherLighting(const Vec3& viewPos) const {
+    FrameLighting L;
+    const RenderSettings& s = RenderSettings::Current();
+    L.skyColor = s.skyColor;
+    L.horizonColor = s.horizonColor;
+    L.groundColor = s.groundColor;
+    L.ambientSky = s.ambientSkyColor;
+    L.ambientGround = s.ambientGroundColor;
+    L.ambientIntensity = s.ambientIntensity;
+    L.fog = s.fog;
+    L.fogColor = s.fogColor;
+    L.fogStart = s.fogStart;
+    L.fogEnd = std::max(s.fogEnd, s.fogStart + 1);
+    L.sunDisc = s.sunDisc;
+    std::vector<Light*> points;
+    Light* sun = nullptr;
+    for (Light* l : FindObjectsOfType<Light>()) {
+        if (!l->isActiveAndEnabled()) continue;
+        if (l->lightType == LightType::Directional) {
+            if (!sun) sun = l;
+        } else {
+            points.push_back(l);
+        }
+    }
+    if (sun) {
+        L.hasSun = true;
+        L.sunDirection = sun->direction();
+        L.sunColor = sun->color;
+        L.sunIntensity = sun->intensity;
+        L.shadows = sun->shadows != LightShadows::None && QualitySettings::shadows();
+        L.softShadows = sun->shadows == LightShadows::Soft;
+        L.shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
+        L.shadowMapSize = QualitySettings::shadowMapSize();
+    }
+    std::sort(points.begin(), points.end(), [&](Light* a, Light* b) {
+        return (a->transform()->position() - viewPos).SqrMagnitude() < (b->transform()->position() - viewPos).SqrMagnitude();
+    });
+    int maxPoints = std::min(4, QualitySettings::pixelLightCount());
+    for (Light* l : points) {
+        if (static_cast<int>(L.pointLights.size()) >= maxPoints) break;
+        Color c = l->color;
+        c.r *= l->intensity;
+        c.g *= l->intensity;
+        c.b *= l->intensity;
+        L.pointLights.push_back({l->transform()->position(), c, std::max(0.01f, l->range)});
+    }
+    return L;
+}
+
+void RenderSystem::DrawCamera(Camera& cam, bool force) {
+    if (depthGuard_ >= 4) return;  // a render inside a render inside ... stops here
+    ++depthGuard_;
+    Camera* previous = Camera::current();
+    render_detail::SetCurrentCamera(&cam);
+
+    CameraView v;
+    v.view = cam.worldToCameraMatrix();
+    v.projection = cam.projectionMatrix();
+    v.pixelRect = cam.pixelRect();
+    Vec2 size = cam.targetSize();
+    v.targetWidth = static_cast<int>(size.x);
+    v.targetHeight = static_cast<int>(size.y);
+    RenderTexture* rt = cam.targetTexture.empty() ? nullptr : RenderTexture::Get(cam.targetTexture);
+    if (!cam.targetTexture.empty() && !rt) {
+        static std::string warned;
+        if (warned != cam.targetTexture) {
+            Log::Warning("Camera \"{}\": no render texture \"{}\"; drawing to the screen", cam.gameObject()->name,
+                         cam.targetTexture);
+            warned = cam.targetTexture;
+        }
+    }
+    v.target = rt;
+    v.clearFlags = cam.clearFlags;
+    v.background = cam.backgroundColor;
+    Mat4 inv = v.view.Inverse();
+    v.position = {inv.at(0, 3), inv.at(1, 3), inv.at(2, 3)};
+    Vec3 camRight{inv.at(0, 0), inv.at(1, 0), inv.at(2, 0)};
+    Vec3 camUp{inv.at(0, 1), inv.at(1, 1), inv.at(2, 1)};
+    v.nearClip = cam.nearClipPlane;
+    v.farClip = cam.farClipPlane;
+    v.invertCulling = g_invertCulling;
+
+    Plane planes[6];
+    FrustumPlanes(v.projection * v.view, planes);
+    std::vector<DrawItem> opaque, transparent;
+    std::vector<QuadBatch> quads;
+    LayerMask mask = cam.cullingMask;
+
+    for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
+        if (!r->isActiveAndEnabled() || !r->visible) continue;
+        if (!mask.Contains(r->gameObject()->layer())) continue;
+        const Mesh* mesh = r->GetMesh();
+        if (!mesh || mesh->triangles.empty()) continue;
+        Bounds b = r->worldBounds();
+        if (!BoxVisible(planes, b)) continue;
+        r->MarkSeen(frame_);
+        r->SetLastFrame(frame_);
+        for (auto& c : r->gameObject()->components())
+            if (auto* h = dynamic_cast<WillRenderHandler*>(c.get()))
+                if (c->isActiveAndEnabled()) h->OnWillRenderObject(cam);
+        DrawItem item;
+        item.mesh = r->GetMesh();
+        item.material = &r->GetMaterial();
+        item.model = r->transform()->localToWorldMatrix();
+        item.castShadows = r->castShadows;
+        item.receiveShadows = r->receiveShadows;
+        item.viewDepth = v.view.MultiplyPoint3x4(b.center).z;
+        if (!item.mesh) continue;
+        (item.material->transparent() ? transparent : opaque).push_back(item);
+        stats_.triangles += static_cast<int>(item.mesh->triangleCount());
+    }
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
+
+    if (backend_->hasPixels()) {
+        for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
+            if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
+            if (!mask.Contains(ps->gameObject()->layer())) continue;
+            QuadBatch qb;
+            qb.shader = ps->shader;
+            qb.texture.name = ps->texture;
+            Mat4 toWorld = ps->worldSpace ? Mat4::Identity() : ps->transform()->localToWorldMatrix();
+            for (const auto& p : ps->particles()) {
+                float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+                float half = 0.5f * Mathf::LerpUnclamped(ps->startSize, ps->endSize, t);
+                Color c = Color::Lerp(ps->startColor, ps->endColor, t);
+                Vec3 centre = toWorld.MultiplyPoint3x4(p.position);
+                Vec3 rx = camRight * half, uy = camUp * half;
+                qb.vertices.push_back({centre - rx - uy, {0, 0}, c});
+                qb.vertices.push_back({centre - rx + uy, {0, 1}, c});
+                qb.vertices.push_back({centre + rx + uy, {1, 1}, c});
+                qb.vertices.push_back({centre + rx - uy, {1, 0}, c});
+            }
+            qb.viewDepth = v.view.MultiplyPoint3x4(ps->transform()->position()).z;
+            quads.push_back(std::move(qb));
+        }
+        for (TextMesh* tm : FindObjectsOfType<TextMesh>()) {
+            if (!tm->isActiveAndEnabled() || tm->text.empty()) continue;
+            if (!mask.Contains(tm->gameObject()->layer())) continue;
+            Font* font = Font::Default(tm->fontStyle);
+            if (!font) continue;
+            TextLayout lay = font->Layout(tm->text, tm->lineHeight(), tm->anchor, 0, 0, false, tm->lineSpacing);
+            QuadBatch qb;
+            qb.shader = "Text";
+            qb.texture.font = font;
+            Mat4 w = tm->transform()->localToWorldMatrix();
+            for (const GlyphQuad& g : lay.quads) {
+                qb.vertices.push_back({w.MultiplyPoint3x4({g.x0, g.y0, 0}), {g.u0, g.v0}, tm->color});
+                qb.vertices.push_back({w.MultiplyPoint3x4({g.x0, g.y1, 0}), {g.u0, g.v1}, tm->color});
+                qb.vertices.push_back({w.MultiplyPoint3x4({g.x1, g.y1, 0}), {g.u1, g.v1}, tm->color});
+                qb.vertices.push_back({w.MultiplyPoint3x4({g.x1, g.y0, 0}), {g.u1, g.v0}, tm->color});
+            }
+            qb.viewDepth = v.view.MultiplyPoint3x4(tm->transform()->position()).z;
+            quads.push_back(std::move(qb));
+        }
+        std::stable_sort(quads.begin(), quads.end(),
+                         [](const QuadBatch& a, const QuadBatch& b) { return a.viewDepth > b.viewDepth; });
+    }
+
+    FrameLighting lighting = GatherLighting(v.position);
+    backend_->DrawView(v, opaque, transparent, quads, lighting);
+    if (rt) rt->renderedFrame = frame_;
+    ++stats_.cameras;
+    stats_.drawItems += static_cast<int>(opaque.size() + transparent.size());
+    stats_.quadBatches += static_cast<int>(quads.size());
+    (void)force;
+
+    render_detail::SetCurrentCamera(previous);
+    --depthGuard_;
+}

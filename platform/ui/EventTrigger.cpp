@@ -1,0 +1,3 @@
+#include "platform/ui/EventTrigger.h"
+
+RL_COMPONENT(EventTrigger, "EventTrigger");
