@@ -1,0 +1,284 @@
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/PhysicsInternal.h"
+
+using namespace physics_detail;
+
+namespace {
+
+struct QueryFilter {
+    uint32_t mask = Layers::All;
+    bool hitTriggers = true;
+    const BodyRec* ignore = nullptr;
+
+    bool ObjectOk(const btCollisionObject* o) const {
+        if (o->getUserIndex() == kBodyObject) return static_cast<const BodyRec*>(o->getUserPointer()) != ignore;
+        if (o->getUserIndex() == kColliderObject) {
+            auto* c = static_cast<const ColliderRec*>(o->getUserPointer());
+            if (ignore && c->body == ignore) return false;
+            return hitTriggers || !c->trigger;
+        }
+        return false;
+    }
+    // Rays filter by the layer of the collider's own object (a child of a body may sit on another layer).
+    bool ColliderOk(const ColliderRec* c) const {
+        return c && ((mask >> c->collider->gameObject()->layer()) & 1u) && (hitTriggers || !c->trigger);
+    }
+};
+
+QueryFilter MakeFilter(PhysicsWorld::Impl& w, uint32_t mask, QueryTriggerInteraction q, const Rigidbody* ignore) {
+    QueryFilter f;
+    f.mask = mask;
+    f.hitTriggers = q == QueryTriggerInteraction::Collide ||
+                    (q == QueryTriggerInteraction::UseGlobal && w.queriesHitTriggers);
+    f.ignore = ignore ? ignore->physicsRecord() : nullptr;
+    return f;
+}
+
+void Fill(RaycastHit& hit, const ColliderRec* c, const btVector3& point, const btVector3& normal, float distance) {
+    hit.collider = c->collider;
+    hit.rigidbody = c->body ? c->body->rb : nullptr;
+    hit.gameObject = c->collider->gameObject();
+    hit.root = hit.gameObject->transform()->root()->gameObject();
+    hit.transform = hit.rigidbody ? hit.rigidbody->transform() : c->collider->transform();
+    hit.point = FromBt(point);
+    hit.normal = FromBt(normal.length2() > 0 ? normal.normalized() : normal);
+    hit.distance = distance;
+}
+
+int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+
+struct RayHit {
+    const ColliderRec* collider;
+    float fraction;
+    btVector3 point, normal;
+};
+
+// Collects the closest hit (or every hit) that passes the filter.
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    PhysicsWorld::Impl& w;
+    QueryFilter filter;
+    btVector3 from, to;
+    bool all = false;
+    std::vector<RayHit> hits;
+
+    RayCallback(PhysicsWorld::Impl& world, const QueryFilter& f, const btVector3& a, const btVector3& b, bool every)
+        : w(world), filter(f), from(a), to(b), all(every) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.ObjectOk(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const ColliderRec* c = w.Resolve(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
+        if (!filter.ColliderOk(c)) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        RayHit h{c, r.m_hitFraction, from.lerp(to, r.m_hitFraction), n};
+        m_collisionObject = r.m_collisionObject;
+        if (all) {
+            hits.push_back(h);
+            return m_closestHitFraction;  // keep going: every hit
+        }
+        if (hits.empty() || r.m_hitFraction < hits[0].fraction) hits.assign(1, h);
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    PhysicsWorld::Impl& w;
+    QueryFilter filter;
+    const ColliderRec* best = nullptr;
+    btVector3 point, normal;
+
+    SweepCallback(PhysicsWorld::Impl& world, const QueryFilter& f) : w(world), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.ObjectOk(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const ColliderRec* c = w.Resolve(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));
+        if (!filter.ColliderOk(c)) return m_closestHitFraction;
+        if (best && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        best = c;
+        m_closestHitFraction = r.m_hitFraction;
+        point = r.m_hitPointLocal;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    PhysicsWorld::Impl& w;
+    QueryFilter filter;
+    const btCollisionObject* probe;
+    std::vector<const ColliderRec*> found;
+
+    OverlapCallback(PhysicsWorld::Impl& world, const QueryFilter& f, const btCollisionObject* p)
+        : w(world), filter(f), probe(p) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o != probe && filter.ObjectOk(o);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        if (cp.getDistance() > 0) return 0;
+        const btCollisionObjectWrapper* other = a->getCollisionObject() == probe ? b : a;
+        const ColliderRec* c = w.Resolve(other->getCollisionObject(), other->m_index);
+        if (filter.ColliderOk(c) && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+        return 0;
+    }
+};
+
+void RefreshLayerPairs(PhysicsWorld::Impl& w, int a, int b) {
+    for (auto& c : w.colliders)
+        if (c->inWorld && (c->layer == a || c->layer == b)) w.ResetProxy(c->object.get());
+    for (auto& bd : w.bodies)
+        if (bd->inWorld && (bd->layer == a || bd->layer == b)) w.ResetProxy(bd->body.get());
+}
+
+bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t mask, QueryTriggerInteraction q,
+             const Rigidbody* ignore, bool all, std::vector<RaycastHit>& out) {
+    Vec3 dir = direction.Normalized();
+    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return false;
+    float length = std::isfinite(maxDistance) ? std::min(maxDistance, Physics::kMaxRayDistance) : Physics::kMaxRayDistance;
+    PhysicsWorld::Impl& w = WorldImpl();
+    w.Flush();
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    RayCallback cb(w, MakeFilter(w, mask, q, ignore), from, to, all);
+    w.world->rayTest(from, to, cb);
+    std::stable_sort(cb.hits.begin(), cb.hits.end(),
+                     [](const RayHit& x, const RayHit& y) { return x.fraction < y.fraction; });
+    for (const RayHit& h : cb.hits) {
+        RaycastHit hit;
+        Fill(hit, h.collider, h.point, h.normal, h.fraction * length);
+        out.push_back(hit);
+    }
+    return !out.empty();
+}
+
+}  // namespace
+
+namespace Physics {
+
+bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+             QueryTriggerInteraction triggers, const Rigidbody* ignore) {
+    std::vector<RaycastHit> hits;
+    if (!CastRay(origin, direction, maxDistance, layerMask, triggers, ignore, false, hits)) return false;
+    hit = hits.front();
+    return true;
+}
+
+bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+             QueryTriggerInteraction triggers, const Rigidbody* ignore) {
+    RaycastHit hit;
+    return Raycast(origin, direction, hit, maxDistance, layerMask, triggers, ignore);
+}
+
+std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                                   QueryTriggerInteraction triggers, const Rigidbody* ignore) {
+    std::vector<RaycastHit> hits;
+    CastRay(origin, direction, maxDistance, layerMask, triggers, ignore, true, hits);
+    return hits;
+}
+
+bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, uint32_t layerMask,
+              QueryTriggerInteraction triggers, const Rigidbody* ignore) {
+    return Raycast(start, end - start, hit, (end - start).Magnitude(), layerMask, triggers, ignore);
+}
+
+bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                uint32_t layerMask, QueryTriggerInteraction triggers, const Rigidbody* ignore) {
+    Vec3 dir = direction.Normalized();
+    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0) || !(radius > 0)) return false;
+    float length = std::isfinite(maxDistance) ? std::min(maxDistance, kMaxRayDistance) : kMaxRayDistance;
+    PhysicsWorld::Impl& w = WorldImpl();
+    w.Flush();
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
+    SweepCallback cb(w, MakeFilter(w, layerMask, triggers, ignore));
+    w.world->convexSweepTest(&sphere, from, to, cb, 0.0f);
+    if (!cb.best) return false;
+    Fill(hit, cb.best, cb.point, cb.normal, cb.m_closestHitFraction * length);
+    return true;
+}
+
+std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, uint32_t layerMask,
+                                     QueryTriggerInteraction triggers) {
+    std::vector<Collider*> out;
+    if (!(radius > 0)) return out;
+    PhysicsWorld::Impl& w = WorldImpl();
+    w.Flush();
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    OverlapCallback cb(w, MakeFilter(w, layerMask, triggers, nullptr), &probe);
+    w.world->contactTest(&probe, cb);
+    std::sort(cb.found.begin(), cb.found.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+    for (const ColliderRec* c : cb.found) out.push_back(c->collider);
+    return out;
+}
+
+void IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || b < 0 || a >= Layers::Count || b >= Layers::Count) return;
+    PhysicsWorld::Impl& w = WorldImpl();
+    auto ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);
+    if (ignore) {
+        w.layerMatrix[ua] &= ~Layers::Mask(b);
+        w.layerMatrix[ub] &= ~Layers::Mask(a);
+    } else {
+        w.layerMatrix[ua] |= Layers::Mask(b);
+        w.layerMatrix[ub] |= Layers::Mask(a);
+    }
+    RefreshLayerPairs(w, a, b);
+}
+
+bool GetIgnoreLayerCollision(int a, int b) {
+    if (a < 0 || b < 0 || a >= Layers::Count || b >= Layers::Count) return false;
+    return !WorldImpl().Collides(a, b);
+}
+
+uint32_t GetLayerCollisionMask(int layer) {
+    if (layer < 0 || layer >= Layers::Count) return 0;
+    return WorldImpl().layerMatrix[static_cast<size_t>(layer)];
+}
+
+void IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+    if (!a || !b || a == b) return;
+    PhysicsWorld::Impl& w = WorldImpl();
+    std::pair<const Object*, const Object*> key{std::min<const Object*>(a, b), std::max<const Object*>(a, b)};
+    if (ignore) w.ignoredPairs.insert(key);
+    else w.ignoredPairs.erase(key);
+    w.Flush();
+    for (Collider* c : {a, b}) {
+        ColliderRec* r = c->physicsRecord();
+        if (!r) continue;
+        if (r->inWorld) w.ResetProxy(r->object.get());
+        else if (r->body && r->body->inWorld) w.ResetProxy(r->body->body.get());
+    }
+}
+
+Vec3 gravity() { return FromBt(WorldImpl().gravity); }
+
+void SetGravity(const Vec3& g) {
+    PhysicsWorld::Impl& w = WorldImpl();
+    w.gravity = ToBt(g);
+    w.world->setGravity(w.gravity);
+}
+
+bool queriesHitTriggers() { return WorldImpl().queriesHitTriggers; }
+void SetQueriesHitTriggers(bool hit) { WorldImpl().queriesHitTriggers = hit; }
+
+void SyncTransforms() {
+    PhysicsWorld::Impl& w = WorldImpl();
+    w.Flush();
+    w.PushTransforms(0.0f);
+}
+
+}  // namespace Physics

@@ -1,0 +1,184 @@
+#pragma once
+// Inside the physics module only: the Bullet objects behind the components. Game code never sees this.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+namespace physics_detail {
+
+struct BodyRec;
+
+// What a Bullet collision object stands for: user index 1 = one collider (static or trigger), 2 = a body.
+enum ObjectKind { kColliderObject = 1, kBodyObject = 2 };
+
+struct ColliderRec {
+    PhysicsWorld::Impl* world = nullptr;
+    Collider* collider = nullptr;
+    Ref<Collider> ref;
+    uint64_t id = 0;                // enable order within the world; sorts every callback
+    BodyRec* body = nullptr;        // the body it belongs to, or null (static)
+    bool trigger = false;
+    int layer = 0;                  // the layer its contacts are filtered by
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btStridingMeshInterface> mesh;  // triangle data of a mesh shape
+    std::vector<float> heights;                       // height data of a terrain shape (world units)
+    std::unique_ptr<btCollisionObject> object;        // own object: static colliders and triggers
+    btTransform shapeOffset = btTransform::getIdentity();  // shape frame relative to the object's pose
+    Vec3 lastPos, lastScale{1, 1, 1};
+    Quat lastRot;
+    bool needsShape = true;
+    bool inWorld = false;
+};
+
+struct WheelRec {
+    PhysicsWorld::Impl* world = nullptr;
+    WheelCollider* wheel = nullptr;
+    Ref<WheelCollider> ref;
+    uint64_t id = 0;
+    BodyRec* body = nullptr;
+    float lastHitDistance = -1.0f;  // this step's cast, for the pose after the step
+};
+
+struct BodyRec {
+    PhysicsWorld::Impl* world = nullptr;
+    Rigidbody* rb = nullptr;
+    Ref<Rigidbody> ref;
+    uint64_t id = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRec*> colliders;  // solid colliders, in compound child order
+    std::vector<ColliderRec*> triggers;   // triggers riding on the body
+    std::vector<WheelRec*> wheels;
+    bool dirty = true;                    // compound or mass properties need rebuilding
+    bool inWorld = false;
+    Vec3 com;                             // centre of mass in the object's local axes (unscaled)
+    // Settings as last applied, to notice changes of the component's plain fields.
+    float mass = -1;
+    bool kinematic = false, useGravity = true;
+    RigidbodyConstraints constraints;
+    int layer = -1;
+    btVector3 inertiaPerKg{1, 1, 1};      // principal moments per kilogram, before freezing
+    // The pose written into the transform after the last step; a different transform means a teleport.
+    Vec3 writtenPos;
+    Quat writtenRot;
+    bool hasMoveTarget = false;
+    Vec3 movePos;
+    Quat moveRot;
+    bool hasMovePos = false, hasMoveRot = false;
+    btVector3 preVel, preAngVel;          // velocities before the step (collision relative speeds)
+
+    // Object pose <-> centre-of-mass pose.
+    btTransform ObjectToBody(const Vec3& pos, const Quat& rot) const {
+        return ToBt(pos, rot) * btTransform(btQuaternion::getIdentity(), ToBt(com));
+    }
+    void BodyToObject(Vec3& pos, Quat& rot) const {
+        btTransform t = body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-com));
+        pos = FromBt(t.getOrigin());
+        rot = FromBt(t.getRotation());
+    }
+};
+
+struct PairKey {
+    uint64_t a, b;  // collider ids, a < b
+    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+struct PairState {
+    ColliderRec* a = nullptr;
+    ColliderRec* b = nullptr;
+    bool trigger = false;
+    std::vector<ContactPoint> pointsA;  // as seen by a (normal pointing towards a)
+    btVector3 relVelA{0, 0, 0};         // a relative to b, before the step
+    float impulse = 0;
+    btVector3 normalA{0, 0, 0};
+};
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+    using ColliderRec = physics_detail::ColliderRec;
+    using BodyRec = physics_detail::BodyRec;
+    using WheelRec = physics_detail::WheelRec;
+
+    Impl();
+    ~Impl();
+
+    // ---- registration (components call these from OnEnable / OnDisable)
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void AddBody(Rigidbody* rb);
+    void RemoveBody(Rigidbody* rb);
+    void AddWheel(WheelCollider* w);
+    void RemoveWheel(WheelCollider* w);
+    void RefreshCollider(Collider* c);
+
+    // ---- structure and pose sync
+    void Flush();                     // applies pending structure changes
+    void PushTransforms(float dt);    // teleports, kinematic moves, moved statics, riding triggers
+    void ApplySettings(BodyRec& b);   // mass, gravity, constraints, kinematic flag, layer
+    void RebuildBody(BodyRec& b);
+    void BuildShape(ColliderRec& c);
+    void AddOwnObject(ColliderRec& c);
+    void RemoveOwnObject(ColliderRec& c);
+    void AddBodyToWorld(BodyRec& b);
+    void RemoveBodyFromWorld(BodyRec& b);
+    Rigidbody* FindBodyFor(const Transform* t) const;
+    int FilterGroupFor(bool dynamic) const;
+    void Step(float dt);
+    void StepWheels(BodyRec& b, float dt);
+    void UpdateWheelPoses(BodyRec* b, float dt);
+    void DeliverContacts();
+    void ResetProxy(btCollisionObject* o);
+
+    // ---- lookups
+    ColliderRec* Resolve(const btCollisionObject* o, int childIndex) const;
+    BodyRec* BodyOf(const btCollisionObject* o) const;
+    bool Collides(int layerA, int layerB) const { return (layerMatrix[layerA] >> layerB) & 1u; }
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::vector<std::unique_ptr<ColliderRec>> colliders;  // enable order
+    std::vector<std::unique_ptr<BodyRec>> bodies;
+    std::vector<std::unique_ptr<WheelRec>> wheels;
+    std::map<physics_detail::PairKey, physics_detail::PairState> pairs;  // touching after the last step
+    std::set<std::pair<const Object*, const Object*>> ignoredPairs;      // IgnoreCollision, by collider
+    std::array<uint32_t, Layers::Count> layerMatrix{};
+    uint64_t nextId = 1;
+    bool reattach = false;       // some collider or wheel may belong to a different body now
+    bool structureDirty = false; // something waits for Flush
+    bool stepping = false;
+    bool queriesHitTriggers = true;
+    btVector3 gravity{0, -9.81f, 0};
+    Stats stats;
+};
+
+namespace physics_detail {
+// The world of the current engine, or null when it has none.
+PhysicsWorld::Impl* FindWorldImpl();
+// The world of the current engine, created when missing.
+PhysicsWorld::Impl& WorldImpl();
+}  // namespace physics_detail

@@ -1,0 +1,366 @@
+#include "platform/physics/WheelCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/PhysicsInternal.h"
+
+using namespace physics_detail;
+
+RL_COMPONENT(WheelCollider, "WheelCollider");
+
+namespace {
+
+// Below this contact speed the slip ratios stop dividing by the speed (m/s), so a crawling tyre does not
+// read huge slips.
+constexpr float kSlipSpeedFloor = 1.0f;
+// Below this contact speed a tyre grips like a parked one: it cancels the sideways motion outright (and the
+// rolling motion too while its brake holds the wheel), up to its friction limit. Blended in linearly.
+constexpr float kStickSpeed = 1.0f;
+// Implicit sub-steps of the wheel spin per physics step.
+constexpr int kSpinSubSteps = 4;
+constexpr int kStickIterations = 8;
+constexpr float kMaxSpin = 500.0f;  // rad/s
+// Beyond the travel the bump stop is this many times stiffer than the spring.
+constexpr float kBumpStiffness = 5.0f;
+
+float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+
+// The curve's slope at |slip| (value per unit of slip), for the implicit spin update.
+float Slope(const WheelFrictionCurve& c, float slip) {
+    float s = std::fabs(slip);
+    float es = std::max(1e-4f, c.extremumSlip);
+    float as = std::max(es + 1e-4f, c.asymptoteSlip);
+    if (s <= es) {
+        float t = s / es;
+        return c.extremumValue * (1.5f - 1.5f * t * t) / es;
+    }
+    if (s < as) {
+        float t = (s - es) / (as - es);
+        return (c.asymptoteValue - c.extremumValue) * 6.0f * t * (1.0f - t) / (as - es);
+    }
+    return 0.0f;
+}
+
+struct WheelRay : btCollisionWorld::RayResultCallback {
+    const PhysicsWorld::Impl& w;
+    const BodyRec* self;
+    uint32_t mask;
+    const ColliderRec* hit = nullptr;
+    btVector3 normal;
+    WheelRay(const PhysicsWorld::Impl& world, const BodyRec* s, uint32_t m) : w(world), self(s), mask(m) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kBodyObject) return o->getUserPointer() != self;
+        if (o->getUserIndex() == kColliderObject) return !static_cast<const ColliderRec*>(o->getUserPointer())->trigger;
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const ColliderRec* c =
+            w.Resolve(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (!c || !((mask >> c->collider->gameObject()->layer()) & 1u)) return m_closestHitFraction;
+        if (hit && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        hit = c;
+        m_collisionObject = r.m_collisionObject;
+        m_closestHitFraction = r.m_hitFraction;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct WheelWork {
+    WheelCollider* w = nullptr;
+    WheelRec* rec = nullptr;
+    bool grounded = false;
+    btVector3 up, mount, point, normal, f, s;
+    float distance = 0;    // cast length to the ground
+    float load = 0;        // suspension force (N)
+    btRigidBody* ground = nullptr;  // dynamic body under the wheel
+    btVector3 groundVel{0, 0, 0};
+    float vf = 0, vs = 0;
+    float stick = 0;       // 0..1 share of parked grip
+    bool locked = false;   // the brake holds the wheel still
+    float limitF = 0, limitS = 0;  // friction limits (N)
+    float accF = 0, accS = 0;      // parked-grip impulses (N·s)
+    btVector3 applied{0, 0, 0};    // total force on the car at the contact, for the ground's reaction
+};
+
+}  // namespace
+
+float WheelFrictionCurve::Evaluate(float slip) const {
+    float s = std::fabs(slip);
+    float es = std::max(1e-4f, extremumSlip);
+    float as = std::max(es + 1e-4f, asymptoteSlip);
+    if (s <= es) {
+        float t = s / es;
+        return extremumValue * (1.5f * t - 0.5f * t * t * t);
+    }
+    if (s < as) {
+        float t = (s - es) / (as - es);
+        float u = t * t * (3.0f - 2.0f * t);
+        return extremumValue + (asymptoteValue - extremumValue) * u;
+    }
+    return asymptoteValue;
+}
+
+// ---------------------------------------------------------------- the component
+
+void WheelCollider::OnEnable() {
+    WorldImpl().AddWheel(this);
+    posePosition_ = transform()->TransformPoint(center) - transform()->up() * suspensionDistance;
+    poseRotation_ = transform()->rotation();
+}
+
+void WheelCollider::OnDisable() {
+    if (auto* w = FindWorldImpl()) w->RemoveWheel(this);
+    grounded_ = false;
+}
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+    if (!grounded_) return false;
+    hit = hit_;
+    return true;
+}
+
+void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
+    position = posePosition_;
+    rotation = poseRotation_;
+}
+
+Rigidbody* WheelCollider::attachedRigidbody() const {
+    if (!rec_) return nullptr;
+    rec_->world->Flush();
+    return rec_ && rec_->body ? rec_->body->rb : nullptr;
+}
+
+// ---------------------------------------------------------------- the model, once per physics step
+
+void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
+    btRigidBody& body = *b.body;
+    const bool dynamic = !b.kinematic;
+    const btVector3 com = body.getCenterOfMassPosition();
+    const float mass = dynamic && body.getInvMass() > 0 ? 1.0f / body.getInvMass() : 0.0f;
+    const float g = std::max(1e-3f, gravity.length());
+
+    thread_local std::vector<WheelWork> work;
+    work.clear();
+    float loadSum = 0;
+    int groundedCount = 0;
+
+    // Suspension: cast, spring and damper.
+    for (WheelRec* wr : b.wheels) {
+        WheelCollider& w = *wr->wheel;
+        WheelWork k;
+        k.w = &w;
+        k.rec = wr;
+        Transform* t = w.transform();
+        Quat rot = t->rotation();
+        k.up = ToBt(rot * Vec3::up());
+        k.mount = ToBt(t->TransformPoint(w.center));
+        float r = std::max(0.01f, w.radius);
+        float travel = std::max(0.0f, w.suspensionDistance);
+        float len = travel + r;
+        btVector3 to = k.mount - k.up * len;
+        WheelRay ray(*this, &b, w.layerMask.value);
+        world->rayTest(k.mount, to, ray);
+        wr->lastHitDistance = -1;
+        if (ray.hit) {
+            k.grounded = true;
+            k.distance = ray.m_closestHitFraction * len;
+            k.point = k.mount.lerp(to, ray.m_closestHitFraction);
+            k.normal = ray.normal.length2() > 0 ? ray.normal.normalized() : k.up;
+            wr->lastHitDistance = k.distance;
+            if (ray.hit->body && !ray.hit->body->kinematic && ray.hit->body->inWorld) k.ground = ray.hit->body->body.get();
+            if (ray.hit->body && ray.hit->body->inWorld)
+                k.groundVel = ray.hit->body->body->getVelocityInLocalPoint(
+                    k.point - ray.hit->body->body->getCenterOfMassPosition());
+            btVector3 vBody = body.getVelocityInLocalPoint(k.point - com);
+            btVector3 vrel = vBody - k.groundVel;
+            float x = len - k.distance;  // compression, beyond `travel` on the bump stop
+            float xdot = -vrel.dot(k.up);
+            const JointSpring& sp = w.suspensionSpring;
+            float force = sp.spring * (x - std::clamp(sp.targetPosition, 0.0f, 1.0f) * travel) + sp.damper * xdot;
+            if (x > travel) force += kBumpStiffness * sp.spring * (x - travel) + sp.damper * std::max(0.0f, xdot);
+            k.load = std::max(0.0f, force);
+            loadSum += k.load;
+            ++groundedCount;
+            w.hit_.collider = ray.hit->collider;
+        }
+        work.push_back(k);
+    }
+
+    // Tyres: slips, curves, the spinning wheel, the combined limit.
+    for (WheelWork& k : work) {
+        WheelCollider& w = *k.w;
+        float r = std::max(0.01f, w.radius);
+        float inertia = std::max(0.01f, 0.5f * std::max(0.1f, w.mass) * r * r);
+        float damping = std::max(0.0f, w.wheelDampingRate);
+        float brake = std::max(0.0f, w.brakeTorque);
+        float omega = w.omega_;
+        if (!k.grounded) {
+            omega = (omega + dt * w.motorTorque / inertia) / (1.0f + dt * damping / inertia);
+            float stop = brake * dt / inertia;
+            omega = std::fabs(omega) <= stop ? 0.0f : omega - Sign(omega) * stop;
+            w.omega_ = std::clamp(omega, -kMaxSpin, kMaxSpin);
+            w.grounded_ = false;
+            w.travel_ = 1.0f;
+            w.sprungMass_ = 0;
+            continue;
+        }
+        Quat steer = Quat::AngleAxis(w.steerAngle, FromBt(k.up));
+        btVector3 heading = ToBt(steer * w.transform()->forward());
+        btVector3 f = heading - k.normal * heading.dot(k.normal);
+        if (f.length2() < 1e-8f) f = k.up.cross(k.normal).cross(k.normal);  // facing straight into the ground
+        f = f.length2() > 1e-8f ? f.normalized() : btVector3(0, 0, 1);
+        btVector3 s = k.normal.cross(f);
+        k.f = f;
+        k.s = s;
+        btVector3 vrel = body.getVelocityInLocalPoint(k.point - com) - k.groundVel;
+        k.vf = vrel.dot(f);
+        k.vs = vrel.dot(s);
+
+        const WheelFrictionCurve& cf = w.forwardFriction;
+        const WheelFrictionCurve& cs = w.sidewaysFriction;
+        float N = k.load;
+        float denomF = std::max(std::fabs(k.vf), kSlipSpeedFloor);
+        float alpha = std::atan2(k.vs, std::max(std::fabs(k.vf), kSlipSpeedFloor));
+        float rawS = -Sign(alpha) * N * cs.stiffness * cs.Evaluate(alpha);
+        float maxF = std::max(1e-3f, N * cf.stiffness * cf.extremumValue);
+        float maxS = std::max(1e-3f, N * cs.stiffness * cs.extremumValue);
+        auto limitScale = [&](float rawF) {
+            float e = (rawF / maxF) * (rawF / maxF) + (rawS / maxS) * (rawS / maxS);
+            return e > 1.0f ? 1.0f / std::sqrt(e) : 1.0f;
+        };
+        auto forceF = [&](float om, float& slope) {
+            float sigma = (om * r - k.vf) / denomF;
+            float raw = Sign(sigma) * N * cf.stiffness * cf.Evaluate(sigma);
+            float sc = limitScale(raw);
+            slope = std::max(0.0f, N * cf.stiffness * Slope(cf, sigma) * r / denomF * sc);
+            return raw * sc;
+        };
+        // The spin is stiff (a light wheel on a loaded tyre): implicit steps, brake applied towards zero.
+        float h = dt / kSpinSubSteps;
+        float sumF = 0;
+        for (int i = 0; i < kSpinSubSteps; ++i) {
+            float slope;
+            float F = forceF(omega, slope);
+            float torque = w.motorTorque - F * r - damping * omega;
+            float next = omega + h * torque / (inertia + h * (slope * r + damping));
+            float stop = brake * h / inertia;
+            next = std::fabs(next) <= stop ? 0.0f : next - Sign(next) * stop;
+            omega = std::clamp(next, -kMaxSpin, kMaxSpin);
+            sumF += forceF(omega, slope);
+        }
+        w.omega_ = omega;
+        float Ff = sumF / kSpinSubSteps;
+        float sigma = (omega * r - k.vf) / denomF;
+        float Fs = rawS * limitScale(Sign(sigma) * N * cf.stiffness * cf.Evaluate(sigma));
+
+        // Never push harder than what would stop the sliding within this step (the tyre's share of the car).
+        float share = dynamic ? (loadSum > 0 ? mass * N / loadSum : mass / std::max(1, groundedCount)) : 0.0f;
+        float capS = share * std::fabs(k.vs) / dt;
+        float capF = share * std::fabs(omega * r - k.vf) / dt;
+        Fs = std::clamp(Fs, -capS, capS);
+        Ff = std::clamp(Ff, -capF, capF);
+
+        float speed = std::sqrt(k.vf * k.vf + k.vs * k.vs);
+        k.stick = std::clamp(1.0f - speed / kStickSpeed, 0.0f, 1.0f);
+        k.locked = brake > 0 && omega == 0.0f;
+        k.limitS = maxS;
+        k.limitF = std::min(maxF, brake / r);
+        float fsApplied = Fs * (1.0f - k.stick);
+        float ffApplied = k.locked ? Ff * (1.0f - k.stick) : Ff;
+
+        w.grounded_ = true;
+        w.hit_.point = FromBt(k.point);
+        w.hit_.normal = FromBt(k.normal);
+        w.hit_.forwardDir = FromBt(f);
+        w.hit_.sidewaysDir = FromBt(s);
+        w.hit_.force = N;
+        w.hit_.forwardSlip = sigma;
+        w.hit_.sidewaysSlip = alpha;
+        float travel = std::max(0.0f, w.suspensionDistance);
+        w.travel_ = travel > 0 ? std::clamp((k.distance - r) / travel, 0.0f, 1.0f) : 0.0f;
+        w.sprungMass_ = N / g;
+
+        if (!dynamic) continue;
+        btVector3 suspension = k.up * N;
+        btVector3 grip = f * ffApplied + s * fsApplied;
+        btVector3 gripPoint = k.point + k.up * w.forceAppPointDistance;
+        body.applyForce(suspension, k.point - com);
+        body.applyForce(grip, gripPoint - com);
+        k.applied = suspension + grip;
+    }
+
+    // Parked grip: solve the impulses that bring the slow contacts to rest, given every other force of
+    // this step, with a few Gauss-Seidel passes over the wheels (they share one body).
+    if (dynamic) {
+        bool any = false;
+        for (const WheelWork& k : work) any = any || (k.grounded && k.stick > 0);
+        if (any) {
+            const float invMass = body.getInvMass();
+            const btVector3 lin = body.getLinearFactor();
+            const btMatrix3x3& invI = body.getInvInertiaTensorWorld();
+            btVector3 v = body.getLinearVelocity() + (body.getTotalForce() * invMass + body.getGravity()) * dt * lin;
+            btVector3 wv = body.getAngularVelocity() + (invI * body.getTotalTorque()) * dt;
+            for (int it = 0; it < kStickIterations; ++it) {
+                for (WheelWork& k : work) {
+                    if (!k.grounded || k.stick <= 0) continue;
+                    btVector3 rel = k.point - com;
+                    for (int axis = 0; axis < 2; ++axis) {
+                        if (axis == 0 && !k.locked) continue;
+                        const btVector3& d = axis == 0 ? k.f : k.s;
+                        float& acc = axis == 0 ? k.accF : k.accS;
+                        float limit = (axis == 0 ? k.limitF : k.limitS) * dt;
+                        btVector3 rxd = rel.cross(d);
+                        float K = invMass * (d * lin).dot(d) + rxd.dot(invI * rxd);
+                        if (K <= 0) continue;
+                        float vel = (v + wv.cross(rel) - k.groundVel).dot(d);
+                        float next = std::clamp(acc - vel / K, -limit, limit);
+                        float delta = next - acc;
+                        acc = next;
+                        v += d * (delta * invMass) * lin;
+                        wv += invI * rxd * delta;
+                    }
+                }
+            }
+            for (WheelWork& k : work) {
+                if (!k.grounded || k.stick <= 0) continue;
+                btVector3 grip = (k.f * k.accF + k.s * k.accS) * (k.stick / dt);
+                body.applyForce(grip, k.point - com);
+                k.applied += grip;
+            }
+        }
+        // The ground pushes back: a car standing on a loose plank presses it down and drags it along.
+        for (const WheelWork& k : work)
+            if (k.grounded && k.ground) {
+                k.ground->activate();
+                k.ground->applyForce(-k.applied, k.point - k.ground->getCenterOfMassPosition());
+            }
+    }
+    for (WheelWork& k : work) k.w->rpm_ = k.w->omega_ * 60.0f / (2.0f * kPi);
+}
+
+void PhysicsWorld::Impl::UpdateWheelPoses(BodyRec* b, float dt) {
+    auto pose = [dt](WheelRec& wr) {
+        WheelCollider& w = *wr.wheel;
+        Transform* t = w.transform();
+        Quat rot = t->rotation();
+        Vec3 up = rot * Vec3::up();
+        float r = std::max(0.01f, w.radius);
+        float travel = std::max(0.0f, w.suspensionDistance);
+        float drop = wr.lastHitDistance >= 0 ? std::clamp(wr.lastHitDistance - r, 0.0f, travel) : travel;
+        w.posePosition_ = t->TransformPoint(w.center) - up * drop;
+        w.spinAngle_ = std::fmod(w.spinAngle_ + w.omega_ * dt * kRad2Deg, 360.0f);
+        w.poseRotation_ = rot * Quat::AngleAxis(w.steerAngle, Vec3::up()) * Quat::AngleAxis(w.spinAngle_, Vec3::right());
+        if (!wr.body) w.rpm_ = w.omega_ * 60.0f / (2.0f * kPi);
+    };
+    if (b) {
+        for (WheelRec* wr : b->wheels) pose(*wr);
+        return;
+    }
+    for (auto& wr : wheels)
+        if (!wr->body) pose(*wr);
+}
