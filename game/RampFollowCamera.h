@@ -1,0 +1,26 @@
+#pragma once
+// The gameplay camera rig of the ramp scene: follows the level's car from behind and above, turning with
+// it, and looks at it. It sits on the rig's root; the main camera is nested below it.
+#include "platform/core/Engine.h"
+#include "platform/data/Registry.h"
+
+class RampFollowCamera : public Component {
+public:
+    Ref<GameObject> target;   // followed object; the level handler's car when empty
+    float distance = 9.0f;    // metres behind the car, on the ground plane
+    float height = 3.5f;      // metres above the car
+    float lookHeight = 1.0f;  // the point looked at, above the car's origin
+    float followRate = 6.0f;  // 1/s: how quickly the rig closes the gap to where it wants to be
+
+    template <class V> void Fields(V& v) {
+        v("target", target);
+        v("distance", distance);
+        v("height", height);
+        v("lookHeight", lookHeight);
+        v("followRate", followRate);
+    }
+    void LateUpdate() override;
+
+private:
+    bool placed_ = false;
+};
