@@ -28,7 +28,7 @@ void TestMover::Update() {
     if (!placed_ || !rm || !rm->raceStarted || !c) return;
     if (stopAfter >= 0 && along >= stopAfter) return;
     float from = along;
-    along += speed * Time::deltaTime();
+    along += (slowAfter >= 0 && along >= slowAfter ? slowSpeed : speed) * Time::deltaTime();
     auto p = c->GetRoutePoint(along);
     transform()->SetPosition(p.position);
     if (p.direction.SqrMagnitude() > 0) transform()->SetRotation(Quat::LookRotation(p.direction));
@@ -56,6 +56,7 @@ void RaceTest::SetUp() {
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     prefsDir_ = dir;
     ASSERT_TRUE(Prefs::Open(prefsDir_ + "/prefs.db"));
+    spec_ = TrackSpec{};
     Brumo::PlayerData::currency = 0;
     Brumo::PlayerData::totalCurrency = 0;
     engine_ = std::make_unique<Engine>();
@@ -153,7 +154,10 @@ void RaceTest::WriteTrack(const TrackSpec& spec, const json& manager) {
     Write("scenes/Track.json", scene.dump(1));
 }
 
-void RaceTest::LoadTrack() { ASSERT_TRUE(engine_->LoadSceneNow(0)); }
+void RaceTest::LoadTrack() {
+    ASSERT_TRUE(engine_->LoadSceneNow(0));
+    Frames(1);  // Start: the race configures itself and spawns the grid
+}
 
 void RaceTest::RunRace(float maxSeconds) {
     for (int f = 0; f < static_cast<int>(maxSeconds * 60); ++f) {

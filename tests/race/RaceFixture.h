@@ -35,9 +35,13 @@ class TestMover : public Component {
 public:
     float speed = 30;       // m/s
     float stopAfter = -1;   // stop once this far along (m); < 0 never
+    float slowAfter = -1;   // drive at slowSpeed once this far along (m); < 0 never
+    float slowSpeed = 0;
     template <class V> void Fields(V& v) {
         v("speed", speed);
         v("stopAfter", stopAfter);
+        v("slowAfter", slowAfter);
+        v("slowSpeed", slowSpeed);
     }
     void Start() override;
     void Update() override;
@@ -82,6 +86,7 @@ public:
     void WriteRacer(const std::string& name, float speed, const std::string& racerName = "");
     // The track scene "Track" with a RaceManager configured by `manager` (fields merged over the defaults).
     void WriteTrack(const TrackSpec& spec, const nlohmann::json& manager);
+    // Loads "Track" and runs its first frame, in which the race spawns its racers.
     void LoadTrack();
     void Frames(int n) { engine_->RunFrames(n, 1.0 / 60.0); }
     // Runs until the player's race is over and every racer finished or is out (or `maxSeconds` pass).

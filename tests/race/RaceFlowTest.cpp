@@ -90,14 +90,30 @@ TEST_F(RaceFlowTest, CircuitRaceFinishesEveryRacerAndPaysTheWinnerOnce) {
 }
 
 TEST_F(RaceFlowTest, ThePlayersPlaceIsTheOrderOfFinishingNotAStaleRank) {
-    // The player edges past the second opponent just before the line; the written rank lags behind.
-    Field(30.4f, {31, 30.3f});
+    // The leader slows down 18 m before the line; the player, 8 m behind on the grid, passes it about
+    // 0.3 s before the line. The rank written twice a second still says second when the player finishes.
+    Field(30, {}, {{"playerStartRank", 2}, {"totalRacers", 2}, {"opponentCars", {"PlayerVehicles/Leader"}}});
+    Write("templates/PlayerVehicles/Leader.json",
+          json{{"name", "Leader"},
+               {"components",
+                {{{"type", "Statistics"}, {"racerDetails", {{"racerName", "Leader"}}}},
+                 {{"type", "ProgressTracker"}},
+                 {{"type", "TestMover"}, {"speed", 29.943}, {"slowAfter", 3 * (LineDistance(spec_) + spec_.lineBeforeNode0) - spec_.lineBeforeNode0 - 18}, {"slowSpeed", 20}}}}}
+              .dump());
     LoadTrack();
-    RunRace();
+    int writtenRank = 0;
+    for (int f = 0; f < 60 * 120 && !Player()->finishedRace; ++f) {
+        writtenRank = Player()->rank;
+        Frames(1);
+    }
     ASSERT_TRUE(Player()->finishedRace);
-    EXPECT_EQ(Player()->finishOrder, 2);
-    EXPECT_EQ(Prefs::GetInt("Currency"), 500);
-    EXPECT_EQ(Prefs::GetInt("RocketUnlocked", 0), 0);
+    EXPECT_FALSE(Named("Leader")->finishedRace);
+    EXPECT_EQ(writtenRank, 2);
+    EXPECT_EQ(Player()->finishOrder, 1);
+    EXPECT_EQ(Player()->rank, 1);
+    EXPECT_EQ(Prefs::GetInt("Currency"), 1000);
+    EXPECT_EQ(Prefs::GetInt("FIRSTPOS_COUNT"), 1);
+    EXPECT_TRUE(rm().MissionBool);
 }
 
 TEST_F(RaceFlowTest, MissionAndUnlockFollowTheTrackOfTheCareer) {
@@ -212,8 +228,6 @@ TEST_F(RaceFlowTest, CheckpointRaceKnocksOutTheRacerWhoRunsOutOfTime) {
 TEST_F(RaceFlowTest, PausingWhileKnockedOutResumesKnockedOut) {
     Field(25, {32, 31}, {{"_raceType", "Elimination"}, {"eliminationTime", 8}, {"totalLaps", 50}});
     LoadTrack();
-    rm().PauseRace();  // on the grid: nothing
-    EXPECT_EQ(rm()._raceState, RaceState::Racing);
     Frames(60 * 14);
     ASSERT_EQ(rm()._raceState, RaceState::KnockedOut);
     rm().PauseRace();
@@ -222,6 +236,18 @@ TEST_F(RaceFlowTest, PausingWhileKnockedOutResumesKnockedOut) {
     rm().PauseRace();
     EXPECT_EQ(rm()._raceState, RaceState::KnockedOut);
     EXPECT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(RaceFlowTest, PauseOnTheStartingGridDoesNothing) {
+    Field(30, {29}, {{"showStartingGrid", true}});
+    LoadTrack();
+    ASSERT_EQ(rm()._raceState, RaceState::StartingGrid);
+    rm().PauseRace();
+    EXPECT_EQ(rm()._raceState, RaceState::StartingGrid);
+    EXPECT_EQ(Time::timeScale(), 1);
+    // The grid's start button starts the countdown.
+    rm().BeginCountdown(0);
+    EXPECT_EQ(rm()._raceState, RaceState::Racing);
 }
 
 TEST_F(RaceFlowTest, PauseAndResumeDuringTheRace) {

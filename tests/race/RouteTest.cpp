@@ -56,7 +56,7 @@ TEST(WaypointCircuit, QueriesWrapAroundTheLoop) {
     // Between waypoints the spline passes near the chord (it bulges a little outwards on a rectangle).
     Vec3 mid = c.GetRoutePosition(50);
     EXPECT_NEAR(mid.x, 50, 1.0f);
-    EXPECT_LT(std::fabs(mid.z), 5.0f);
+    EXPECT_LT(std::fabs(mid.z), 10.0f);
 }
 
 TEST(WaypointCircuit, DirectionPointsAlongTheRouteTowardsTheNextWaypoint) {

@@ -1,0 +1,388 @@
+#!/usr/bin/env python3
+"""Builds the race track scenes assets/scenes/<Track>.json.
+
+    tools/gen_tracks.py            writes every track
+    tools/gen_tracks.py --check    exits non-zero when a committed track differs from what it would write
+
+A track is a closed route: route nodes about 25 m apart under "Route" (which carries the WaypointCircuit),
+and around them everything the race needs, all placed along the same Catmull-Rom spline the game follows
+(positions by route distance, distances measured along the chords between nodes, exactly as
+WaypointCircuit does):
+
+- a flat ground on layer "Ground" and a road ribbon 14 m wide along the spline;
+- barriers on both sides, short static boxes on layer "Ground" (knocked-out and respawning racers, on
+  "IgnoreCollision", still hit them);
+- the finish line, a trigger tagged "FinishLine" 50 m before node 0, so that a racer's look-ahead target
+  (20 m and more ahead of it) reaches node 0 only after the racer has crossed the line at the start;
+- a grid of 12 spawn points behind the line in two staggered columns;
+- time checkpoints at a quarter, a half and three quarters of the loop and two speed traps on the
+  straightest stretches, all triggers across the road;
+- the race manager with its data loader, the rank manager, a sun and an overview camera.
+
+Triggers sit on "Ground" as well, so that a racer on "IgnoreCollision" (respawned, knocked out) still
+crosses them.
+"""
+import json
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCENES = os.path.join(HERE, "..", "assets", "scenes")
+
+ROAD_WIDTH = 14.0
+BARRIER_OFFSET = ROAD_WIDTH / 2 + 1.5  # from the centre line to the barrier's centre
+BARRIER_STEP = 8.0                     # route metres per barrier box
+LINE_BEFORE_NODE0 = 50.0
+GRID_SLOTS = 12
+NODE_SPACING = 25.0
+
+ASPHALT = [0.30, 0.31, 0.33]
+GRASS = [0.30, 0.52, 0.24]
+BARRIER_COLORS = [[0.85, 0.15, 0.12], [0.95, 0.95, 0.95]]
+WHITE = [0.95, 0.95, 0.95]
+CHECKPOINT = [0.2, 0.6, 1.0, 0.35]
+SPEEDTRAP = [1.0, 0.75, 0.1, 0.35]
+
+OPPONENTS = ["PlayerVehicles/Opponent_Red", "PlayerVehicles/Opponent_Blue", "PlayerVehicles/Opponent_Green",
+             "PlayerVehicles/Opponent_Yellow", "PlayerVehicles/Opponent_Purple", "PlayerVehicles/Opponent_Orange",
+             "PlayerVehicles/Opponent_Teal"]
+REWARDS = [
+    {"currency": 1500, "vehicleUnlock": "", "trackUnlock": ""},
+    {"currency": 900, "vehicleUnlock": "", "trackUnlock": ""},
+    {"currency": 500, "vehicleUnlock": "", "trackUnlock": ""},
+    {"currency": 250, "vehicleUnlock": "", "trackUnlock": ""},
+]
+
+
+def r3(v):
+    return [round(float(x), 3) for x in v]
+
+
+# ---------------------------------------------------------------- shapes (x, z in metres)
+
+def stadium(straight, radius):
+    """Two straights joined by half circles, counter-clockwise seen from above (+y)."""
+    def at(s):
+        total = 2 * straight + 2 * math.pi * radius
+        s %= total
+        if s < straight:
+            return (-straight / 2 + s, -radius)
+        s -= straight
+        if s < math.pi * radius:
+            a = -math.pi / 2 + s / radius
+            return (straight / 2 + radius * math.cos(a), radius * math.sin(a))
+        s -= math.pi * radius
+        if s < straight:
+            return (straight / 2 - s, radius)
+        s -= straight
+        a = math.pi / 2 + s / radius
+        return (-straight / 2 + radius * math.cos(a), radius * math.sin(a))
+    return at, 2 * straight + 2 * math.pi * radius
+
+
+def polar(r_of_theta, samples=4000):
+    """A closed curve r(theta), re-parameterised by arc length."""
+    pts = []
+    for k in range(samples):
+        t = 2 * math.pi * k / samples
+        r = r_of_theta(t)
+        pts.append((r * math.cos(t), r * math.sin(t)))
+    return by_arc_length(pts)
+
+
+def rounded_rectangle(width, height, radius, chicane=None):
+    """A rectangle with round corners; `chicane` = (depth, length) bends the top straight inwards."""
+    pts = []
+    hw, hh = width / 2 - radius, height / 2 - radius
+    corners = [(hw, -hh, -math.pi / 2), (hw, hh, 0.0), (-hw, hh, math.pi / 2), (-hw, -hh, math.pi)]
+    for cx, cz, a0 in corners:
+        for k in range(60):
+            a = a0 + (math.pi / 2) * k / 60
+            pts.append((cx + radius * math.cos(a), cz + radius * math.sin(a)))
+    dense = densify(pts, 1.0)
+    if chicane:
+        depth, length = chicane
+        out = []
+        for x, z in dense:
+            if z > hh and abs(x) < length / 2:
+                u = x / (length / 2)
+                z -= depth * 0.5 * (1 + math.cos(math.pi * u))
+            out.append((x, z))
+        dense = out
+    return by_arc_length(dense)
+
+
+def densify(pts, step):
+    out = []
+    n = len(pts)
+    for k in range(n):
+        a, b = pts[k], pts[(k + 1) % n]
+        d = math.dist(a, b)
+        m = max(1, int(d / step))
+        for j in range(m):
+            t = j / m
+            out.append((a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t))
+    return out
+
+
+def by_arc_length(pts):
+    n = len(pts)
+    acc = [0.0]
+    for k in range(n):
+        acc.append(acc[-1] + math.dist(pts[k], pts[(k + 1) % n]))
+    total = acc[-1]
+
+    def at(s):
+        s %= total
+        lo, hi = 0, n
+        while hi - lo > 1:
+            mid = (lo + hi) // 2
+            if acc[mid] <= s:
+                lo = mid
+            else:
+                hi = mid
+        a, b = pts[lo], pts[(lo + 1) % n]
+        seg = acc[lo + 1] - acc[lo]
+        t = 0 if seg == 0 else (s - acc[lo]) / seg
+        return (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t)
+    return at, total
+
+
+# ---------------------------------------------------------------- the game's route maths
+
+class Route:
+    """WaypointCircuit's tables and queries, float for float in spirit (Python doubles here)."""
+
+    def __init__(self, nodes):
+        self.points = nodes + [nodes[0]]
+        self.n = len(nodes)
+        self.distances = [0.0]
+        for k in range(self.n):
+            a, b = nodes[k], nodes[(k + 1) % self.n]
+            self.distances.append(self.distances[-1] + math.dist(a, b))
+        self.length = self.distances[-1]
+
+    def position(self, dist):
+        L, n = self.length, self.n
+        dist = dist - math.floor(dist / L) * L
+        dist = min(max(dist, 0.0), L)
+        point = 0
+        while point < n and self.distances[point] < dist:
+            point += 1
+        p0n, p1n, p2n, p3n = (point - 2) % n, (point - 1) % n, point % n, (point + 1) % n
+        lo, hi = self.distances[p1n], self.distances[point]
+        i = 0.0 if hi == lo else min(max((dist - lo) / (hi - lo), 0.0), 1.0)
+        P0, P1, P2, P3 = (self.points[p] for p in (p0n, p1n, p2n, p3n))
+        return tuple(
+            0.5 * (2 * P1[c] + (P2[c] - P0[c]) * i + (2 * P0[c] - 5 * P1[c] + 4 * P2[c] - P3[c]) * i * i +
+                   (-P0[c] + 3 * P1[c] - 3 * P2[c] + P3[c]) * i * i * i) for c in range(3))
+
+    def frame(self, dist):
+        """Position, unit forward and unit right (on the ground plane) at a route distance."""
+        p = self.position(dist)
+        q = self.position(dist + 0.1)
+        fx, fz = q[0] - p[0], q[2] - p[2]
+        m = math.hypot(fx, fz) or 1.0
+        fx, fz = fx / m, fz / m
+        # With y up and z forward, right is (z, 0, -x) of forward.
+        return p, (fx, 0.0, fz), (fz, 0.0, -fx)
+
+    def yaw(self, dist):
+        _, f, _ = self.frame(dist)
+        return math.degrees(math.atan2(f[0], f[2]))
+
+    def bend(self, dist, ahead=40.0):
+        """Heading change in degrees over the next `ahead` metres."""
+        a, b = self.yaw(dist), self.yaw(dist + ahead)
+        return abs((b - a + 180) % 360 - 180)
+
+
+# ---------------------------------------------------------------- scene pieces
+
+def box(name, pos, yaw, size, color, layer="Ground", trigger=False, tag=None, extra=None, visible=True):
+    obj = {"name": name, "layer": layer, "position": r3(pos), "rotation": [0, round(yaw, 3), 0]}
+    if tag:
+        obj["tag"] = tag
+    comps = [{"type": "BoxCollider", "size": r3(size), "isTrigger": trigger}]
+    if extra:
+        comps.extend(extra)
+    obj["components"] = comps
+    if visible:
+        shader = "Transparent/Diffuse" if len(color) == 4 else "Standard"
+        obj["children"] = [{"name": "Visual", "layer": layer, "scale": r3(size),
+                            "components": [{"type": "MeshRenderer", "mesh": "box", "color": color, "shader": shader,
+                                            "castShadows": not trigger}]}]
+    return obj
+
+
+def build(name, shape, start, laps=3, title=""):
+    at, total = shape
+    count = max(8, int(round(total / NODE_SPACING)))
+    step = total / count
+    nodes = []
+    for k in range(count):
+        x, z = at(start + k * step)
+        nodes.append((x, 0.0, z))
+    route = Route(nodes)
+    L = route.length
+
+    objects = []
+    line = L - LINE_BEFORE_NODE0
+
+    rm = {"type": "RaceManager",
+          "loadRacePreferences": True,
+          "_raceType": "Circuit",
+          "_playerSpawnPosition": "Randomized",
+          "_aiSpawnType": "Randomized",
+          "totalRacers": 8,
+          "totalLaps": laps,
+          "playerStartRank": 8,
+          "initialCheckpointTime": 25,
+          "eliminationTime": 30,
+          "pathContainer": "route",
+          "spawnpointContainer": "grid",
+          "checkpointContainer": "checkpoints",
+          "playerCar": "PlayerVehicles/RaceCar",
+          "opponentCars": OPPONENTS,
+          "raceRewards": REWARDS}
+    objects.append({"name": "RaceManager", "components": [rm, {"type": "DataLoader"}]})
+    objects.append({"name": "RankManager", "components": [{"type": "RankManager"}]})
+
+    node_objs = [{"name": "Node%02d" % k, "id": "node%d" % k, "position": r3(p)} for k, p in enumerate(nodes)]
+    objects.append({"name": "Route", "id": "route",
+                    "components": [{"type": "WaypointCircuit",
+                                    "waypointList": {"items": ["node%d" % k for k in range(count)]}}],
+                    "children": node_objs})
+
+    # Ground and road.
+    xs = [p[0] for p in nodes]
+    zs = [p[2] for p in nodes]
+    cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
+    gw, gd = max(xs) - min(xs) + 400, max(zs) - min(zs) + 400
+    objects.append({"name": "Ground", "layer": "Ground", "position": r3((cx, -0.5, cz)),
+                    "components": [{"type": "BoxCollider", "size": r3((gw, 1, gd))}],
+                    "children": [{"name": "Grass", "layer": "Ground", "position": [0, 0.5, 0], "scale": r3((gw, 1, gd)),
+                                  "components": [{"type": "MeshRenderer", "mesh": "plane", "color": GRASS,
+                                                  "castShadows": False}]}]})
+    ribbon = []
+    d = 0.0
+    while d < L - 1.0:
+        ribbon.append(r3(route.position(d)))
+        d += 3.0
+    objects.append({"name": "Road", "layer": "Ground",
+                    "components": [{"type": "RibbonMesh", "points": ribbon, "width": ROAD_WIDTH, "closed": True,
+                                    "uvPerUnit": 0.1, "heightOffset": 0.02},
+                                   {"type": "MeshRenderer", "color": ASPHALT, "texture": "asphalt",
+                                    "castShadows": False}]})
+
+    # Barriers: short boxes centred on the offset line, one per BARRIER_STEP of route.
+    barriers = []
+    k = 0
+    d = 0.0
+    while d < L - 0.5:
+        d1 = min(d + BARRIER_STEP, L)
+        for side in (-1, 1):
+            p0, _, r0 = route.frame(d)
+            p1, _, r1 = route.frame(d1)
+            a = (p0[0] + side * BARRIER_OFFSET * r0[0], p0[2] + side * BARRIER_OFFSET * r0[2])
+            b = (p1[0] + side * BARRIER_OFFSET * r1[0], p1[2] + side * BARRIER_OFFSET * r1[2])
+            length = math.dist(a, b)
+            if length < 0.2:
+                continue
+            yaw = math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+            mid = ((a[0] + b[0]) / 2, 0.6, (a[1] + b[1]) / 2)
+            barriers.append(box("Barrier%03d" % k, mid, yaw, (0.8, 1.2, length + 0.4), BARRIER_COLORS[k % 2]))
+            k += 1
+        d = d1
+    objects.append({"name": "Barriers", "children": barriers})
+
+    # The grid behind the line: two staggered columns facing along the route.
+    spawns = []
+    for s in range(GRID_SLOTS):
+        dist = line - 10.0 - 7.0 * s
+        p, f, r = route.frame(dist)
+        side = -3.5 if s % 2 == 0 else 3.5
+        pos = (p[0] + side * r[0], 0.5, p[2] + side * r[2])
+        spawns.append({"name": "Spawnpoint%02d" % (s + 1), "position": r3(pos), "rotation": [0, round(route.yaw(dist), 3), 0]})
+    objects.append({"name": "Spawnpoints", "id": "grid",
+                    "components": [{"type": "SpawnpointContainer", "spawnpointColor": [1, 0, 0, 0.5]}],
+                    "children": spawns})
+
+    # Finish line and checkpoints: triggers across the road, 3 m deep, 6 m high.
+    gate = (ROAD_WIDTH + 4.0, 6.0, 3.0)
+    p, _, _ = route.frame(line)
+    finish = box("FinishLine", (p[0], 3.0, p[2]), route.yaw(line), gate, WHITE, trigger=True, tag="FinishLine",
+                 visible=False)
+    finish["children"] = [{"name": "Stripe", "layer": "Ground", "position": [0, -2.95, 0], "scale": r3((ROAD_WIDTH, 0.05, 2.0)),
+                           "components": [{"type": "MeshRenderer", "mesh": "box", "color": WHITE, "castShadows": False}]}]
+    objects.append(finish)
+
+    checkpoints = []
+    for k, frac in enumerate((0.25, 0.5, 0.75)):
+        dist = frac * L
+        p, _, _ = route.frame(dist)
+        checkpoints.append(box("Checkpoint%d" % (k + 1), (p[0], 3.0, p[2]), route.yaw(dist), gate, CHECKPOINT,
+                               trigger=True,
+                               extra=[{"type": "Checkpoint", "checkpointType": "TimeCheckpoint", "timeToAdd": 15}]))
+    # Speed traps where the route is straightest, at least a quarter of the loop apart.
+    scored = sorted(((route.bend(d), d) for d in [L * j / 200 for j in range(200)]), key=lambda t: t[0])
+    traps = []
+    for b, dist in scored:
+        # Not on the grid or just after the line: a racer starting behind a trap would be measured at
+        # walking pace.
+        behind_line = (line - (dist + 20)) % L
+        if all(min(abs(dist - t), L - abs(dist - t)) > L / 4 for t in traps) and 60 < L - behind_line and \
+                behind_line > 150:
+            traps.append(dist + 20)
+        if len(traps) == 2:
+            break
+    for k, dist in enumerate(sorted(traps)):
+        p, _, _ = route.frame(dist)
+        checkpoints.append(box("SpeedTrap%d" % (k + 1), (p[0], 3.0, p[2]), route.yaw(dist), gate, SPEEDTRAP,
+                               trigger=True, extra=[{"type": "Checkpoint", "checkpointType": "Speedtrap"}]))
+    objects.append({"name": "Checkpoints", "id": "checkpoints", "components": [{"type": "CheckpointContainer"}],
+                    "children": checkpoints})
+
+    objects.append({"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "intensity": 1.1}]})
+    span = max(gw, gd) - 400
+    cam_pos = (cx, span * 0.75, cz - span * 0.75)
+    objects.append({"name": "OverviewCamera", "position": r3(cam_pos), "rotation": [45, 0, 0],
+                    "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 5000}]})
+
+    scene = {"comment": "%s: generated by tools/gen_tracks.py (route length %.1f m, %d nodes). Do not edit by hand."
+                        % (title or name, L, count),
+             "objects": objects}
+    return scene, L
+
+
+TRACKS = [
+    # (scene name, shape, arc position of node 0, title)
+    ("SunsetOval", stadium(320, 85), 230.0, "Sunset Oval"),
+    ("CanyonLoop", polar(lambda t: 230 + 55 * math.cos(2 * t) + 25 * math.sin(3 * t)), 0.0, "Canyon Loop"),
+    ("HarbourCircuit", rounded_rectangle(520, 280, 55, chicane=(40, 160)), 0.0, "Harbour Circuit"),
+]
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    stale = []
+    for name, shape, start, title in TRACKS:
+        scene, length = build(name, shape, start, title=title)
+        text = json.dumps(scene, indent=1) + "\n"
+        path = os.path.join(SCENES, name + ".json")
+        if check:
+            old = open(path).read() if os.path.exists(path) else ""
+            if old != text:
+                stale.append(name)
+        else:
+            with open(path, "w") as f:
+                f.write(text)
+            print("%s: %.1f m" % (name, length))
+    if stale:
+        print("stale track scenes: " + ", ".join(stale) + " (run tools/gen_tracks.py)", file=sys.stderr)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
