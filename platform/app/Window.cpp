@@ -1,5 +1,7 @@
 #include "platform/app/Window.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -7,13 +9,61 @@
 #include <cstdlib>
 
 #include "platform/app/App.h"
+#include "platform/app/Platform.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/SdlInput.h"
+#include "platform/render/GLBackend.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/EventSystem.h"
 
 namespace {
 double Now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+
+SDL_Window* g_window = nullptr;
+
+void SetFullScreen(bool on) {
+    if (!g_window) return;
+    SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Screen::NoteFullScreen(on);
+}
+
+void UpdateScreenSize(float& scale, int& height) {
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(g_window, &dw, &dh);
+    SDL_GetWindowSize(g_window, &ww, &wh);
+    Screen::SetSize(dw, dh);
+    scale = ww > 0 ? static_cast<float>(dw) / ww : 1.0f;
+    height = dh;
+}
+
+int RunHeadlessInstead(Engine& engine, const AppOptions& options, const std::string& why) {
+    std::fprintf(stderr, "rampline: %s; running headless\n", why.c_str());
+    App::MutableOptions().headless = true;
+    std::string line = App::RunHeadless(engine, options, Now());
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+void ShutdownWindow(SDL_GLContext ctx) {
+    SdlInput::Close();
+    if (ctx) SDL_GL_DeleteContext(ctx);
+    if (g_window) SDL_DestroyWindow(g_window);
+    g_window = nullptr;
+    Screen::SetFullScreenHandler(nullptr);
+    SDL_Quit();
+}
+
+[[maybe_unused]] const bool g_registered = (App::SetWindowRunner(&Window::Run), true);
 }  // namespace
 
 void Window::FrameTimeFigures(std::vector<double> ms, double& median, double& p99) {
@@ -36,9 +86,124 @@ bool Window::displayAvailable() {
 }
 
 int Window::Run(Engine& engine, const AppOptions& options) {
-    std::fprintf(stderr, "rampline: no window backend yet; running headless\n");
-    App::MutableOptions().headless = true;
-    std::string line = App::RunHeadless(engine, options, Now());
-    std::printf("%s\n", line.c_str());
-    return 0;
+    if (!displayAvailable()) return RunHeadlessInstead(engine, options, "no display (DISPLAY is not set)");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+        return RunHeadlessInstead(engine, options, std::string("cannot open the display: ") + SDL_GetError());
+    SDL_InitSubSystem(SDL_INIT_SENSOR);  // optional: phones and tablets
+
+    const bool screenshot = !options.screenshot.empty();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    int samples = QualitySettings::antiAliasing();
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    g_window = SDL_CreateWindow("Rampline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+    if (!g_window && samples > 0) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        g_window = SDL_CreateWindow("Rampline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+    }
+    if (!g_window) {
+        std::string why = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_Quit();
+        return RunHeadlessInstead(engine, options, why);
+    }
+    SDL_GLContext ctx = SDL_GL_CreateContext(g_window);
+    std::string error;
+    std::unique_ptr<RenderBackend> gl = ctx ? CreateGLBackend(error) : nullptr;
+    if (!gl) {
+        std::string why = ctx ? error : std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+        ShutdownWindow(ctx);
+        return RunHeadlessInstead(engine, options, why);
+    }
+    // A screenshot run steps the same game time whatever the machine, so vsync would only slow it down.
+    SDL_GL_SetSwapInterval(screenshot ? 0 : 1);
+    RenderSystem::Get()->SetBackend(std::move(gl));
+    if (!screenshot)
+        if (auto al = AudioSystem::CreateOpenAL()) AudioSystem::Get()->SetBackend(std::move(al));
+    InputSystem::Get();
+    EventSystem::Get();
+    Input::SetSimulateTouchWithMouse(Application::isMobilePlatform());
+    Screen::SetFullScreenHandler(&SetFullScreen);
+    SdlInput::Open();
+    float scale = 1;
+    int height = 720;
+    UpdateScreenSize(scale, height);
+    if (float ddpi = 0; SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0) Screen::SetDpi(ddpi);
+
+    std::vector<double> cpuMs;
+    cpuMs.reserve(4096);
+    double last = Now();
+    bool wrote = false;
+    int rc = 0;
+    while (!engine.quitRequested()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    engine.RequestQuit();
+                    break;
+                case SDL_WINDOWEVENT:
+                    switch (e.window.event) {
+                        case SDL_WINDOWEVENT_FOCUS_GAINED: Application::NotifyFocus(true); break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            InputSystem::FeedFocusLost();
+                            Application::NotifyFocus(false);
+                            break;
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                        case SDL_WINDOWEVENT_HIDDEN: Application::NotifyPause(true); break;
+                        case SDL_WINDOWEVENT_RESTORED:
+                        case SDL_WINDOWEVENT_SHOWN: Application::NotifyPause(false); break;
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(scale, height); break;
+                        default: break;
+                    }
+                    break;
+                case SDL_KEYDOWN: {
+                    bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                    if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+                                          (alt && e.key.keysym.scancode == SDL_SCANCODE_RETURN))) {
+                        SetFullScreen(!Screen::fullScreen());
+                        break;
+                    }
+                    SdlInput::Handle(e, scale, height);
+                    break;
+                }
+                default:
+                    SdlInput::Handle(e, scale, height);
+                    break;
+            }
+        }
+        if (Screen::sleepTimeout() == Screen::NeverSleep) SDL_DisableScreenSaver();
+        else SDL_EnableScreenSaver();
+
+        double now = Now();
+        double dt = screenshot ? 1.0 / 60.0 : now - last;
+        last = now;
+        double t0 = Now();
+        engine.Frame(dt);
+        cpuMs.push_back((Now() - t0) * 1000.0);
+        if (screenshot && engine.time() + 1e-9 >= options.screenshotAt) {
+            wrote = RenderSystem::Get()->CaptureNow(options.screenshot);
+            if (wrote) std::fprintf(stderr, "rampline: wrote %s at game time %.2f s\n", options.screenshot.c_str(), engine.time());
+            else rc = 1;
+            engine.RequestQuit();
+        }
+        SDL_GL_SwapWindow(g_window);
+    }
+    if (options.stats) {
+        double median = 0, p99 = 0;
+        FrameTimeFigures(cpuMs, median, p99);
+        std::printf("frame time (CPU): median %.2f ms, 99th percentile %.2f ms over %zu frames\n", median, p99,
+                    cpuMs.size());
+    }
+    // The GL objects go before the context does.
+    RenderSystem::Get()->SetBackend(nullptr);
+    AudioSystem::Get()->SetBackend(nullptr);
+    ShutdownWindow(ctx);
+    return rc;
 }

@@ -22,7 +22,7 @@ public:
     float spotAngle = 30.0f;      // full cone angle, degrees
 
     template <class V> void Fields(V& v) {
-        v("type", lightType);
+        v("lightType", lightType);
         v("color", color);
         v("intensity", intensity);
         v("shadows", shadows);

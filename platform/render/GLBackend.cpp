@@ -1,0 +1,799 @@
+#include "platform/render/GLBackend.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+#include "platform/core/Log.h"
+#include "platform/render/Font.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Textures.h"
+
+namespace {
+
+// ---------------------------------------------------------------- shaders
+
+const char* kLitVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform mat3 uNormalMat;
+uniform vec2 uTiling;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vShadow;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUV = aUV * uTiling;
+    vColor = aColor;
+    vShadow = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFS = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vShadow;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uColor;
+uniform int uLit;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uHasSun;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+uniform int uShadows;
+uniform int uSoft;
+uniform int uReceive;
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform vec3 uCamPos;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform float uSmooth;
+uniform vec3 uEmission;
+uniform int uPointCount;
+uniform vec4 uPointPos[4];
+uniform vec3 uPointColor[4];
+out vec4 frag;
+
+float ShadowAt(vec3 n, vec3 l) {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float slope = clamp(1.0 - dot(n, l), 0.0, 1.0);
+    float bias = uShadowTexel * (1.5 + 4.0 * slope);
+    if (uSoft == 0) return texture(uShadowMap, vec3(p.xy, p.z - bias));
+    float s = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+    return s / 9.0;
+}
+
+void main() {
+    vec4 base = texture(uTex, vUV) * uColor * vColor;
+    vec3 col = base.rgb;
+    if (uLit != 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+        vec3 light = amb;
+        vec3 V = normalize(uCamPos - vWorld);
+        vec3 spec = vec3(0.0);
+        if (uHasSun != 0) {
+            vec3 l = -uSunDir;
+            float ndl = max(dot(n, l), 0.0);
+            float sh = (uShadows != 0 && uReceive != 0) ? ShadowAt(n, l) : 1.0;
+            float lit = mix(1.0, sh, uShadowStrength);
+            light += uSunColor * ndl * lit;
+            vec3 h = normalize(l + V);
+            spec = uSunColor * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * uSmooth) * uSmooth * 0.6 * lit * step(0.0, ndl);
+        }
+        for (int i = 0; i < uPointCount; ++i) {
+            vec3 d = uPointPos[i].xyz - vWorld;
+            float dist = length(d);
+            float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+            light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+        }
+        col = base.rgb * light + spec;
+    }
+    col += uEmission;
+    if (uFog != 0) {
+        float f = clamp((length(uCamPos - vWorld) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1.0), 0.0, 1.0);
+        col = mix(col, uFogColor, f * f);
+    }
+    frag = vec4(col, base.a);
+}
+)";
+
+const char* kDepthVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+)";
+const char* kDepthFS = R"(#version 330 core
+void main() {}
+)";
+
+const char* kSkyVS = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+const char* kSkyFS = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uSunDisc;
+out vec4 frag;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uSky, pow(d.y, 0.55)) : mix(uHorizon, uGround, smoothstep(0.0, 0.35, -d.y));
+    if (uSunDisc != 0) {
+        float s = max(dot(d, -uSunDir), 0.0);
+        c += uSunColor * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.18);
+    }
+    frag = vec4(c, 1.0);
+}
+)";
+
+const char* kQuadVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+const char* kQuadFS = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uAlphaTex;
+out vec4 frag;
+void main() {
+    vec4 t = texture(uTex, vUV);
+    if (uAlphaTex != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+    frag = t * vColor;
+    if (frag.a <= 0.003) discard;
+}
+)";
+
+const char* kOverlayVS = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+GLuint Compile(GLenum type, const char* src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+struct Program {
+    GLuint id = 0;
+    std::map<std::string, GLint, std::less<>> locs;
+    GLint operator[](std::string_view n) {
+        auto it = locs.find(n);
+        if (it != locs.end()) return it->second;
+        GLint l = glGetUniformLocation(id, std::string(n).c_str());
+        locs.emplace(std::string(n), l);
+        return l;
+    }
+    bool Build(const char* vs, const char* fs, std::string& error) {
+        GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+        if (!v) return false;
+        GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+        if (!f) return false;
+        id = glCreateProgram();
+        glAttachShader(id, v);
+        glAttachShader(id, f);
+        glLinkProgram(id);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        GLint ok = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048];
+            glGetProgramInfoLog(id, sizeof log, nullptr, log);
+            error = std::string("program: ") + log;
+            return false;
+        }
+        return true;
+    }
+};
+
+void SetMat4(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m); }
+void SetVec3(GLint loc, const Vec3& v) { glUniform3f(loc, v.x, v.y, v.z); }
+void SetRgb(GLint loc, const Color& c, float k = 1.0f) { glUniform3f(loc, c.r * k, c.g * k, c.b * k); }
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    uint64_t version = 0;
+    uint64_t lastUsed = 0;
+};
+
+struct GpuTexture {
+    GLuint id = 0;
+    int width = 0, height = 0;
+};
+
+struct GpuTarget {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
+class GLBackend : public RenderBackend {
+public:
+    bool Init(std::string& error) {
+        GLint major = 0, minor = 0;
+        glGetIntegerv(GL_MAJOR_VERSION, &major);
+        glGetIntegerv(GL_MINOR_VERSION, &minor);
+        if (major * 10 + minor < 33) {
+            error = "OpenGL 3.3 is needed, the context has " + std::to_string(major) + "." + std::to_string(minor);
+            return false;
+        }
+        if (!lit_.Build(kLitVS, kLitFS, error) || !depth_.Build(kDepthVS, kDepthFS, error) ||
+            !sky_.Build(kSkyVS, kSkyFS, error) || !quad_.Build(kQuadVS, kQuadFS, error) ||
+            !overlay_.Build(kOverlayVS, kQuadFS, error))
+            return false;
+        glGenVertexArrays(1, &emptyVao_);
+        glGenVertexArrays(1, &dynVao_);
+        glGenBuffers(1, &dynVbo_);
+        glGenBuffers(1, &dynIbo_);
+        glGenVertexArrays(1, &ovVao_);
+        glGenBuffers(1, &ovVbo_);
+        // The shadow map: a depth texture compared in the shader.
+        glGenTextures(1, &shadowTex_);
+        glGenFramebuffers(1, &shadowFbo_);
+        return true;
+    }
+
+    ~GLBackend() override {
+        for (auto& [id, m] : meshes_) Free(m);
+        for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+        for (auto& [k, t] : fontTex_) glDeleteTextures(1, &t.id);
+        for (auto& [k, t] : targets_) Free(t);
+        glDeleteTextures(1, &shadowTex_);
+        glDeleteFramebuffers(1, &shadowFbo_);
+    }
+
+    bool hasPixels() const override { return true; }
+
+    void BeginFrame(int w, int h) override {
+        ++frame_;
+        screenW_ = w;
+        screenH_ = h;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    void EndFrame() override {
+        // Meshes not drawn for a while (generated ones that were thrown away) give their buffers back.
+        for (auto it = meshes_.begin(); it != meshes_.end();) {
+            if (frame_ - it->second.lastUsed > 600) {
+                Free(it->second);
+                it = meshes_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void ForgetRenderTexture(uint64_t id) override {
+        auto it = targets_.find(id);
+        if (it != targets_.end()) {
+            Free(it->second);
+            targets_.erase(it);
+        }
+    }
+
+    void DrawView(const CameraView& v, const std::vector<DrawItem>& opaque, const std::vector<DrawItem>& transparent,
+                  const std::vector<QuadBatch>& quads, const FrameLighting& L) override {
+        Mat4 lightVP;
+        bool shadows = L.hasSun && L.shadows && !opaque.empty();
+        if (shadows) lightVP = RenderShadowMap(v, opaque, L);
+
+        // Target and viewport.
+        int tw = screenW_, th = screenH_;
+        if (v.target) {
+            GpuTarget& t = Target(*v.target);
+            glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+            tw = t.width;
+            th = t.height;
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        int x = static_cast<int>(std::lround(v.pixelRect.x)), y = static_cast<int>(std::lround(v.pixelRect.y));
+        int w = static_cast<int>(std::lround(v.pixelRect.width)), h = static_cast<int>(std::lround(v.pixelRect.height));
+        if (w <= 0 || h <= 0) return;
+        (void)tw;
+        (void)th;
+        glViewport(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+        glDepthMask(GL_TRUE);
+        Mat4 viewProj = v.projection * v.view;
+        switch (v.clearFlags) {
+            case CameraClearFlags::Skybox:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                DrawSky(viewProj, L);
+                break;
+            case CameraClearFlags::SolidColor:
+                glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Depth:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Nothing:
+                break;
+        }
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // Meshes are wound clockwise seen from the front; mirror cameras flip that.
+        glFrontFace(v.invertCulling ? GL_CCW : GL_CW);
+
+        glUseProgram(lit_.id);
+        SetMat4(lit_["uViewProj"], viewProj);
+        SetMat4(lit_["uLightViewProj"], lightVP);
+        SetVec3(lit_["uCamPos"], v.position);
+        glUniform1i(lit_["uHasSun"], L.hasSun ? 1 : 0);
+        Vec3 sd = L.sunDirection.Normalized();
+        SetVec3(lit_["uSunDir"], sd);
+        SetRgb(lit_["uSunColor"], L.sunColor, L.sunIntensity);
+        SetRgb(lit_["uAmbSky"], L.ambientSky, L.ambientIntensity);
+        SetRgb(lit_["uAmbGround"], L.ambientGround, L.ambientIntensity);
+        glUniform1i(lit_["uShadows"], shadows ? 1 : 0);
+        glUniform1i(lit_["uSoft"], L.softShadows ? 1 : 0);
+        glUniform1f(lit_["uShadowStrength"], L.shadowStrength);
+        glUniform1f(lit_["uShadowTexel"], 1.0f / static_cast<float>(std::max(1, shadowSize_)));
+        glUniform1i(lit_["uFog"], L.fog ? 1 : 0);
+        SetRgb(lit_["uFogColor"], L.fogColor);
+        glUniform2f(lit_["uFogRange"], L.fogStart, L.fogEnd);
+        int pc = static_cast<int>(std::min<size_t>(4, L.pointLights.size()));
+        glUniform1i(lit_["uPointCount"], pc);
+        for (int i = 0; i < pc; ++i) {
+            const auto& p = L.pointLights[static_cast<size_t>(i)];
+            std::string k = "[" + std::to_string(i) + "]";
+            glUniform4f(lit_["uPointPos" + k], p.position.x, p.position.y, p.position.z, p.range);
+            SetRgb(lit_["uPointColor" + k], p.color);
+        }
+        glUniform1i(lit_["uTex"], 0);
+        glUniform1i(lit_["uShadowMap"], 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glActiveTexture(GL_TEXTURE0);
+
+        glDisable(GL_BLEND);
+        for (const DrawItem& d : opaque) DrawMesh(d);
+        if (!transparent.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (const DrawItem& d : transparent) DrawMesh(d);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+        if (!quads.empty()) DrawQuads(viewProj, quads);
+
+        glDisable(GL_SCISSOR_TEST);
+        glFrontFace(GL_CW);
+        if (v.target) {
+            GpuTarget& t = Target(*v.target);
+            glBindTexture(GL_TEXTURE_2D, t.color);
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    }
+
+    void DrawOverlay(const OverlayDrawList& list) override {
+        if (list.vertices.empty()) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, screenW_, screenH_);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(overlay_.id);
+        glUniform2f(overlay_["uScreen"], static_cast<float>(screenW_), static_cast<float>(screenH_));
+        glUniform1i(overlay_["uTex"], 0);
+        glBindVertexArray(ovVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, ovVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(OverlayVertex)),
+                     list.vertices.data(), GL_STREAM_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(8));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(16));
+        for (const OverlayCommand& c : list.commands) {
+            if (c.count == 0) continue;
+            BindTexture(c.texture);
+            glUniform1i(overlay_["uAlphaTex"], c.alphaOnlyTexture ? 1 : 0);
+            if (c.clip) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<int>(c.clipRect.x), static_cast<int>(c.clipRect.y),
+                          static_cast<int>(c.clipRect.width), static_cast<int>(c.clipRect.height));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    }
+
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) override {
+        w = screenW_;
+        h = screenH_;
+        if (w <= 0 || h <= 0) return false;
+        rgba.resize(static_cast<size_t>(w) * h * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+        return glGetError() == GL_NO_ERROR;
+    }
+
+private:
+    void Free(GpuMesh& m) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    void Free(GpuTarget& t) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+    }
+
+    GpuMesh& Upload(const Mesh& mesh) {
+        GpuMesh& g = meshes_[mesh.id()];
+        g.lastUsed = frame_;
+        if (g.vao && g.version == mesh.version()) return g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+        }
+        size_t n = mesh.vertices.size();
+        std::vector<float> data(n * 12);
+        for (size_t i = 0; i < n; ++i) {
+            float* d = &data[i * 12];
+            const Vec3& p = mesh.vertices[i];
+            Vec3 nr = i < mesh.normals.size() ? mesh.normals[i] : Vec3::up();
+            Vec2 uv = i < mesh.uv.size() ? mesh.uv[i] : Vec2{};
+            Color c = i < mesh.colors.size() ? mesh.colors[i] : Color::white();
+            float v[12] = {p.x, p.y, p.z, nr.x, nr.y, nr.z, uv.x, uv.y, c.r, c.g, c.b, c.a};
+            std::memcpy(d, v, sizeof v);
+        }
+        std::vector<uint32_t> idx;
+        idx.reserve(mesh.triangles.size());
+        for (uint32_t i : mesh.triangles) idx.push_back(i < n ? i : 0);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        const GLsizei stride = 12 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
+        glBindVertexArray(0);
+        g.count = static_cast<GLsizei>(idx.size());
+        g.version = mesh.version();
+        return g;
+    }
+
+    GpuTexture Make(const ImageData& img) {
+        GpuTexture t;
+        glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, img.width <= 1 ? GL_NEAREST : GL_LINEAR);
+        GLint wrap = img.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        t.width = img.width;
+        t.height = img.height;
+        return t;
+    }
+
+    void BindTexture(const TextureRef& ref) {
+        glActiveTexture(GL_TEXTURE0);
+        if (ref.font) {
+            auto it = fontTex_.find(ref.font->id());
+            if (it == fontTex_.end()) {
+                GpuTexture t;
+                glGenTextures(1, &t.id);
+                glBindTexture(GL_TEXTURE_2D, t.id);
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                int s = ref.font->atlasSize();
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, s, s, 0, GL_RED, GL_UNSIGNED_BYTE, ref.font->atlas().data());
+                glGenerateMipmap(GL_TEXTURE_2D);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                it = fontTex_.emplace(ref.font->id(), t).first;
+            }
+            glBindTexture(GL_TEXTURE_2D, it->second.id);
+            return;
+        }
+        if (!ref.name.empty())
+            if (RenderTexture* rt = RenderTexture::Get(ref.name)) {
+                glBindTexture(GL_TEXTURE_2D, Target(*rt).color);
+                return;
+            }
+        std::string key = ref.name.empty() ? "white" : ref.name;
+        auto it = textures_.find(key);
+        if (it == textures_.end()) {
+            ImageData img;
+            if (!Textures::Load(key, img)) Textures::Load("white", img);
+            it = textures_.emplace(key, Make(img)).first;
+        }
+        glBindTexture(GL_TEXTURE_2D, it->second.id);
+    }
+
+    GpuTarget& Target(const RenderTexture& rt) {
+        GpuTarget& t = targets_[rt.id()];
+        if (t.fbo && t.width == rt.width() && t.height == rt.height()) return t;
+        if (t.fbo) Free(t);
+        t.width = rt.width();
+        t.height = rt.height();
+        glGenFramebuffers(1, &t.fbo);
+        glGenTextures(1, &t.color);
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, rt.depthBits() > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
+                              t.width, t.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("Render texture \"{}\" ({}x{}) is not usable on this GPU", rt.name(), t.width, t.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return t;
+    }
+
+    void DrawMesh(const DrawItem& d) {
+        GpuMesh& g = Upload(*d.mesh);
+        if (g.count == 0) return;
+        const Material& m = *d.material;
+        std::string_view sh = m.shader;
+        bool unlit = sh.rfind("Unlit/", 0) == 0 || sh == "Transparent/Unlit" || sh.rfind("Particles/", 0) == 0;
+        SetMat4(lit_["uModel"], d.model);
+        // Normals go through the inverse transpose of the model's 3x3 part (non-uniform scale).
+        Mat4 nm = d.model.Inverse().Transposed();
+        float n3[9] = {nm.at(0, 0), nm.at(1, 0), nm.at(2, 0), nm.at(0, 1), nm.at(1, 1), nm.at(2, 1),
+                       nm.at(0, 2), nm.at(1, 2), nm.at(2, 2)};
+        glUniformMatrix3fv(lit_["uNormalMat"], 1, GL_FALSE, n3);
+        glUniform2f(lit_["uTiling"], m.tiling.x, m.tiling.y);
+        glUniform4f(lit_["uColor"], m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform1i(lit_["uLit"], unlit ? 0 : 1);
+        glUniform1i(lit_["uReceive"], d.receiveShadows ? 1 : 0);
+        glUniform1f(lit_["uSmooth"], sh == "Diffuse" || sh == "Transparent/Diffuse" ? 0.0f : Mathf::Clamp01(m.smoothness));
+        SetRgb(lit_["uEmission"], m.emission);
+        BindTexture(TextureRef{sh == "Unlit/Color" ? std::string() : m.texture, nullptr});
+        // Flat shapes (planes, quads, ribbons) are seen from both sides.
+        bool twoSided = d.mesh->name == "plane" || d.mesh->name == "quad" || d.mesh->name == "ribbon";
+        if (twoSided) glDisable(GL_CULL_FACE);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        if (twoSided) glEnable(GL_CULL_FACE);
+    }
+
+    void DrawQuads(const Mat4& viewProj, const std::vector<QuadBatch>& batches) {
+        glUseProgram(quad_.id);
+        SetMat4(quad_["uViewProj"], viewProj);
+        glUniform1i(quad_["uTex"], 0);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(dynVao_);
+        for (const QuadBatch& b : batches) {
+            if (b.vertices.empty()) continue;
+            if (b.shader == "Particles/Additive") glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glUniform1i(quad_["uAlphaTex"], b.texture.font ? 1 : 0);
+            BindTexture(b.texture);
+            size_t quads = b.vertices.size() / 4;
+            std::vector<uint32_t> idx;
+            idx.reserve(quads * 6);
+            for (uint32_t q = 0; q < quads; ++q)
+                for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
+            glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(QuadVertex)),
+                         b.vertices.data(), GL_STREAM_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STREAM_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(20));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
+        }
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+    }
+
+    void DrawSky(const Mat4& viewProj, const FrameLighting& L) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glUseProgram(sky_.id);
+        SetMat4(sky_["uInvViewProj"], viewProj.Inverse());
+        SetRgb(sky_["uSky"], L.skyColor);
+        SetRgb(sky_["uHorizon"], L.horizonColor);
+        SetRgb(sky_["uGround"], L.groundColor);
+        SetVec3(sky_["uSunDir"], L.sunDirection.Normalized());
+        SetRgb(sky_["uSunColor"], L.sunColor, L.sunIntensity);
+        glUniform1i(sky_["uSunDisc"], L.hasSun && L.sunDisc ? 1 : 0);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+    }
+
+    // Renders the shadow casters into the depth map from the sun, covering a square around the part of
+    // the view nearest the camera; returns the light's view-projection.
+    Mat4 RenderShadowMap(const CameraView& v, const std::vector<DrawItem>& opaque, const FrameLighting& L) {
+        int size = std::clamp(L.shadowMapSize, 256, 4096);
+        if (size != shadowSize_) {
+            shadowSize_ = size;
+            glBindTexture(GL_TEXTURE_2D, shadowTex_);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+        }
+        Mat4 inv = v.view.Inverse();
+        Vec3 fwd{inv.at(0, 2), inv.at(1, 2), inv.at(2, 2)};
+        const float radius = 70.0f;
+        Vec3 centre = v.position + fwd.Normalized() * (radius * 0.75f);
+        Vec3 dir = L.sunDirection.Normalized();
+        Vec3 up = std::fabs(dir.y) > 0.95f ? Vec3::forward() : Vec3::up();
+        Mat4 lightView = Mat4::LookAt(centre - dir * 300.0f, centre, up);
+        // Snap the centre to whole texels so the shadow edges do not crawl as the camera moves.
+        float texel = 2 * radius / static_cast<float>(size);
+        Vec3 lc = lightView.MultiplyPoint3x4(centre);
+        Vec3 snapped{std::floor(lc.x / texel) * texel, std::floor(lc.y / texel) * texel, lc.z};
+        Mat4 proj = Mat4::Ortho(snapped.x - radius, snapped.x + radius, snapped.y - radius, snapped.y + radius, 1.0f, 700.0f);
+        Mat4 vp = proj * lightView;
+
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, size, size);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depth_.id);
+        SetMat4(depth_["uLightViewProj"], vp);
+        for (const DrawItem& d : opaque) {
+            if (!d.castShadows) continue;
+            GpuMesh& g = Upload(*d.mesh);
+            SetMat4(depth_["uModel"], d.model);
+            glBindVertexArray(g.vao);
+            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindVertexArray(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // Map clip space to texture space in the shader (x 0.5 + 0.5 there).
+        return vp;
+    }
+
+    Program lit_, depth_, sky_, quad_, overlay_;
+    GLuint emptyVao_ = 0, dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0, ovVao_ = 0, ovVbo_ = 0;
+    GLuint shadowTex_ = 0, shadowFbo_ = 0;
+    int shadowSize_ = 0;
+    int screenW_ = 1, screenH_ = 1;
+    uint64_t frame_ = 0;
+    std::map<uint64_t, GpuMesh> meshes_;
+    std::map<std::string, GpuTexture> textures_;
+    std::map<uint64_t, GpuTexture> fontTex_;
+    std::map<uint64_t, GpuTarget> targets_;
+};
+}  // namespace
+
+std::unique_ptr<RenderBackend> CreateGLBackend(std::string& error) {
+    auto b = std::make_unique<GLBackend>();
+    if (!b->Init(error)) return nullptr;
+    return b;
+}
