@@ -235,7 +235,9 @@ int App::Main(int argc, char** argv) {
         std::fflush(stdout);
     } else {
         rc = g_windowRunner(engine, o);
-        std::printf("game time %.2f s, %llu frames\n", engine.time(), static_cast<unsigned long long>(engine.frameCount()));
+        // A runner that fell back to the headless loop has printed its JSON line, which stays the last line.
+        if (!o.headless)
+            std::printf("game time %.2f s, %llu frames\n", engine.time(), static_cast<unsigned long long>(engine.frameCount()));
         engine.Shutdown();
         Prefs::Close();
     }
