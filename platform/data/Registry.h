@@ -13,6 +13,7 @@
 //   RL_COMPONENT(FinishPoint, "FinishPoint");   // in FinishPoint.cpp
 //
 // Plain records (grouped settings) use the same Fields template and need no registration.
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,7 +64,14 @@ public:
         using V = std::decay_t<A>;
         t_.methods[name] = [fn](Component& c, const CallArg& a) {
             const V* v = std::get_if<V>(&a);
-            (static_cast<T&>(c).*fn)(v ? *v : V{});
+            V value = v ? *v : V{};
+            // Data writes 1 for a float argument and 2.0 for an int one; both mean the number.
+            if constexpr (std::is_same_v<V, float>) {
+                if (const int* i = std::get_if<int>(&a)) value = static_cast<float>(*i);
+            } else if constexpr (std::is_same_v<V, int>) {
+                if (const float* f = std::get_if<float>(&a)) value = static_cast<int>(std::lround(*f));
+            }
+            (static_cast<T&>(c).*fn)(value);
         };
     }
 
