@@ -29,6 +29,7 @@ std::unique_ptr<btCollisionShape> Hull(const std::vector<Vec3>& points, const Ve
     for (const Vec3& p : points) hull->addPoint(ToBt(Vec3::Scale(p, scale)), false);
     hull->recalcLocalAabb();
     hull->setMargin(kHullMargin);
+    hull->initializePolyhedralFeatures();  // faces for exact ray hits and clipped contacts
     return hull;
 }
 

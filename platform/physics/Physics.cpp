@@ -8,6 +8,63 @@
 
 using namespace physics_detail;
 
+bool physics_detail::RefineRayHit(const ColliderRec& c, const btCollisionObject* object, const btVector3& from,
+                                  const btVector3& to, float& fraction, btVector3& normal) {
+    const btCollisionShape* shape = c.shape.get();
+    if (!shape) return true;
+    int type = shape->getShapeType();
+    if (type != BOX_SHAPE_PROXYTYPE && type != CONVEX_HULL_SHAPE_PROXYTYPE) return true;
+    btTransform world = object->getWorldTransform();
+    if (c.body) {
+        auto& list = c.body->colliders;
+        auto it = std::find(list.begin(), list.end(), &c);
+        if (it == list.end()) return true;
+        world = world * c.body->compound->getChildTransform(static_cast<int>(it - list.begin()));
+    }
+    btTransform inv = world.inverse();
+    btVector3 o = inv * from;
+    btVector3 d = inv.getBasis() * (to - from);
+    float enter = -INFINITY, exit = INFINITY;
+    btVector3 enterNormal(0, 1, 0);
+    auto clip = [&](const btVector3& n, float offset) {  // the inside is n·x <= offset
+        float denom = n.dot(d);
+        float dist = offset - n.dot(o);
+        if (std::fabs(denom) < 1e-12f) return dist >= 0;
+        float t = dist / denom;
+        if (denom < 0) {
+            if (t > enter) {
+                enter = t;
+                enterNormal = n;
+            }
+        } else {
+            exit = std::min(exit, t);
+        }
+        return true;
+    };
+    bool inside = true;
+    if (type == BOX_SHAPE_PROXYTYPE) {
+        btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        for (int axis = 0; axis < 3 && inside; ++axis) {
+            btVector3 n(0, 0, 0);
+            n[axis] = 1;
+            inside = clip(n, h[axis]) && clip(-n, h[axis]);
+        }
+    } else {
+        auto* hull = static_cast<const btConvexHullShape*>(shape);
+        const btConvexPolyhedron* poly = hull->getConvexPolyhedron();
+        if (!poly) return true;
+        for (int i = 0; i < poly->m_faces.size() && inside; ++i) {
+            const btFace& f = poly->m_faces[i];
+            btVector3 n(f.m_plane[0], f.m_plane[1], f.m_plane[2]);
+            inside = clip(n, -f.m_plane[3] + hull->getMargin());
+        }
+    }
+    if (!inside || enter > exit || enter < 0 || enter > 1) return false;
+    fraction = enter;
+    normal = world.getBasis() * enterNormal;
+    return true;
+}
+
 namespace {
 
 struct QueryFilter {
@@ -77,7 +134,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         if (!filter.ColliderOk(c)) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        RayHit h{c, r.m_hitFraction, from.lerp(to, r.m_hitFraction), n};
+        float fraction = r.m_hitFraction;
+        if (!RefineRayHit(*c, r.m_collisionObject, from, to, fraction, n)) return m_closestHitFraction;
+        r.m_hitFraction = fraction;
+        RayHit h{c, fraction, from.lerp(to, fraction), n};
         m_collisionObject = r.m_collisionObject;
         if (all) {
             hits.push_back(h);

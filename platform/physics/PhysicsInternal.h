@@ -2,6 +2,7 @@
 // Inside the physics module only: the Bullet objects behind the components. Game code never sees this.
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 
 #include <array>
 #include <map>
@@ -177,6 +178,11 @@ struct PhysicsWorld::Impl {
 };
 
 namespace physics_detail {
+// Bullet casts rays against convex shapes iteratively and misses flat faces by up to a centimetre on big
+// boxes; for boxes and hulls the hit is recomputed exactly against their faces. `fraction` and `normal` are
+// updated (normal in world axes) and false is returned when the exact ray misses.
+bool RefineRayHit(const ColliderRec& c, const btCollisionObject* object, const btVector3& from,
+                  const btVector3& to, float& fraction, btVector3& normal);
 // The world of the current engine, or null when it has none.
 PhysicsWorld::Impl* FindWorldImpl();
 // The world of the current engine, created when missing.

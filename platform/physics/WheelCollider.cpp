@@ -47,9 +47,11 @@ struct WheelRay : btCollisionWorld::RayResultCallback {
     const PhysicsWorld::Impl& w;
     const BodyRec* self;
     uint32_t mask;
+    btVector3 from, to;
     const ColliderRec* hit = nullptr;
     btVector3 normal;
-    WheelRay(const PhysicsWorld::Impl& world, const BodyRec* s, uint32_t m) : w(world), self(s), mask(m) {}
+    WheelRay(const PhysicsWorld::Impl& world, const BodyRec* s, uint32_t m, const btVector3& a, const btVector3& b)
+        : w(world), self(s), mask(m), from(a), to(b) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o->getUserIndex() == kBodyObject) return o->getUserPointer() != self;
@@ -60,13 +62,16 @@ struct WheelRay : btCollisionWorld::RayResultCallback {
         const ColliderRec* c =
             w.Resolve(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
         if (!c || !((mask >> c->collider->gameObject()->layer()) & 1u)) return m_closestHitFraction;
-        if (hit && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        float fraction = r.m_hitFraction;
+        if (!RefineRayHit(*c, r.m_collisionObject, from, to, fraction, n)) return m_closestHitFraction;
+        if (hit && fraction >= m_closestHitFraction) return m_closestHitFraction;
         hit = c;
         m_collisionObject = r.m_collisionObject;
-        m_closestHitFraction = r.m_hitFraction;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
+        m_closestHitFraction = fraction;
+        normal = n;
+        return fraction;
     }
 };
 
@@ -141,7 +146,6 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
     btRigidBody& body = *b.body;
     const bool dynamic = !b.kinematic;
     const btVector3 com = body.getCenterOfMassPosition();
-    const float mass = dynamic && body.getInvMass() > 0 ? 1.0f / body.getInvMass() : 0.0f;
     const float g = std::max(1e-3f, gravity.length());
 
     thread_local std::vector<WheelWork> work;
@@ -163,7 +167,7 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
         float travel = std::max(0.0f, w.suspensionDistance);
         float len = travel + r;
         btVector3 to = k.mount - k.up * len;
-        WheelRay ray(*this, &b, w.layerMask.value);
+        WheelRay ray(*this, &b, w.layerMask.value, k.mount, to);
         world->rayTest(k.mount, to, ray);
         wr->lastHitDistance = -1;
         if (ray.hit) {
@@ -258,10 +262,18 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
         float sigma = (omega * r - k.vf) / denomF;
         float Fs = rawS * limitScale(Sign(sigma) * N * cf.stiffness * cf.Evaluate(sigma));
 
-        // Never push harder than what would stop the sliding within this step (the tyre's share of the car).
-        float share = dynamic ? (loadSum > 0 ? mass * N / loadSum : mass / std::max(1, groundedCount)) : 0.0f;
-        float capS = share * std::fabs(k.vs) / dt;
-        float capF = share * std::fabs(omega * r - k.vf) / dt;
+        // Never push harder than what would stop the sliding within this step. The car's effective mass at
+        // the contact counts its rotation (a sideways push at the road also rolls the body), and the grounded
+        // wheels push together, so each takes its part of it.
+        auto effectiveMass = [&](const btVector3& d) {
+            if (!dynamic) return 0.0f;
+            btVector3 rxd = (k.point - com).cross(d);
+            float K = body.getInvMass() * (d * body.getLinearFactor()).dot(d) +
+                      rxd.dot(body.getInvInertiaTensorWorld() * rxd);
+            return K > 0 ? 1.0f / K / static_cast<float>(std::max(1, groundedCount)) : 0.0f;
+        };
+        float capS = effectiveMass(s) * std::fabs(k.vs) / dt;
+        float capF = effectiveMass(f) * std::fabs(omega * r - k.vf) / dt;
         Fs = std::clamp(Fs, -capS, capS);
         Ff = std::clamp(Ff, -capF, capF);
 

@@ -76,3 +76,42 @@ protected:
 
     std::unique_ptr<Engine> engine_;
 };
+
+// A plain four-wheeled test car built in code: a 1200 kg body and four wheels, no controller.
+struct TestCar {
+    GameObject* root = nullptr;
+    Rigidbody* rb = nullptr;
+    WheelCollider* wheels[4] = {};  // FL, FR, RL, RR
+
+    static TestCar Build(const Vec3& pos, const Quat& rot = Quat::identity()) {
+        TestCar c;
+        c.root = GameObject::Create("Car");
+        c.root->transform()->SetPositionAndRotation(pos, rot);
+        c.rb = c.root->AddComponent<Rigidbody>();
+        c.rb->mass = 1200;
+        c.rb->SetCenterOfMass({0, 0.2f, 0});
+        auto* box = c.root->AddComponent<BoxCollider>();
+        box->center = {0, 0.45f, 0};
+        box->size = {1.8f, 0.7f, 4.2f};
+        const Vec3 at[4] = {{-0.8f, 0, 1.35f}, {0.8f, 0, 1.35f}, {-0.8f, 0, -1.35f}, {0.8f, 0, -1.35f}};
+        const char* names[4] = {"FL", "FR", "RL", "RR"};
+        for (int i = 0; i < 4; ++i) {
+            GameObject* w = GameObject::Create(names[i], c.root->transform());
+            w->transform()->SetLocalPosition(at[i]);
+            c.wheels[i] = w->AddComponent<WheelCollider>();
+            c.wheels[i]->radius = 0.35f;
+            c.wheels[i]->suspensionDistance = 0.2f;
+            c.wheels[i]->suspensionSpring = {50000, 4500, 0.5f};
+            c.wheels[i]->mass = 20;
+        }
+        return c;
+    }
+    void Brake(float torque) {
+        for (auto* w : wheels) w->brakeTorque = torque;
+    }
+    void Drive(float torque) {
+        wheels[2]->motorTorque = wheels[3]->motorTorque = torque;
+    }
+    Vec3 position() const { return root->transform()->position(); }
+    float speed() const { return rb->velocity().Magnitude(); }
+};

@@ -1,0 +1,121 @@
+// Trigger and collision callbacks: who hears them, how often, and what they are told.
+#include <algorithm>
+
+#include "PhysicsFixture.h"
+
+namespace {
+int Count(const std::vector<std::string>& log, const std::string& line) {
+    return static_cast<int>(std::count(log.begin(), log.end(), line));
+}
+}  // namespace
+
+TEST_F(PhysicsTest, AStaticTriggerSeesABodyEnterAndLeaveOnce) {
+    std::vector<std::string> log;
+    Ground();
+    GameObject* gate = Trigger("Gate", {0, 3, 0}, {4, 1, 4});
+    GameObject* crate = Box("Crate", {0, 6, 0}, {1, 1, 1}, 5);
+    ContactLog* gateLog = Listen(gate, log);
+    Listen(crate, log);
+    Steps(150);  // falls through the gate and rests on the ground below it
+    EXPECT_EQ(Count(log, "Gate.TriggerEnter(Crate)"), 1);
+    EXPECT_EQ(Count(log, "Crate.TriggerEnter(Gate)"), 1);
+    EXPECT_EQ(Count(log, "Gate.TriggerExit(Crate)"), 1);
+    EXPECT_EQ(Count(log, "Crate.TriggerExit(Gate)"), 1);
+    EXPECT_GT(gateLog->stays, 0);
+    // Enter comes before exit, and the crate still landed (a trigger never pushes).
+    auto enter = std::find(log.begin(), log.end(), "Gate.TriggerEnter(Crate)");
+    auto exit = std::find(log.begin(), log.end(), "Gate.TriggerExit(Crate)");
+    EXPECT_LT(enter, exit);
+    EXPECT_NEAR(crate->transform()->position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, EveryEntryIsReportedAgain) {
+    std::vector<std::string> log;
+    GameObject* gate = Trigger("Gate", {0, 0, 0}, {2, 2, 2});
+    Listen(gate, log);
+    GameObject* car = Box("Car", {0, 0, -5}, {1, 1, 1}, 1);
+    car->GetComponent<Rigidbody>()->useGravity = false;
+    for (int pass = 0; pass < 3; ++pass) {
+        car->GetComponent<Rigidbody>()->SetVelocity({0, 0, pass % 2 == 0 ? 10.0f : -10.0f});
+        Steps(60);
+    }
+    EXPECT_EQ(Count(log, "Gate.TriggerEnter(Car)"), 3);
+    EXPECT_EQ(Count(log, "Gate.TriggerExit(Car)"), 3);
+}
+
+TEST_F(PhysicsTest, TheChildColliderAndTheBodyRootBothHearTheTrigger) {
+    std::vector<std::string> log;
+    GameObject* gate = Trigger("Gate", {0, 0, 0}, {2, 2, 2});
+    Listen(gate, log);
+    GameObject* car = GameObject::Create("Car");
+    car->transform()->SetPosition({0, 0, -5});
+    auto* rb = car->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    GameObject* body = Box("Body", {0, 0, -5}, {1, 0.5f, 2}, 0, car->transform());
+    Listen(car, log);
+    Listen(body, log);
+    rb->SetVelocity({0, 0, 10});
+    Steps(30);
+    EXPECT_EQ(Count(log, "Gate.TriggerEnter(Body)"), 1);
+    EXPECT_EQ(Count(log, "Body.TriggerEnter(Gate)"), 1);
+    EXPECT_EQ(Count(log, "Car.TriggerEnter(Gate)"), 1);
+    EXPECT_EQ(body->GetComponent<BoxCollider>()->attachedRigidbody(), rb);
+}
+
+TEST_F(PhysicsTest, AKinematicBodyMovedByCodeTripsAStaticTrigger) {
+    std::vector<std::string> log;
+    GameObject* gate = Trigger("Gate", {0, 0, 0}, {2, 2, 2});
+    Listen(gate, log);
+    GameObject* lift = Box("Lift", {0, 0, -6}, {1, 1, 1}, 1);
+    lift->GetComponent<Rigidbody>()->isKinematic = true;
+    for (int i = 0; i < 60; ++i) {
+        lift->GetComponent<Rigidbody>()->MovePosition({0, 0, -6.0f + 0.2f * static_cast<float>(i)});
+        Steps(1);
+    }
+    EXPECT_EQ(Count(log, "Gate.TriggerEnter(Lift)"), 1);
+    EXPECT_EQ(Count(log, "Gate.TriggerExit(Lift)"), 1);
+}
+
+// Switches its own object off on the first entry, as a pick-up does.
+class PickUp : public Component {
+public:
+    int entries = 0;
+    void OnTriggerEnter(Collider*) override {
+        ++entries;
+        gameObject()->SetActive(false);
+    }
+};
+
+TEST_F(PhysicsTest, ATriggerMaySwitchItselfOffInsideItsCallback) {
+    Ground();
+    GameObject* a = Trigger("PickA", {0, 2, 0}, {3, 1, 3});
+    GameObject* b = Trigger("PickB", {0, 2.2f, 0}, {3, 1, 3});
+    auto* pa = a->AddComponent<PickUp>();
+    auto* pb = b->AddComponent<PickUp>();
+    Box("Crate", {0, 5, 0}, {1, 1, 1}, 5);
+    Steps(100);
+    EXPECT_EQ(pa->entries, 1);
+    EXPECT_EQ(pb->entries, 1);
+    EXPECT_FALSE(a->activeSelf());
+    a->SetActive(true);  // back in the world, away from the crate: no entry
+    Steps(5);
+    EXPECT_EQ(pa->entries, 1);
+}
+
+TEST_F(PhysicsTest, ACollisionReportsItsImpactSpeedAndContacts) {
+    std::vector<std::string> log;
+    GameObject* ground = Ground();
+    GameObject* crate = Box("Crate", {0, 5, 0}, {1, 1, 1}, 5);
+    ContactLog* crateLog = Listen(crate, log);
+    ContactLog* groundLog = Listen(ground, log);
+    Steps(100);
+    EXPECT_EQ(Count(log, "Crate.CollisionEnter(Ground)"), 1);
+    EXPECT_EQ(Count(log, "Ground.CollisionEnter(Crate)"), 1);
+    // Dropped 4.5 m: about 9.4 m/s at impact, not the near-zero speed after the bounce.
+    EXPECT_NEAR(crateLog->lastRelativeSpeed, 9.4f, 0.8f);
+    EXPECT_NEAR(groundLog->lastRelativeSpeed, crateLog->lastRelativeSpeed, 1e-4f);
+    EXPECT_GE(crateLog->lastContactCount, 1);
+    crate->transform()->SetPosition({0, 10, 0});  // lifted off: the contact ends
+    Steps(2);
+    EXPECT_EQ(Count(log, "Crate.CollisionExit(Ground)"), 1);
+}

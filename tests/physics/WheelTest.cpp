@@ -1,0 +1,161 @@
+// The wheel model: standing still (flat and on a slope), accelerating, braking, loads and the ground.
+#include <cmath>
+
+#include "PhysicsFixture.h"
+
+namespace {
+float Horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+}  // namespace
+
+TEST_F(PhysicsTest, ACarAtRestOnFlatGroundNeitherCreepsNorJitters) {
+    Ground();
+    TestCar car = TestCar::Build({0, 0.6f, 0});
+    Steps(100);  // settle
+    Vec3 start = car.position();
+    float load = 0;
+    for (auto* w : car.wheels) {
+        WheelHit hit;
+        ASSERT_TRUE(w->GetGroundHit(hit)) << w->gameObject()->name;
+        load += hit.force;
+        EXPECT_GT(w->suspensionTravel(), 0.0f);
+        EXPECT_LT(w->suspensionTravel(), 1.0f);
+        EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+    }
+    EXPECT_NEAR(load, 1200 * 9.81f, 1200 * 9.81f * 0.02f);  // the wheels carry the car
+    float maxSpeed = 0;
+    for (int i = 0; i < 500; ++i) {  // 10 s
+        Steps(1);
+        maxSpeed = std::max(maxSpeed, car.speed());
+    }
+    EXPECT_LT(Horizontal(car.position(), start), 0.01f);
+    EXPECT_NEAR(car.position().y, start.y, 0.005f);
+    EXPECT_LT(maxSpeed, 0.01f);
+}
+
+TEST_F(PhysicsTest, ABrakedCarParkedOnASlopeStaysPut) {
+    struct Case {
+        const char* name;
+        float yaw;  // car heading relative to straight uphill
+    } cases[] = {{"facing uphill", 0}, {"facing downhill", 180}, {"across the slope", 90}, {"diagonal", 45}};
+    for (const Case& c : cases) {
+        engine_ = std::make_unique<Engine>();
+        const float slope = 15.0f;
+        Quat tilt = Quat::Euler(-slope, 0, 0);  // the ground rises along +Z
+        GameObject* hill = Box("Hill", {0, 0, 0}, {60, 1, 60});
+        hill->transform()->SetRotation(tilt);
+        Quat carRot = tilt * Quat::Euler(0, c.yaw, 0);
+        TestCar car = TestCar::Build(tilt * Vec3{0, 0.95f, 0}, carRot);
+        car.Brake(3000);
+        Steps(150);  // settle
+        Vec3 start = car.position();
+        for (int i = 0; i < 500; ++i) Steps(1);  // 10 s
+        EXPECT_LT(Horizontal(car.position(), start), 0.01f) << c.name;
+        EXPECT_LT(std::fabs(car.position().y - start.y), 0.01f) << c.name;
+        EXPECT_LT(car.speed(), 0.01f) << c.name;
+    }
+}
+
+TEST_F(PhysicsTest, AnUnbrakedCarRollsDownTheSlope) {
+    Quat tilt = Quat::Euler(-15.0f, 0, 0);
+    GameObject* hill = Box("Hill", {0, 0, 0}, {60, 1, 200});
+    hill->transform()->SetRotation(tilt);
+    TestCar car = TestCar::Build(tilt * Vec3{0, 0.95f, 0}, tilt);
+    Steps(150);
+    EXPECT_LT(car.rb->velocity().z, -1.0f);  // rolling backwards, downhill
+    EXPECT_LT(car.wheels[0]->rpm(), 0.0f);
+}
+
+TEST_F(PhysicsTest, DrivingTorqueAcceleratesAndBrakesStopTheCar) {
+    Ground();
+    TestCar car = TestCar::Build({0, 0.6f, 0});
+    Steps(50);
+    car.Drive(900);  // 1800 N·m at the rear axle: 5.1 kN at the road, within the tyres' grip
+    Steps(5);
+    WheelHit hit;
+    ASSERT_TRUE(car.wheels[2]->GetGroundHit(hit));
+    EXPECT_GT(hit.forwardSlip, 0.0f);          // driving slip is positive
+    EXPECT_GT(car.wheels[2]->rpm(), 0.0f);
+    Steps(245);                                 // 5 s of throttle
+    float v = car.rb->velocity().z;
+    EXPECT_GT(v, 18.0f);                        // 4.3 m/s² at most
+    EXPECT_LT(v, 21.5f);
+    EXPECT_LT(std::fabs(car.rb->velocity().x), 0.2f);  // straight
+    // The slip reported is the driving slip ratio: (wheel surface speed - road speed) / road speed.
+    ASSERT_TRUE(car.wheels[2]->GetGroundHit(hit));
+    float surface = car.wheels[2]->rpm() / 60.0f * 2 * kPi * 0.35f;
+    EXPECT_NEAR((surface - v) / v, hit.forwardSlip, 0.02f);
+    EXPECT_GT(hit.forwardSlip, 0.0f);
+    EXPECT_LT(hit.forwardSlip, 0.4f);
+
+    car.Drive(0);
+    car.Brake(2500);
+    float startZ = car.position().z;
+    int steps = 0;
+    while (car.speed() > 0.05f && steps < 500) {
+        Steps(1);
+        ++steps;
+    }
+    float distance = car.position().z - startZ;
+    EXPECT_LT(steps, 300);  // under 6 s from about 90 km/h
+    EXPECT_GT(distance, v * v / (2 * 9.81f * 1.2f));  // not better than the friction allows
+    ASSERT_TRUE(car.wheels[0]->GetGroundHit(hit));
+    Steps(100);
+    EXPECT_LT(car.speed(), 0.02f);  // and stays stopped
+    EXPECT_EQ(car.wheels[0]->rpm(), 0.0f);
+}
+
+TEST_F(PhysicsTest, TooMuchTorqueSpinsTheWheelsAndGripsLess) {
+    // Past the extremum the tyre slides and grips with the asymptote value only.
+    float speeds[2];
+    const float torques[2] = {900, 3000};
+    for (int i = 0; i < 2; ++i) {
+        engine_ = std::make_unique<Engine>();
+        Ground();
+        TestCar car = TestCar::Build({0, 0.6f, 0});
+        Steps(50);
+        car.Drive(torques[i]);
+        Steps(100);
+        speeds[i] = car.rb->velocity().z;
+        WheelHit hit;
+        ASSERT_TRUE(car.wheels[3]->GetGroundHit(hit));
+        if (i == 1) EXPECT_GT(hit.forwardSlip, car.wheels[3]->forwardFriction.asymptoteSlip);
+        else EXPECT_LT(hit.forwardSlip, car.wheels[3]->forwardFriction.extremumSlip);
+    }
+    EXPECT_LT(speeds[1], speeds[0]);
+}
+
+TEST_F(PhysicsTest, SlipCurvesRiseToTheExtremumAndSettleOnTheAsymptote) {
+    WheelFrictionCurve c;  // 0.4 -> 1.0, 0.8 -> 0.5
+    struct Case {
+        float slip, value;
+    } cases[] = {{0, 0}, {0.4f, 1.0f}, {-0.4f, 1.0f}, {0.8f, 0.5f}, {3.0f, 0.5f}, {0.6f, 0.75f}};
+    for (const Case& k : cases) EXPECT_NEAR(c.Evaluate(k.slip), k.value, 1e-4f) << k.slip;
+    EXPECT_GT(c.Evaluate(0.2f), 0.5f);   // rises faster than a straight line
+    EXPECT_LT(c.Evaluate(0.2f), 1.0f);
+}
+
+TEST_F(PhysicsTest, TheWheelPushesADynamicGroundBodyDown) {
+    // A free-floating plank (no gravity of its own) with a car dropped onto it.
+    GameObject* plank = Box("Plank", {0, 0, 0}, {6, 0.2f, 8}, 500);
+    plank->GetComponent<Rigidbody>()->useGravity = false;
+    TestCar car = TestCar::Build({0, 0.55f, 0});
+    Steps(10);
+    EXPECT_LT(plank->GetComponent<Rigidbody>()->velocity().y, -0.5f);
+}
+
+TEST_F(PhysicsTest, AWheelInTheAirHangsAtFullTravel) {
+    TestCar car = TestCar::Build({0, 10, 0});
+    car.rb->useGravity = false;
+    Steps(3);
+    for (auto* w : car.wheels) {
+        EXPECT_FALSE(w->isGrounded());
+        EXPECT_EQ(w->suspensionTravel(), 1.0f);
+        Vec3 p;
+        Quat r;
+        w->GetWorldPose(p, r);
+        EXPECT_NEAR(p.y, 10.0f - 0.2f, 1e-3f);
+    }
+    car.wheels[0]->motorTorque = 100;
+    Steps(10);
+    EXPECT_GT(car.wheels[0]->rpm(), 0.0f);
+}
