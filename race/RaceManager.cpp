@@ -57,7 +57,23 @@ std::string RaceManager::FormatTime(float t) {
     int64_t minutes = static_cast<int64_t>(std::floor(t / 60.0f));
     int64_t seconds = static_cast<int64_t>(t) % 60;
     int64_t hundredths = static_cast<int64_t>(t * 100.0f) % 100;
-    return fmt::format("{:02}:{:02}:{:02}", minutes, seconds, hundredths);
+    // "{0:00}:{1:00}:{2:00}", written by hand: every racer formats two clocks every frame.
+    char buf[32];
+    char* p = buf + sizeof buf;
+    auto two = [&p](int64_t v) {
+        *--p = static_cast<char>('0' + v % 10);
+        *--p = static_cast<char>('0' + v / 10);
+    };
+    two(hundredths);
+    *--p = ':';
+    two(seconds);
+    *--p = ':';
+    do {
+        *--p = static_cast<char>('0' + minutes % 10);
+        minutes /= 10;
+    } while (minutes > 0);
+    if (p == buf + sizeof buf - 7) *--p = '0';  // at least two digits of minutes
+    return std::string(p, buf + sizeof buf);
 }
 
 int RaceManager::SetValue(int val, int otherVal) {
@@ -405,7 +421,8 @@ void RaceManager::FixedUpdate() {
 }
 
 void RaceManager::LateUpdate() {
-    WriteReport();
+    // Only a headless run prints the report; a windowed race does not pay for it.
+    if (App::Options().headless) WriteReport();
     if (!quitRequested_ && App::Options().headless && RaceIsOver()) {
         // A headless race ends with the race: every racer finished or out, the results reached.
         quitRequested_ = true;

@@ -224,6 +224,10 @@ public:
     static int CurrentTrackIndex();
     static const char* RaceTypeName(RaceType t);
 
+    // Puts the race into the engine's report, the JSON line a headless run prints: the race type, the
+    // laps, every racer in race order and the player's result. Headless runs refresh it every frame.
+    void WriteReport();
+
     // What the player's finish paid, for the headless report.
     int32_t lastRewardCurrency = 0;
 
@@ -233,7 +237,6 @@ private:
     void ConfigureRouteNodes();
     void ConfigureCountdown();
     Routine Respawn(Ref<GameObject> racer, Ref<GameObject> node, float ignoreCollisionTime);
-    void WriteReport();
     bool RaceIsOver() const;
 
     RaceState stateBeforePause_ = RaceState::Racing;

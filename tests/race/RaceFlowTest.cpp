@@ -78,6 +78,7 @@ TEST_F(RaceFlowTest, CircuitRaceFinishesEveryRacerAndPaysTheWinnerOnce) {
     rm().CalculateRaceRewards(1);
     EXPECT_EQ(Prefs::GetInt("Currency"), 1000);
 
+    rm().WriteReport();
     auto& rep = engine_->report();
     EXPECT_EQ(rep["race_type"], "Circuit");
     EXPECT_EQ(rep["laps"], 3);
