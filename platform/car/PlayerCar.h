@@ -54,6 +54,7 @@ public:
     float steerHelper = 0.3f;       // 0..1 share of a yaw change turned into velocity direction
     float airUpright = 2.5f;        // strength of the self-righting in the air (1/s²)
     float airAngularDamping = 1.5f; // extra angular damping in the air (1/s)
+    bool autoRecover = true;        // a car stuck on its side or roof is set back on its wheels after 2 s
 
     template <class V> void Fields(V& v) {
         v("canControl", canControl);
@@ -85,6 +86,7 @@ public:
         v("steerHelper", steerHelper);
         v("airUpright", airUpright);
         v("airAngularDamping", airAngularDamping);
+        v("autoRecover", autoRecover);
     }
     static void Methods(MethodTable<PlayerCar>& m) { m("ChangeControl", &PlayerCar::ChangeControlAction); }
 
@@ -131,7 +133,9 @@ private:
     void ApplyDrive(float dt);
     void ApplyAntiRoll(WheelCollider* left, WheelCollider* right);
     void ApplyAirControl(float dt);
+    void Recover(float dt);
     void PlaceWheelModels();
+    void NoteControl();
 
     static inline int controlIndex_ = 0;
     uint64_t controlOrder_ = 0;  // when this car was last seen taking control
@@ -140,10 +144,11 @@ private:
     float forwardKmh_ = 0.0f;
     float steerNow_ = 0.0f;      // smoothed steering, -1..1
     float airTime_ = 0.0f;
+    float stuckTime_ = 0.0f;
     float lastYaw_ = 0.0f;
+    bool yawKnown_ = false;
     bool reversing_ = false;
     bool hadControl_ = false;
     int groundedWheels_ = 0;
-    friend class PlayerCarRegistry;
 };
 RL_ENUM_NAMES(PlayerCar::Drive, "RWD", "FWD", "AWD");

@@ -8,25 +8,22 @@
 
 using namespace physics_detail;
 
-bool physics_detail::RefineRayHit(const ColliderRec& c, const btCollisionObject* object, const btVector3& from,
-                                  const btVector3& to, float& fraction, btVector3& normal) {
-    const btCollisionShape* shape = c.shape.get();
-    if (!shape) return true;
+bool physics_detail::CanCastExactly(const btCollisionShape* shape) {
     int type = shape->getShapeType();
-    if (type != BOX_SHAPE_PROXYTYPE && type != CONVEX_HULL_SHAPE_PROXYTYPE) return true;
-    btTransform world = object->getWorldTransform();
-    if (c.body) {
-        auto& list = c.body->colliders;
-        auto it = std::find(list.begin(), list.end(), &c);
-        if (it == list.end()) return true;
-        world = world * c.body->compound->getChildTransform(static_cast<int>(it - list.begin()));
-    }
+    return type == BOX_SHAPE_PROXYTYPE ||
+           (type == CONVEX_HULL_SHAPE_PROXYTYPE &&
+            static_cast<const btConvexHullShape*>(shape)->getConvexPolyhedron() != nullptr);
+}
+
+bool physics_detail::ExactRayHit(const btCollisionShape* shape, const btTransform& world, const btVector3& from,
+                                 const btVector3& to, float& fraction, btVector3& normal) {
     btTransform inv = world.inverse();
     btVector3 o = inv * from;
     btVector3 d = inv.getBasis() * (to - from);
     float enter = -INFINITY, exit = INFINITY;
     btVector3 enterNormal(0, 1, 0);
-    auto clip = [&](const btVector3& n, float offset) {  // the inside is n·x <= offset
+    // One face: the inside is n·x <= offset. False when the ray runs outside it, parallel.
+    auto clip = [&](const btVector3& n, float offset) {
         float denom = n.dot(d);
         float dist = offset - n.dot(o);
         if (std::fabs(denom) < 1e-12f) return dist >= 0;
@@ -41,28 +38,91 @@ bool physics_detail::RefineRayHit(const ColliderRec& c, const btCollisionObject*
         }
         return true;
     };
-    bool inside = true;
-    if (type == BOX_SHAPE_PROXYTYPE) {
+    bool ok = true;
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
         btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-        for (int axis = 0; axis < 3 && inside; ++axis) {
+        for (int axis = 0; axis < 3 && ok; ++axis) {
             btVector3 n(0, 0, 0);
             n[axis] = 1;
-            inside = clip(n, h[axis]) && clip(-n, h[axis]);
+            ok = clip(n, h[axis]) && clip(-n, h[axis]);
         }
     } else {
         auto* hull = static_cast<const btConvexHullShape*>(shape);
         const btConvexPolyhedron* poly = hull->getConvexPolyhedron();
-        if (!poly) return true;
-        for (int i = 0; i < poly->m_faces.size() && inside; ++i) {
+        for (int i = 0; i < poly->m_faces.size() && ok; ++i) {
             const btFace& f = poly->m_faces[i];
-            btVector3 n(f.m_plane[0], f.m_plane[1], f.m_plane[2]);
-            inside = clip(n, -f.m_plane[3] + hull->getMargin());
+            ok = clip(btVector3(f.m_plane[0], f.m_plane[1], f.m_plane[2]), -f.m_plane[3] + hull->getMargin());
         }
     }
-    if (!inside || enter > exit || enter < 0 || enter > 1) return false;
+    // A ray starting inside the shape does not hit it (as Bullet's own tests).
+    if (!ok || enter > exit || enter < 0 || enter > 1) return false;
     fraction = enter;
     normal = world.getBasis() * enterNormal;
     return true;
+}
+
+namespace {
+// Bullet's own test of one child shape of a compound, reporting the child's index.
+struct ChildRay : btCollisionWorld::RayResultCallback {
+    RayCaster& owner;
+    int child;
+    ChildRay(RayCaster& o, int c) : owner(o), child(c) { m_closestHitFraction = o.m_closestHitFraction; }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        r.m_localShapeInfo = &info;
+        m_closestHitFraction = owner.addSingleResult(r, normalInWorldSpace);
+        return m_closestHitFraction;
+    }
+};
+}  // namespace
+
+bool physics_detail::RayCaster::needsCollision(btBroadphaseProxy* proxy) const {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!ObjectOk(o)) return false;
+    auto* self = const_cast<RayCaster*>(this);
+    if (o->getUserIndex() == kBodyObject) {
+        auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+        const btCompoundShape* compound = b->compound.get();
+        if (!compound) return false;
+        btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+        for (int i = 0; i < compound->getNumChildShapes() && i < static_cast<int>(b->colliders.size()); ++i) {
+            const ColliderRec& c = *b->colliders[static_cast<size_t>(i)];
+            if (!ColliderOk(c)) continue;
+            btTransform childWorld = o->getWorldTransform() * compound->getChildTransform(i);
+            const btCollisionShape* shape = compound->getChildShape(i);
+            if (CanCastExactly(shape)) {
+                float f;
+                btVector3 n;
+                if (ExactRayHit(shape, childWorld, from, to, f, n) && f <= self->m_closestHitFraction)
+                    self->m_closestHitFraction = self->Hit(c, f, n);
+            } else {
+                ChildRay child(*self, i);
+                btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(o), shape, childWorld, child);
+            }
+        }
+        return false;
+    }
+    if (o->getUserIndex() != kColliderObject) return false;
+    auto* c = static_cast<const ColliderRec*>(o->getUserPointer());
+    if (!ColliderOk(*c)) return false;
+    if (!c->shape || !CanCastExactly(c->shape.get())) return true;  // Bullet's test is exact enough here
+    float f;
+    btVector3 n;
+    if (ExactRayHit(c->shape.get(), o->getWorldTransform(), from, to, f, n) && f <= self->m_closestHitFraction)
+        self->m_closestHitFraction = self->Hit(*c, f, n);
+    return false;
+}
+
+btScalar physics_detail::RayCaster::addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
+    const ColliderRec* c = w.Resolve(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+    if (!c || !ColliderOk(*c)) return m_closestHitFraction;
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+    m_closestHitFraction = Hit(*c, r.m_hitFraction, n);
+    return m_closestHitFraction;
 }
 
 namespace {
@@ -116,36 +176,23 @@ struct RayHit {
 };
 
 // Collects the closest hit (or every hit) that passes the filter.
-struct RayCallback : btCollisionWorld::RayResultCallback {
-    PhysicsWorld::Impl& w;
+struct RayCallback : RayCaster {
     QueryFilter filter;
-    btVector3 from, to;
     bool all = false;
     std::vector<RayHit> hits;
 
     RayCallback(PhysicsWorld::Impl& world, const QueryFilter& f, const btVector3& a, const btVector3& b, bool every)
-        : w(world), filter(f), from(a), to(b), all(every) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.ObjectOk(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const ColliderRec* c = w.Resolve(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
-        if (!filter.ColliderOk(c)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        float fraction = r.m_hitFraction;
-        if (!RefineRayHit(*c, r.m_collisionObject, from, to, fraction, n)) return m_closestHitFraction;
-        r.m_hitFraction = fraction;
-        RayHit h{c, fraction, from.lerp(to, fraction), n};
-        m_collisionObject = r.m_collisionObject;
+        : RayCaster(world, a, b), filter(f), all(every) {}
+    bool ObjectOk(const btCollisionObject* o) const override { return filter.ObjectOk(o); }
+    bool ColliderOk(const ColliderRec& c) const override { return filter.ColliderOk(&c); }
+    float Hit(const ColliderRec& c, float fraction, const btVector3& normal) override {
+        RayHit h{&c, fraction, from.lerp(to, fraction), normal};
         if (all) {
             hits.push_back(h);
-            return m_closestHitFraction;  // keep going: every hit
+            return 1.0f;  // keep going: every hit
         }
-        if (hits.empty() || r.m_hitFraction < hits[0].fraction) hits.assign(1, h);
-        m_closestHitFraction = r.m_hitFraction;
-        return r.m_hitFraction;
+        if (hits.empty() || fraction < hits[0].fraction) hits.assign(1, h);
+        return hits[0].fraction;
     }
 };
 
@@ -210,7 +257,7 @@ bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, uint3
     w.Flush();
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback cb(w, MakeFilter(w, mask, q, ignore), from, to, all);
-    w.world->rayTest(from, to, cb);
+    cb.Cast(*w.world);
     std::stable_sort(cb.hits.begin(), cb.hits.end(),
                      [](const RayHit& x, const RayHit& y) { return x.fraction < y.fraction; });
     for (const RayHit& h : cb.hits) {

@@ -178,11 +178,29 @@ struct PhysicsWorld::Impl {
 };
 
 namespace physics_detail {
-// Bullet casts rays against convex shapes iteratively and misses flat faces by up to a centimetre on big
-// boxes; for boxes and hulls the hit is recomputed exactly against their faces. `fraction` and `normal` are
-// updated (normal in world axes) and false is returned when the exact ray misses.
-bool RefineRayHit(const ColliderRec& c, const btCollisionObject* object, const btVector3& from,
-                  const btVector3& to, float& fraction, btVector3& normal);
+// Bullet casts rays against convex shapes iteratively: on big boxes it misses flat faces by up to a
+// centimetre, or misses them altogether. Boxes and hulls are therefore cast exactly against their faces.
+bool CanCastExactly(const btCollisionShape* shape);
+// Exact hit of the ray from -> to on a box or hull placed at `world`: fraction 0..1 and world normal.
+bool ExactRayHit(const btCollisionShape* shape, const btTransform& world, const btVector3& from,
+                 const btVector3& to, float& fraction, btVector3& normal);
+
+// A ray through the world: exact on boxes and hulls, Bullet's own test on the rest. Subclasses say which
+// objects and colliders count and collect the hits.
+struct RayCaster : btCollisionWorld::RayResultCallback {
+    const PhysicsWorld::Impl& w;
+    btVector3 from, to;
+    RayCaster(const PhysicsWorld::Impl& world, const btVector3& a, const btVector3& b) : w(world), from(a), to(b) {}
+    virtual bool ObjectOk(const btCollisionObject* o) const = 0;
+    virtual bool ColliderOk(const ColliderRec& c) const = 0;
+    // One hit that passed the filters; returns the fraction beyond which later hits are not wanted.
+    virtual float Hit(const ColliderRec& c, float fraction, const btVector3& normal) = 0;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
+    void Cast(btCollisionWorld& world) { world.rayTest(from, to, *this); }
+};
+
 // The world of the current engine, or null when it has none.
 PhysicsWorld::Impl* FindWorldImpl();
 // The world of the current engine, created when missing.

@@ -43,34 +43,28 @@ float Slope(const WheelFrictionCurve& c, float slip) {
     return 0.0f;
 }
 
-struct WheelRay : btCollisionWorld::RayResultCallback {
-    const PhysicsWorld::Impl& w;
+struct WheelRay : RayCaster {
     const BodyRec* self;
     uint32_t mask;
-    btVector3 from, to;
     const ColliderRec* hit = nullptr;
+    float fraction = 1.0f;
     btVector3 normal;
     WheelRay(const PhysicsWorld::Impl& world, const BodyRec* s, uint32_t m, const btVector3& a, const btVector3& b)
-        : w(world), self(s), mask(m), from(a), to(b) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        : RayCaster(world, a, b), self(s), mask(m) {}
+    bool ObjectOk(const btCollisionObject* o) const override {
         if (o->getUserIndex() == kBodyObject) return o->getUserPointer() != self;
         if (o->getUserIndex() == kColliderObject) return !static_cast<const ColliderRec*>(o->getUserPointer())->trigger;
         return false;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        const ColliderRec* c =
-            w.Resolve(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-        if (!c || !((mask >> c->collider->gameObject()->layer()) & 1u)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        float fraction = r.m_hitFraction;
-        if (!RefineRayHit(*c, r.m_collisionObject, from, to, fraction, n)) return m_closestHitFraction;
-        if (hit && fraction >= m_closestHitFraction) return m_closestHitFraction;
-        hit = c;
-        m_collisionObject = r.m_collisionObject;
-        m_closestHitFraction = fraction;
-        normal = n;
+    bool ColliderOk(const ColliderRec& c) const override {
+        return !c.trigger && ((mask >> c.collider->gameObject()->layer()) & 1u);
+    }
+    float Hit(const ColliderRec& c, float f, const btVector3& n) override {
+        if (!hit || f < fraction) {
+            hit = &c;
+            fraction = f;
+            normal = n;
+        }
         return fraction;
     }
 };
@@ -168,12 +162,12 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
         float len = travel + r;
         btVector3 to = k.mount - k.up * len;
         WheelRay ray(*this, &b, w.layerMask.value, k.mount, to);
-        world->rayTest(k.mount, to, ray);
+        ray.Cast(*world);
         wr->lastHitDistance = -1;
         if (ray.hit) {
             k.grounded = true;
-            k.distance = ray.m_closestHitFraction * len;
-            k.point = k.mount.lerp(to, ray.m_closestHitFraction);
+            k.distance = ray.fraction * len;
+            k.point = k.mount.lerp(to, ray.fraction);
             k.normal = ray.normal.length2() > 0 ? ray.normal.normalized() : k.up;
             wr->lastHitDistance = k.distance;
             if (ray.hit->body && !ray.hit->body->kinematic && ray.hit->body->inWorld) k.ground = ray.hit->body->body.get();
@@ -186,7 +180,11 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
             float xdot = -vrel.dot(k.up);
             const JointSpring& sp = w.suspensionSpring;
             float force = sp.spring * (x - std::clamp(sp.targetPosition, 0.0f, 1.0f) * travel) + sp.damper * xdot;
-            if (x > travel) force += kBumpStiffness * sp.spring * (x - travel) + sp.damper * std::max(0.0f, xdot);
+            // The bump stop absorbs a hard landing instead of throwing the car back up: it is stiff while it
+            // is being compressed and gives back only a fifth of that on the way out.
+            if (x > travel)
+                force += kBumpStiffness * sp.spring * (x - travel) * (xdot > 0 ? 1.0f : 0.2f) +
+                         2.0f * sp.damper * std::max(0.0f, xdot);
             k.load = std::max(0.0f, force);
             loadSum += k.load;
             ++groundedCount;
