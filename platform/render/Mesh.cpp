@@ -262,6 +262,8 @@ bool Mesh::IsBuiltin(std::string_view name) {
 
 std::shared_ptr<const Mesh> Mesh::Builtin(std::string_view name) {
     static std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> cache;
+    if (name == "wedge") name = "ramp";
+    if (name == "cube") name = "box";
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     std::shared_ptr<Mesh> m;
