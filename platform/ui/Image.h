@@ -25,7 +25,7 @@ public:
         v("color", color);
         v("raycastTarget", raycastTarget);
         v("sprite", sprite);
-        v("type", imageType);
+        v("imageType", imageType);
         v("fillMethod", fillMethod);
         v("fillOrigin", fillOrigin);
         v("fillClockwise", fillClockwise);
