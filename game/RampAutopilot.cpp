@@ -3,6 +3,7 @@
 #include "game/Checkpoint_MegaRamp.h"
 #include "game/FinishPoint.h"
 #include "game/MegaRampHandler.h"
+#include "game/UI_Manager.h"
 #include "platform/app/App.h"
 #include "platform/car/CarAutopilot.h"
 #include "platform/core/Log.h"
@@ -27,8 +28,17 @@ void RampAutopilot::Start() {
 }
 
 void RampAutopilot::Update() {
-    if (!active_ || configured_) return;
-    configured_ = Configure();
+    if (!active_) return;
+    if (!configured_) {
+        configured_ = Configure();
+        return;
+    }
+    // A headless run has nothing left to show once a result panel holds the game: end it half a second
+    // (real time) later, so the run's report is printed with the result.
+    UI_Manager* ui = UI_Manager::instance.get();
+    if (!ui || !ui->resultShown() || !App::Options().headless) return;
+    if (resultSeenAt_ < 0) resultSeenAt_ = Time::unscaledTime();
+    else if (Time::unscaledTime() - resultSeenAt_ >= 0.5f) Engine::current()->RequestQuit();
 }
 
 bool RampAutopilot::Configure() {

@@ -4,7 +4,8 @@
 // in their order and on to the finish. With `aimOffCourse` (command line `--aim off`) it drives square off
 // the side of the course instead, which ends in a game-over zone.
 //
-// Per-target speeds come from a RampAutopilotRoute on the level's root when it has one.
+// Per-target speeds come from a RampAutopilotRoute on the level's root when it has one. A headless run ends
+// shortly after the result panel shows.
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -34,6 +35,7 @@ private:
     bool Configure();
     bool active_ = false;
     bool configured_ = false;
+    float resultSeenAt_ = -1.0f;  // unscaled time the result panel was first seen
     Ref<CarAutopilot> pilot_;
 };
 

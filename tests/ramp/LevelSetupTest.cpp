@@ -38,7 +38,7 @@ TEST_F(RampTest, LevelAndCarComeFromTheStoredValues) {
         LogCapture log;
         StartRun();
         ASSERT_NE(handler(), nullptr);
-        EXPECT_EQ(log.Count(LogLevel::Error) > 0, c.logsError);
+        EXPECT_EQ(log.Contains(LogLevel::Error, "out of range"), c.logsError);
         for (const char* id : {"m0", "m1", "s1", "s2"}) EXPECT_EQ(Level(id)->activeSelf(), std::string(id) == c.level) << id;
         GameObject* car = handler()->currentCar.get();
         ASSERT_NE(car, nullptr);

@@ -80,6 +80,9 @@ protected:
         }
         Write("scenes/Ramp.json", scene);
         Write("scenes/Menu.json", R"({"objects": [{"name": "MenuRoot"}]})");
+        // The cars read the game's input axes.
+        std::filesystem::copy(std::filesystem::path(RAMPLINE_ASSETS) / "input", root_ / "input",
+                              std::filesystem::copy_options::recursive);
         Resources::SetRoot(root_.string());
         ASSERT_TRUE(Prefs::Open((root_ / "prefs.db").string()));
         engine_ = std::make_unique<Engine>();

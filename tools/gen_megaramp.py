@@ -1,0 +1,517 @@
+#!/usr/bin/env python3
+"""Builds assets/scenes/MegaRamp.json: the ramp scene with every level of both modes.
+
+    tools/gen_megaramp.py            writes the scene
+    tools/gen_megaramp.py --check    exits non-zero when the committed scene differs from what it would write
+
+Layout. Every level has its own strip of the world, running along +Z from its start point, so the levels
+never overlap: mega-ramp level k sits at x = 400 k, stunt level k at x = 3000 + 400 k. A level's root holds
+its course pieces (static boxes), its checkpoints, its finish and its game-over zones; all roots start
+inactive and the level handler switches the chosen one on. Courses float over the void or over water; the
+game-over zones lie below.
+
+Mega-ramp levels ("mode_1") are a long run-up, a steep kicker and a long flight onto a landing ramp; the
+later ones jump further and twice. Stunt levels ("mode_2") are chains of small kickers, narrow planks,
+landing pads and corners. The stunt list's entry 0 repeats its first level: the level buttons store their
+index + 1, so entry 0 is only played when no button was pressed yet (or a stored index was out of range).
+
+The scripted driver (RampAutopilot) drives through the checkpoints in hierarchy order and then to the
+finish, at the speeds of the level's RampAutopilotRoute; every checkpoint sits where the course changes
+direction or right after a landing, so the straight line between two targets stays on the course.
+"""
+import json
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCENE = os.path.join(HERE, "..", "assets", "scenes", "MegaRamp.json")
+
+# The cars of the ramp scene: (object name, template, overrides of the template root's components). The
+# level handler picks a car by the menu's vehicle name, so the first one carries the template's name.
+CARS = [
+    ("Rampster", "PlayerVehicles/Rampster", {}),
+    ("RampsterSport", "PlayerVehicles/Rampster", {"PlayerCar": {"engineTorque": 3400, "topSpeed": 195}}),
+    ("RampsterHeavy", "PlayerVehicles/Rampster",
+     {"Rigidbody": {"mass": 1450}, "PlayerCar": {"engineTorque": 3500, "brakeTorque": 3000, "topSpeed": 170}}),
+]
+
+ROAD = [0.36, 0.37, 0.40]
+RAMP = [0.95, 0.55, 0.10]
+PAD = [0.25, 0.55, 0.85]
+PLANK = [0.62, 0.45, 0.28]
+WATER = [0.10, 0.35, 0.60, 0.85]
+RED = [0.85, 0.15, 0.12]
+GREEN = [0.15, 0.80, 0.25]
+
+THICK = 1.0  # thickness of every course slab (m)
+
+
+def r3(v):
+    return [round(x, 4) for x in v]
+
+
+class Level:
+    """Collects the objects of one level in its own local frame (x across, y up, z along the course)."""
+
+    def __init__(self, ident, name, origin):
+        self.ident = ident
+        self.name = name
+        self.origin = origin
+        self.pieces = []
+        self.checkpoints = []
+        self.finish = None
+        self.zones = []
+        self.speeds = []
+        self.start = None
+        self.n = 0
+
+    def _id(self, what):
+        self.n += 1
+        return f"{self.ident}_{what}{self.n}"
+
+    # ---- course pieces: static boxes whose scale is their size
+    def slab(self, what, center, size, color, pitch=0.0, yaw=0.0):
+        self.pieces.append({
+            "name": what, "position": r3(center), "rotation": r3([pitch, yaw, 0]), "scale": r3(size),
+            "components": [
+                {"type": "MeshRenderer", "mesh": "box", "color": color},
+                {"type": "BoxCollider"},
+            ],
+        })
+
+    def road(self, x, z0, z1, y, width, color=ROAD, what="Road"):
+        """A flat deck from z0 to z1 whose top is at height y."""
+        self.slab(what, [x, y - THICK / 2, (z0 + z1) / 2], [width, THICK, z1 - z0], color)
+
+    def road_x(self, z, x0, x1, y, width, color=ROAD, what="Road"):
+        """A flat deck across x (a course that turns to the side)."""
+        self.slab(what, [(x0 + x1) / 2, y - THICK / 2, z], [x1 - x0, THICK, width], color)
+
+    def incline(self, x, z0, y0, length, angle, width, color=RAMP, what="Ramp"):
+        """A straight slope starting at (z0, y0) on its top surface, rising at `angle` degrees (falling when
+        negative) over `length` metres of slope. Returns the (z, y) of its far top edge."""
+        a = math.radians(angle)
+        z1, y1 = z0 + length * math.cos(a), y0 + length * math.sin(a)
+        # The top surface's middle, moved half a thickness along the surface's downward normal.
+        mz, my = (z0 + z1) / 2, (y0 + y1) / 2
+        nz, ny = -math.sin(a), math.cos(a)
+        # A positive pitch turns +Z towards -Y, so a rising slope has a negative pitch.
+        self.slab(what, [x, my - ny * THICK / 2, mz - nz * THICK / 2], [width, THICK, length], color, pitch=-angle)
+        return z1, y1
+
+    # ---- what the car touches
+    # `speed` of a checkpoint or the finish: km/h of the scripted driver on its way to it.
+    def checkpoint(self, x, z, y, width, speed, yaw=0.0):
+        cid = self._id("Checkpoint")
+        post_h = 6.0
+        def marker(name, color, active):
+            return {
+                "name": name, "active": active,
+                "children": [
+                    {"name": "PostLeft", "position": [-width / 2 - 0.4, post_h / 2, 0], "scale": [0.5, post_h, 0.5],
+                     "components": [{"type": "MeshRenderer", "mesh": "box", "color": color, "castShadows": False}]},
+                    {"name": "PostRight", "position": [width / 2 + 0.4, post_h / 2, 0], "scale": [0.5, post_h, 0.5],
+                     "components": [{"type": "MeshRenderer", "mesh": "box", "color": color, "castShadows": False}]},
+                    {"name": "Banner", "position": [0, post_h, 0], "scale": [width + 1.3, 0.8, 0.3],
+                     "components": [{"type": "MeshRenderer", "mesh": "box", "color": color, "castShadows": False}]},
+                ],
+            }
+        self.checkpoints.append({
+            "name": f"Checkpoint{len(self.checkpoints) + 1}", "id": cid,
+            "position": r3([x, y, z]), "rotation": [0, yaw, 0],
+            "components": [
+                {"type": "BoxCollider", "isTrigger": True, "center": [0, 4, 0], "size": [width + 2, 8, 3]},
+                {"type": "Checkpoint_MegaRamp"},
+            ],
+            "children": [marker("NotPassed", RED, True), marker("Passed", GREEN, False)],
+        })
+        self.speeds.append(speed)
+
+    def finish_at(self, x, z, y, width, speed, yaw=0.0):
+        tiles = []
+        n = 8
+        for i in range(n):
+            tiles.append({"name": f"Tile{i}", "position": r3([-width / 2 + (i + 0.5) * width / n, 0.03, 0]),
+                          "scale": r3([width / n, 0.05, 2.0]),
+                          "components": [{"type": "MeshRenderer", "mesh": "box",
+                                          "color": [0.95, 0.95, 0.95] if i % 2 == 0 else [0.05, 0.05, 0.05],
+                                          "castShadows": False}]})
+        tiles.append({"name": "Arch", "position": [0, 7, 0], "scale": [width + 2, 1.2, 0.6],
+                      "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.95, 0.95, 0.95]}]})
+        self.finish = {
+            "name": "FinishPoint", "id": self._id("Finish"), "tag": "Finish",
+            "position": r3([x, y, z]), "rotation": [0, yaw, 0],
+            "components": [
+                {"type": "BoxCollider", "isTrigger": True, "center": [0, 4, 0], "size": [width + 2, 8, 3]},
+                {"type": "FinishPoint"},
+            ],
+            "children": tiles,
+        }
+        self.speeds.append(speed)
+
+    def void(self, center, size):
+        """A game-over zone: the car falling off the course ends up in it."""
+        self.zones.append({
+            "name": "GameOverZone", "position": r3(center),
+            "components": [{"type": "BoxCollider", "isTrigger": True, "size": r3(size)}, {"type": "Gameover"}],
+        })
+
+    def water(self, center, size):
+        """Water below the course: drawn, and a game-over zone just under its surface."""
+        self.pieces.append({"name": "Water", "position": r3([center[0], center[1], center[2]]),
+                            "scale": r3([size[0], 0.2, size[2]]),
+                            "components": [{"type": "MeshRenderer", "mesh": "box", "color": WATER,
+                                            "castShadows": False}]})
+        self.void([center[0], center[1] - size[1] / 2 + 0.5, center[2]], size)
+
+    def start_at(self, x, z, y, yaw=0.0):
+        self.start = {"name": "StartPoint", "id": self._id("Start"), "position": r3([x, y + 0.6, z]),
+                      "rotation": [0, yaw, 0]}
+
+    def build(self):
+        assert self.start and self.finish and len(self.checkpoints) >= 2 and self.zones, self.name
+        children = [self.start] + self.pieces + self.checkpoints + [self.finish] + self.zones
+        return {
+            "name": self.name, "id": self.ident, "active": False, "position": r3(self.origin),
+            "components": [{"type": "RampAutopilotRoute", "speeds": self.speeds}],
+            "children": children,
+        }
+
+
+# ------------------------------------------------------------------ mega-ramp levels
+G = 9.81
+
+
+def touchdown(v, angle, z_lip, y_lip, surface):
+    """Where a car leaving a kicker's lip at v m/s and `angle` degrees meets `surface(z) -> y`: the first z
+    beyond the lip at which the flight path is at or below the surface."""
+    a = math.radians(angle)
+    vz, vy = v * math.cos(a), v * math.sin(a)
+    t = 0.0
+    while t < 20.0:
+        t += 0.005
+        z, y = z_lip + vz * t, y_lip + vy * t - G * t * t / 2
+        if y <= surface(z):
+            return z
+    raise ValueError("the flight never comes down")
+
+
+def jump(lv, z, y, width, speed, kicker_len, kicker_angle, landing_len, landing_angle, drop):
+    """A kicker from (z, y), a gap, and a landing ramp whose top edge is `drop` metres below the kicker's
+    lip, placed so that a car leaving the lip at the planned `speed` (km/h) touches down 40 % of the way
+    down the landing ramp; the ramp is long enough for a car well off that speed too. Returns (z, y)
+    where the landing ramp meets the deck after it."""
+    z_lip, y_lip = lv.incline(0, z, y, kicker_len, kicker_angle, width)
+    y_top = y_lip - drop
+    tan_l = math.tan(math.radians(landing_angle))
+    along = landing_len * math.cos(math.radians(landing_angle))
+    # The car loses some speed on the kicker and to the air; 0.9 of the planned speed matches the drives.
+    v = speed / 3.6 * 0.9
+    z_land = z_lip + 5.0
+    for _ in range(60):
+        hit = touchdown(v, kicker_angle, z_lip, y_lip,
+                        lambda zz: y_top - max(0.0, zz - z_land) * tan_l if zz >= z_land else -1e9)
+        z_land += (hit - (z_land + 0.4 * along)) * 0.5
+    z_end, y_end = lv.incline(0, z_land, y_top, landing_len, -landing_angle, width + 4, color=PAD,
+                              what="LandingRamp")
+    return z_end, y_end
+
+
+MEGA = [
+    # run-up, kicker length and angle, landing ramp length and angle, drop from lip to landing ramp, the
+    # scripted driver's speed (km/h), and a second jump after the first landing
+    dict(run=140, klen=16, kang=14, llen=50, lang=9, drop=2, speed=100, second=None),
+    dict(run=160, klen=18, kang=16, llen=56, lang=10, drop=3, speed=110, second=None),
+    dict(run=180, klen=20, kang=17, llen=62, lang=11, drop=4, speed=118, second=None),
+    dict(run=150, klen=16, kang=14, llen=50, lang=9, drop=2, speed=105,
+         second=dict(run=90, klen=18, kang=16, llen=56, lang=10, drop=3)),
+    dict(run=200, klen=22, kang=18, llen=70, lang=12, drop=6, speed=125,
+         second=dict(run=110, klen=18, kang=15, llen=56, lang=10, drop=3)),
+]
+
+
+def mega_level(k, p):
+    lv = Level(f"mega{k}", f"MegaLevel{k + 1}", [400 * k, 0, 0])
+    deck = 30.0
+    width = 14.0
+    lv.start_at(0, 5, deck)
+    lv.road(0, -25, p["run"], deck, width)
+    lv.checkpoint(0, p["run"] * 0.55, deck, width, p["speed"])
+    z, y = jump(lv, p["run"], deck, width, p["speed"], p["klen"], p["kang"], p["llen"], p["lang"], p["drop"])
+    s = p["second"]
+    if s:
+        lv.road(0, z, z + s["run"], y, width)
+        lv.checkpoint(0, z + 25, y, width, p["speed"])
+        z, y = jump(lv, z + s["run"], y, width, p["speed"], s["klen"], s["kang"], s["llen"], s["lang"], s["drop"])
+    lv.road(0, z - 1, z + 90, y, width)
+    lv.checkpoint(0, z + 25, y, width, p["speed"])
+    lv.finish_at(0, z + 75, y, width, 60)
+    lv.void([0, -10, (z + 90) / 2], [400, 10, z + 400])
+    return lv.build()
+
+
+# ------------------------------------------------------------------ stunt levels
+def stunt_kickers(k):
+    """A chain of small kickers with landing pads, then a narrow plank to the finish."""
+    lv = Level(f"stunt{k}", f"StuntLevel{k}", [3000 + 400 * k, 0, 0])
+    deck, width = 12.0, 10.0
+    lv.start_at(0, 5, deck)
+    lv.road(0, -25, 80, deck, width)
+    lv.checkpoint(0, 40, deck, width, 75)
+    z, y = 80.0, deck
+    for i in range(3):
+        z_lip, y_lip = lv.incline(0, z, y, 8, 12, width)
+        pad0 = z_lip + 10
+        lv.road(0, pad0, pad0 + 30, y_lip - 1.0, width + 2, color=PAD, what="LandingPad")
+        z, y = pad0 + 30, y_lip - 1.0
+    lv.checkpoint(0, z - 8, y, width + 2, 72)
+    lv.road(0, z, z + 60, y, 5.0, color=PLANK, what="Plank")
+    lv.road(0, z + 60, z + 100, y, width, color=PAD, what="LandingPad")
+    lv.finish_at(0, z + 85, y, width, 40)
+    lv.water([0, 0, (z + 100) / 2], [300, 6, z + 300])
+    return lv.build()
+
+
+def stunt_planks(k):
+    """Narrow planks over water, a pad between them, and a jump onto the finish pad."""
+    lv = Level(f"stunt{k}", f"StuntLevel{k}", [3000 + 400 * k, 0, 0])
+    deck = 14.0
+    lv.start_at(0, 5, deck)
+    lv.road(0, -25, 50, deck, 10.0)
+    lv.road(0, 50, 120, deck, 4.5, color=PLANK, what="Plank")
+    lv.road(0, 120, 150, deck, 14.0, color=PAD, what="LandingPad")
+    lv.checkpoint(0, 135, deck, 14.0, 45)
+    lv.road(0, 150, 210, deck, 4.0, color=PLANK, what="Plank")
+    lv.road(0, 210, 250, deck, 12.0, color=PAD, what="LandingPad")
+    lv.checkpoint(0, 230, deck, 12.0, 45)
+    z_lip, y_lip = lv.incline(0, 250, deck, 10, 13, 10.0)
+    lv.road(0, z_lip + 16, z_lip + 80, y_lip - 1.5, 16.0, color=PAD, what="LandingPad")
+    lv.finish_at(0, z_lip + 60, y_lip - 1.5, 16.0, 75)
+    lv.water([0, 0, 150], [300, 6, 600])
+    return lv.build()
+
+
+def stunt_corner(k):
+    """A run-up, a corner on a wide pad, a kicker to the side, and a pad with the finish."""
+    lv = Level(f"stunt{k}", f"StuntLevel{k}", [3000 + 400 * k, 0, 0])
+    deck = 16.0
+    lv.start_at(0, 5, deck)
+    lv.road(0, -25, 100, deck, 10.0)
+    lv.road(0, 100, 130, deck, 30.0, color=PAD, what="CornerPad")  # the corner: x -15..15, z 100..130
+    lv.checkpoint(0, 115, deck, 10.0, 40)
+    # Off to the right (+x): a deck, a kicker along +x, a pad.
+    lv.road_x(115, 15, 75, deck, 10.0)
+    lv.checkpoint(60, 115, deck, 10.0, 70, yaw=90)
+    lip_x = 75 + 10 * math.cos(math.radians(12))
+    lip_y = deck + 10 * math.sin(math.radians(12))
+    lv.slab("Ramp", [75 + 5 * math.cos(math.radians(12)) + 0.5 * math.sin(math.radians(12)),
+                     deck + 5 * math.sin(math.radians(12)) - 0.5 * math.cos(math.radians(12)), 115],
+            [10.0, THICK, 10.0], RAMP, pitch=-12, yaw=90)
+    lv.road_x(115, lip_x + 14, lip_x + 90, lip_y - 1.5, 18.0, color=PAD, what="LandingPad")
+    lv.finish_at(lip_x + 70, 115, lip_y - 1.5, 18.0, 70, yaw=90)
+    lv.void([60, -10, 115], [500, 10, 500])
+    return lv.build()
+
+
+def stunt_zigzag(k):
+    """Planks that step left and right between pads: the car turns on every pad."""
+    lv = Level(f"stunt{k}", f"StuntLevel{k}", [3000 + 400 * k, 0, 0])
+    deck = 14.0
+    lv.start_at(0, 5, deck)
+    lv.road(0, -25, 40, deck, 10.0)
+    pads = [(0, 40), (14, 100), (-6, 160), (8, 220)]
+    for i, (px, pz) in enumerate(pads):
+        lv.slab("LandingPad", [px, deck - THICK / 2, pz + 10], [16.0, THICK, 20.0], PAD)
+        # The driver turns on each pad, so every pad has a checkpoint at its middle.
+        lv.checkpoint(px, pz + 10, deck, 14.0, 40)
+        if i + 1 < len(pads):
+            # A plank from the middle of this pad to the middle of the next one (the pads cover its ends).
+            nx, nz = pads[i + 1]
+            x0, z0, x1, z1 = px, pz + 10, nx, nz + 10
+            length = math.hypot(x1 - x0, z1 - z0)
+            yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
+            lv.slab("Plank", [(x0 + x1) / 2, deck - THICK / 2 - 0.01, (z0 + z1) / 2], [5.0, THICK, length], PLANK, yaw=yaw)
+    lv.road(8, 240, 300, deck, 12.0, color=PAD, what="LandingPad")
+    lv.finish_at(8, 285, deck, 12.0, 40)
+    lv.water([0, 0, 150], [300, 6, 600])
+    return lv.build()
+
+
+def stunt_steps(k):
+    """Kickers that climb from pad to pad, then one long drop onto a landing ramp."""
+    lv = Level(f"stunt{k}", f"StuntLevel{k}", [3000 + 400 * k, 0, 0])
+    deck, width = 10.0, 12.0
+    lv.start_at(0, 5, deck)
+    lv.road(0, -25, 70, deck, width)
+    z, y = 70.0, deck
+    for i in range(3):
+        z_lip, y_lip = lv.incline(0, z, y, 12, 14, width)
+        lv.road(0, z_lip, z_lip + 28, y_lip, width, color=PAD, what="StepPad")
+        if i == 1:
+            lv.checkpoint(0, z_lip + 14, y_lip, width, 70)
+        z, y = z_lip + 28, y_lip
+    lv.checkpoint(0, z - 10, y, width, 85)
+    z_lip, y_lip = lv.incline(0, z, y, 10, 10, width)
+    z_end, y_end = lv.incline(0, z_lip + 18, y_lip - 3, 40, -14, width + 4, color=PAD, what="LandingRamp")
+    lv.road(0, z_end, z_end + 70, y_end, width)
+    lv.checkpoint(0, z_end + 20, y_end, width, 85)
+    lv.finish_at(0, z_end + 55, y_end, width, 40)
+    lv.void([0, -10, 200], [400, 10, 800])
+    return lv.build()
+
+
+STUNTS = [stunt_kickers, stunt_planks, stunt_corner, stunt_zigzag, stunt_steps]
+
+
+# ------------------------------------------------------------------ cars, cameras, UI
+def car(name, template, overrides, index):
+    return {
+        "name": name, "id": f"car_{name}", "template": template, "tag": "Player", "active": False,
+        "position": [-200 - 10 * index, 1, -200], "overrides": overrides,
+        "components": [{"type": "PlayerCarUtil", "finishCamara": f"car_{name}/FinishCameraRig"}],
+        "children": [{
+            "name": "FinishCameraRig", "active": False, "position": [0, 0, 0],
+            "children": [{
+                "name": "FinishCamera", "tag": "MainCamera", "position": [6, 3.2, 10], "rotation": [12, 211, 0],
+                "components": [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 1500},
+                               {"type": "AudioListener"}],
+            }],
+        }],
+    }
+
+
+def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def label(name, text, anchor, pos, size, font, color=(1, 1, 1), bold=True, align="MiddleCenter"):
+    return {"name": name, "components": [
+        rect(anchor, anchor, pos, size),
+        {"type": "Text", "text": text, "fontSize": font, "fontStyle": "Bold" if bold else "Normal",
+         "alignment": align, "color": list(color), "shadowColor": [0, 0, 0, 0.6]}]}
+
+
+def button(name, text, anchor, pos, size, calls, color=(0.95, 0.55, 0.1), ident=None):
+    b = {"name": name, "components": [
+        rect(anchor, anchor, pos, size),
+        {"type": "Image", "color": list(color), "cornerRadius": 12},
+        {"type": "Button", "onClick": calls}],
+        "children": [label("Label", text, (0.5, 0.5), (0, 0), size, 30)]}
+    if ident:
+        b["id"] = ident
+    return b
+
+
+def ui_call(method):
+    return [{"target": "uiManager", "method": method}]
+
+
+def panel(name, ident, title, color, children):
+    return {"name": name, "id": ident, "active": False, "components": [
+        rect((0, 0), (1, 1)), {"type": "Image", "color": [0, 0, 0, 0.55]}],
+        "children": [{"name": "Card", "components": [
+            rect((0.5, 0.5), (0.5, 0.5), (0, 0), (560, 440)),
+            {"type": "Image", "color": list(color), "cornerRadius": 24}],
+            "children": [label("Title", title, (0.5, 1), (0, -60), (520, 70), 46)] + children}]}
+
+
+def ui():
+    center = (0.5, 0.5)
+    controls = {"name": "PlayerControllerUI", "id": "controllerUI", "components": [rect((0, 0), (1, 1))],
+                "children": [
+                    {"name": "ControlModeButton", "components": [
+                        rect((1, 1), (1, 1), (-170, -60), (80, 80)),
+                        {"type": "Image", "sprite": "", "color": [1, 1, 1, 0.85], "cornerRadius": 16},
+                        {"type": "ControlButton", "controls": ["control_buttons", "control_tilt", "control_wheel"]},
+                        {"type": "Button", "onClick": [{"target": f"car_{CARS[0][0]}", "component": "PlayerCar",
+                                                         "method": "ChangeControl"}]}]},
+                ]}
+    pause_button = button("PauseButton", "II", (1, 1), (-70, -60), (80, 80), ui_call("PauseBtnCallback"),
+                          color=(0.2, 0.2, 0.25))
+    pause = panel("PausePanel", "pausePanel", "PAUSED", (0.16, 0.2, 0.3), [
+        button("ResumeButton", "RESUME", center, (0, 40), (300, 70), ui_call("ResumeBtnCallback")),
+        button("RestartButton", "RESTART", center, (0, -50), (300, 70), ui_call("RestartBtnCallback")),
+        button("HomeButton", "HOME", center, (0, -140), (300, 70), ui_call("HomeBtnCallback")),
+    ])
+    complete = panel("CompletePanel", "completePanel", "LEVEL COMPLETE", (0.1, 0.45, 0.2), [
+        label("RewardTitle", "REWARD", center, (0, 90), (400, 40), 28, bold=False),
+        {"name": "RewardAmount", "id": "rewardAmount", "components": [
+            rect(center, center, (0, 40), (400, 60)),
+            {"type": "Text", "text": "0", "fontSize": 52, "fontStyle": "Bold", "alignment": "MiddleCenter",
+             "color": [1, 0.85, 0.2], "shadowColor": [0, 0, 0, 0.6]}]},
+        button("NextButton", "NEXT", center, (0, -50), (300, 70), ui_call("NextBtnCallback")),
+        button("RestartButton", "RESTART", center, (-160, -150), (240, 64), ui_call("RestartBtnCallback")),
+        button("HomeButton", "HOME", center, (160, -150), (240, 64), ui_call("HomeBtnCallback")),
+    ])
+    failed = panel("FailedPanel", "failedPanel", "LEVEL FAILED", (0.5, 0.12, 0.1), [
+        button("RestartButton", "RESTART", center, (0, 0), (300, 70), ui_call("RestartBtnCallback")),
+        button("HomeButton", "HOME", center, (0, -100), (300, 70), ui_call("HomeBtnCallback")),
+    ])
+    loading = {"name": "LoadingPanel", "id": "loadingPanel", "active": False, "components": [
+        rect((0, 0), (1, 1)), {"type": "Image", "color": [0.05, 0.06, 0.1, 1]}],
+        "children": [label("Loading", "LOADING...", center, (0, 0), (600, 80), 48)]}
+    return {
+        "name": "GameUI", "id": "gameUI",
+        "components": [{"type": "Canvas", "sortingOrder": 0},
+                       {"type": "gameplayController", "PlayerControllerUI": "controllerUI"}],
+        # Later siblings draw on top: the loading screen covers everything.
+        "children": [controls, pause_button, pause, complete, failed, loading],
+    }
+
+
+def scene():
+    mega = [mega_level(k, p) for k, p in enumerate(MEGA)]
+    stunt = [f(k + 1) for k, f in enumerate(STUNTS)]
+    first_stunt = stunt[0]["id"]
+
+    def entry(level):
+        return {"startPoint": f"{level['id']}/StartPoint", "levelObjs": level["id"]}
+
+    stunt_entries = [entry(stunt[0])] + [entry(l) for l in stunt]
+    objects = [
+        {"name": "Sun", "rotation": [50, -30, 0],
+         "components": [{"type": "Light", "intensity": 1.1}]},
+        {"name": "MegaRampHandler", "id": "handler", "components": [
+            {"type": "MegaRampHandler",
+             "playerCars": [f"car_{name}" for name, _, _ in CARS],
+             "megaLvlsArr": [entry(l) for l in mega],
+             "stuntLvlsArr": stunt_entries},
+            {"type": "RampAutopilot", "targetSpeed": 90, "arriveRadius": 7}]},
+        {"name": "UIManager", "id": "uiManager", "components": [
+            {"type": "UI_Manager", "completePanel": "completePanel", "pausePanel": "pausePanel",
+             "failedPanel": "failedPanel", "LoadingPanel": "loadingPanel", "rewardAmount": "rewardAmount"}]},
+        {"name": "GameplayCameraRig", "id": "cameraRig", "position": [0, 34, -6],
+         "components": [{"type": "RampFollowCamera", "distance": 10, "height": 4, "lookHeight": 1.2}],
+         "children": [{"name": "CameraPivot", "children": [{
+             "name": "Main Camera", "tag": "MainCamera",
+             "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 1500},
+                            {"type": "AudioListener"}],
+             "children": [{"name": "SpeedReadout", "position": [-2.6, -1.45, 4.0],
+                           "components": [{"type": "TextMesh", "text": "0\nKMH", "characterSize": 0.09,
+                                           "fontSize": 40, "anchor": "LowerLeft", "alignment": "Left"},
+                                          {"type": "SpeedCalculator"}]}]}]}]},
+    ]
+    objects += [car(name, template, overrides, i) for i, (name, template, overrides) in enumerate(CARS)]
+    objects += mega + stunt
+    objects.append(ui())
+    assert first_stunt
+    return {"comment": "Generated by tools/gen_megaramp.py; edit the generator, not this file.", "objects": objects}
+
+
+def main():
+    text = json.dumps(scene(), indent=1) + "\n"
+    if "--check" in sys.argv:
+        with open(SCENE) as f:
+            if f.read() != text:
+                print("assets/scenes/MegaRamp.json is not what tools/gen_megaramp.py writes", file=sys.stderr)
+                return 1
+        return 0
+    with open(SCENE, "w") as f:
+        f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
