@@ -7,12 +7,15 @@
 #include <sstream>
 
 #include "ads/AdManager.h"
+#include "platform/car/PlayerCar.h"
 #include "game/PrefKeys.h"
 #include "platform/app/App.h"
 #include "platform/core/Log.h"
 #include "platform/data/Resources.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/TextMesh.h"
+#include "platform/ui/Text.h"
 #include "race/DataLoader.h"
 #include "race/PlayerData.h"
 #include "race/ProgressTracker.h"
@@ -416,8 +419,17 @@ void RaceManager::Update() {
 }
 
 void RaceManager::FixedUpdate() {
+    // The finished player's car is held; `car` is the player's, not merely the first car of the scene
+    // (every racer here is a car of the car-physics package, so the first one found may be an opponent).
+    if (!car)
+        if (GameObject* player = GameObject::FindWithTag("Player")) car = player->GetComponent<PlayerCar>();
     if (brakeBool && _raceState != RaceState::Replay)
-        if (GameObject* player = GameObject::FindWithTag("Player")) RacerVehicle::SetHandbrake(player, 1.0f);
+        if (PlayerCar* c = car.get()) RacerVehicle::SetHandbrake(c->gameObject(), 1.0f);
+    if (GameObject* label = missionText.get()) {
+        const char* text = MissionBool ? "Mission Pass!" : "Mission Failed!";
+        if (Text* t = label->GetComponent<Text>()) t->text = text;
+        if (TextMesh* t = label->GetComponent<TextMesh>()) t->text = text;
+    }
 }
 
 void RaceManager::LateUpdate() {
@@ -566,6 +578,7 @@ void RaceManager::RespawnRacer(GameObject* racer, GameObject* node, float ignore
 
 Routine RaceManager::Respawn(Ref<GameObject> racer, Ref<GameObject> node, float ignoreCollisionTime) {
     if (!racer || !node) co_return;
+    Log::Info("{} put back on the route at {}", racer->name, node->name);
     RacerVehicle::Halt(racer.get());
     RacerVehicle::Teleport(racer.get(), node->transform()->position() + Vec3{0, 0.1f, 0}, node->transform()->rotation());
     ChangeLayer(racer.get(), "IgnoreCollision");
@@ -594,9 +607,16 @@ void RaceManager::ChangeLayer(GameObject* racer, const std::string& layerName) {
         Log::Error("Unknown layer \"{}\"", layerName);
         return;
     }
+    // The root goes too: here a body's contacts follow the layer of the object carrying it, so a racer
+    // whose root stayed on "Default" would go on colliding after a knock-out or a respawn.
+    racer->SetLayer(layer);
+    SetChildLayers(racer, layer);
+}
+
+void RaceManager::SetChildLayers(GameObject* racer, int layer) {
     for (Transform* child : racer->transform()->children()) {
         child->gameObject()->SetLayer(layer);
-        ChangeLayer(child->gameObject(), layerName);
+        SetChildLayers(child->gameObject(), layer);
     }
 }
 

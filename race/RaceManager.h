@@ -210,6 +210,7 @@ public:
     void AllOpponentsEliminated();
     void RespawnRacer(GameObject* racer, GameObject* node, float ignoreCollisionTime);
     void CreateGhostVehicle(GameObject* racer);
+    // Moves the racer and everything below it to the named layer.
     static void ChangeLayer(GameObject* racer, const std::string& layerName);
     void ChangeMaterial(GameObject* racer);
     void DisableRacerInput(GameObject* racer);
@@ -232,6 +233,7 @@ public:
     int32_t lastRewardCurrency = 0;
 
 private:
+    static void SetChildLayers(GameObject* racer, int layer);
     RaceSetup Setup() const;
     void Apply(const RaceSetup& s);
     void ConfigureRouteNodes();

@@ -13,9 +13,17 @@ namespace Brumo {
 
 RL_COMPONENT(RouteFollower, "RouteFollower");
 
-float RouteFollower::SpeedForBend(float bendDegrees, float cruise, float corner, float fullAngle) {
-    float t = fullAngle > 0 ? Mathf::Clamp01(std::fabs(bendDegrees) / fullAngle) : 1.0f;
-    return Mathf::LerpUnclamped(cruise, corner, t);
+float RouteFollower::SpeedForBend(float bendDegrees, float length, float grip, float cruise, float corner) {
+    float angle = std::fabs(bendDegrees) * kDeg2Rad;
+    if (angle < 1e-4f) return cruise;
+    float radius = length / angle;
+    float kmh = std::sqrt(std::max(grip, 0.0f) * radius) * 3.6f;
+    return Mathf::Clamp(kmh, corner, cruise);
+}
+
+float RouteFollower::SpeedBefore(float bendKmh, float distance, float braking) {
+    float v = bendKmh / 3.6f;
+    return std::sqrt(v * v + 2.0f * std::max(braking, 0.0f) * std::max(distance, 0.0f)) * 3.6f;
 }
 
 void RouteFollower::Start() {
@@ -51,11 +59,17 @@ bool RouteFollower::NextTarget(Vec3& target, float& speedKmh) {
     if (rm && rm->brakeBool && CompareTag("Player") && rm->_raceState != RaceManager::RaceState::Replay) return false;
 
     target = aim->transform()->position();
+    // The slowest of what the bends ahead allow, each less the braking still possible before it.
     WaypointCircuit* c = tracker->circuit.get();
-    Vec3 now = c->GetRoutePoint(tracker->progressDistance).direction;
-    Vec3 ahead = c->GetRoutePoint(tracker->progressDistance + bendLookAhead).direction;
-    float bend = Vec3::Angle(now, ahead);
-    speedKmh = SpeedForBend(bend, cruiseSpeed, cornerSpeed, fullBendAngle) * pace_ * difficultyPace_;
+    constexpr float kWindow = 30;  // metres of route over which each bend is measured
+    float speed = cruiseSpeed;
+    for (float d = 0; d <= planAhead; d += 10) {
+        Vec3 a = c->GetRoutePoint(tracker->progressDistance + d).direction;
+        Vec3 b = c->GetRoutePoint(tracker->progressDistance + d + kWindow).direction;
+        float bend = SpeedForBend(Vec3::Angle(a, b), kWindow, lateralGrip, cruiseSpeed, cornerSpeed);
+        speed = std::min(speed, SpeedBefore(bend, d, braking));
+    }
+    speedKmh = speed * pace_ * difficultyPace_;
     return true;
 }
 

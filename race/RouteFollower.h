@@ -16,9 +16,10 @@ class Statistics;
 class RouteFollower : public Component {
 public:
     float cruiseSpeed = 150;      // km/h on a straight
-    float cornerSpeed = 60;       // km/h in the sharpest bend
-    float bendLookAhead = 45;     // metres of route ahead read for the bend
-    float fullBendAngle = 90;     // degrees of heading change ahead that slow to cornerSpeed
+    float cornerSpeed = 45;       // km/h: the slowest it plans for any bend
+    float lateralGrip = 7;        // m/s² of sideways acceleration it allows in a bend
+    float braking = 6;            // m/s² of deceleration it plans with before a bend
+    float planAhead = 120;        // metres of route ahead it reads for bends
     float speedVariation = 0.06f; // each racer drives up to this share slower, drawn at start
     float respawnTime = 6;        // seconds nearly stopped during the race before a respawn is asked for
     bool driving = true;          // this racer is driven by the route follower (false: player input)
@@ -26,8 +27,9 @@ public:
     template <class V> void Fields(V& v) {
         v("cruiseSpeed", cruiseSpeed);
         v("cornerSpeed", cornerSpeed);
-        v("bendLookAhead", bendLookAhead);
-        v("fullBendAngle", fullBendAngle);
+        v("lateralGrip", lateralGrip);
+        v("braking", braking);
+        v("planAhead", planAhead);
         v("speedVariation", speedVariation);
         v("respawnTime", respawnTime);
         v("driving", driving);
@@ -43,8 +45,12 @@ public:
     // racer's own settings.
     void SetDifficulty(int difficulty);
 
-    // The speed for a bend: cruiseSpeed on a straight, down to cornerSpeed at fullBendAngle and beyond.
-    static float SpeedForBend(float bendDegrees, float cruise, float corner, float fullAngle);
+    // The speed (km/h) a bend allows: the heading turns by bendDegrees over `length` metres of route, so
+    // its radius is about length / angle, and v = sqrt(grip × radius); never above cruise nor below corner.
+    static float SpeedForBend(float bendDegrees, float length, float grip, float cruise, float corner);
+    // The speed (km/h) to drive now so that a bend `distance` metres ahead that allows `bendKmh` can be
+    // reached by braking at `braking` m/s².
+    static float SpeedBefore(float bendKmh, float distance, float braking);
 
 private:
     bool NextTarget(Vec3& target, float& speedKmh);

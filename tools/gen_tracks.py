@@ -36,6 +36,7 @@ BARRIER_STEP = 8.0                     # route metres per barrier box
 LINE_BEFORE_NODE0 = 50.0
 GRID_SLOTS = 12
 NODE_SPACING = 25.0
+NODE_HEIGHT = 0.5
 
 ASPHALT = [0.30, 0.31, 0.33]
 GRASS = [0.30, 0.52, 0.24]
@@ -223,7 +224,8 @@ def build(name, shape, start, laps=3, title=""):
     nodes = []
     for k in range(count):
         x, z = at(start + k * step)
-        nodes.append((x, 0.0, z))
+        # Nodes ride at the height of a car's root on the road: a respawn puts the car on its node.
+        nodes.append((x, NODE_HEIGHT, z))
     route = Route(nodes)
     L = route.length
 
@@ -268,7 +270,8 @@ def build(name, shape, start, laps=3, title=""):
     ribbon = []
     d = 0.0
     while d < L - 1.0:
-        ribbon.append(r3(route.position(d)))
+        x, y, z = route.position(d)
+        ribbon.append(r3((x, y - NODE_HEIGHT, z)))
         d += 3.0
     objects.append({"name": "Road", "layer": "Ground",
                     "components": [{"type": "RibbonMesh", "points": ribbon, "width": ROAD_WIDTH, "closed": True,

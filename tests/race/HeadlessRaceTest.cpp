@@ -1,0 +1,142 @@
+// Headless races on the shipped tracks with the real binary: the race options write the menu's keys, the
+// race runs to its end with physics and the route-following drivers, and its JSON line is reproducible.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+Result Rampline(const std::string& args) {
+    std::string cmd = std::string(RAMPLINE_BINARY) + " " + args + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+nlohmann::json LastLine(const std::string& out) {
+    auto end = out.find_last_not_of('\n');
+    if (end == std::string::npos) return {};
+    auto start = out.rfind('\n', end);
+    return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1, end + 1), nullptr, false);
+}
+
+class HeadlessRace : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("rl-race-cli-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        std::filesystem::remove_all(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    // A fresh store for every run, so that runs compare.
+    Result Race(const std::string& args) {
+        std::filesystem::remove_all(dir_);
+        return Rampline("--headless --autoplay --data-dir " + dir_.string() + " " + args);
+    }
+    std::filesystem::path dir_;
+    static inline int counter_ = 0;
+};
+
+nlohmann::json WithoutWallClock(nlohmann::json j) {
+    j.erase("wall_seconds");
+    return j;
+}
+
+}  // namespace
+
+TEST_P(HeadlessRace, ThreeLapCircuitWithSevenOpponentsFinishesEveryoneAndRepeats) {
+    const std::string args = std::string("--scene ") + GetParam() +
+                             " --race Circuit --laps 3 --opponents 7 --difficulty Medium --seed 11";
+    Result a = Race(args);
+    ASSERT_EQ(a.code, 0);
+    nlohmann::json j = LastLine(a.out);
+    ASSERT_TRUE(j.is_object()) << a.out;
+    EXPECT_EQ(j["scene"], GetParam());
+    EXPECT_EQ(j["race_type"], "Circuit");
+    EXPECT_EQ(j["laps"], 3);
+    ASSERT_EQ(j["racers"].size(), 8u);
+    std::set<int> positions;
+    int players = 0;
+    for (auto& r : j["racers"]) {
+        EXPECT_TRUE(r["finished"].get<bool>()) << r.dump();
+        EXPECT_FALSE(r["knocked_out"].get<bool>()) << r.dump();
+        EXPECT_EQ(r["laps_completed"], 3) << r.dump();
+        // Tracks are 1.1 to 1.6 km: a lap takes between half a minute and two minutes.
+        double best = r["best_lap"].get<double>();
+        EXPECT_GT(best, 30.0) << r.dump();
+        EXPECT_LT(best, 120.0) << r.dump();
+        EXPECT_GE(r["total_time"].get<double>(), 3 * best - 1e-3) << r.dump();
+        positions.insert(r["position"].get<int>());
+        players += r["player"].get<bool>();
+    }
+    EXPECT_EQ(positions, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(players, 1);
+
+    // The reward of the player's place is in the account (a fresh store: the account holds just that).
+    const nlohmann::json& p = j["player"];
+    EXPECT_EQ(p["currency"], p["reward"]);
+    int place = 0;
+    for (auto& r : j["racers"])
+        if (r["player"].get<bool>()) place = r["position"];
+    const int rewards[] = {1500, 900, 500, 250, 0, 0, 0, 0};
+    EXPECT_EQ(p["reward"], rewards[place - 1]);
+    EXPECT_EQ(p["mission_passed"], place <= 3);
+
+    Result b = Race(args);
+    EXPECT_EQ(WithoutWallClock(LastLine(b.out)), WithoutWallClock(j));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, HeadlessRace, ::testing::Values("SunsetOval", "CanyonLoop", "HarbourCircuit"));
+
+class HeadlessRaceTypes : public HeadlessRace {};
+
+TEST_F(HeadlessRaceTypes, LapKnockoutWithFourRacersEndsWithOne) {
+    Result a = Race("--scene SunsetOval --race LapKnockout --laps 9 --opponents 3 --seed 3");
+    ASSERT_EQ(a.code, 0);
+    nlohmann::json j = LastLine(a.out);
+    ASSERT_TRUE(j.is_object()) << a.out;
+    EXPECT_EQ(j["laps"], 3);
+    ASSERT_EQ(j["racers"].size(), 4u);
+    int out = 0, finished = 0;
+    for (auto& r : j["racers"]) {
+        out += r["knocked_out"].get<bool>();
+        finished += r["finished"].get<bool>() && !r["knocked_out"].get<bool>();
+    }
+    EXPECT_EQ(out, 3);
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(j["racers"][0]["knocked_out"].get<bool>());
+}
+
+TEST_F(HeadlessRaceTypes, EliminationEndsWithOneRacerLeft) {
+    Result a = Race("--scene CanyonLoop --race Elimination --laps 20 --opponents 3 --seed 5");
+    ASSERT_EQ(a.code, 0);
+    nlohmann::json j = LastLine(a.out);
+    ASSERT_TRUE(j.is_object()) << a.out;
+    int out = 0;
+    for (auto& r : j["racers"]) out += r["knocked_out"].get<bool>();
+    EXPECT_EQ(out, 3);
+    EXPECT_TRUE(j["racers"][0]["finished"].get<bool>());
+    // Three eliminations 30 s apart.
+    EXPECT_GE(j["game_seconds"].get<double>(), 90.0);
+}
+
+TEST_F(HeadlessRaceTypes, BadRaceOptionsAreRefused) {
+    for (const char* bad : {"--race drift", "--laps 0", "--laps two", "--opponents -1", "--difficulty Insane"}) {
+        Result r = Race(std::string("--scene SunsetOval ") + bad);
+        EXPECT_EQ(r.code, 2) << bad;
+    }
+}

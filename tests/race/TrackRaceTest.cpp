@@ -1,0 +1,70 @@
+// Races on a shipped track in-process, with physics and the route-following drivers: the cases the
+// command line cannot set up (a short checkpoint clock, a slow racer).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/app/App.h"
+#include "platform/core/Engine.h"
+#include "platform/data/Resources.h"
+#include "platform/data/SceneLoader.h"
+#include "platform/prefs/Prefs.h"
+#include "race/RaceManager.h"
+#include "race/RouteFollower.h"
+#include "race/Statistics.h"
+
+namespace {
+
+class TrackRace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Resources::SetRoot(RAMPLINE_ASSETS);
+        std::string dir = (std::filesystem::temp_directory_path() / "rl-track-XXXXXX").string();
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        dir_ = dir;
+        ASSERT_TRUE(Prefs::Open(dir_ + "/prefs.db"));
+        App::MutableOptions().autoplay = true;  // the player's car drives itself, as under --autoplay
+        engine_ = std::make_unique<Engine>();
+        std::string error;
+        engine_->SetBuildList(SceneLoader::ReadBuildList(error));
+        ASSERT_TRUE(error.empty()) << error;
+    }
+    void TearDown() override {
+        engine_.reset();
+        App::MutableOptions().autoplay = false;
+        Prefs::Close();
+        std::filesystem::remove_all(dir_);
+    }
+    std::string dir_;
+    std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(TrackRace, CheckpointRaceKnocksOutTheRacerWhoRunsOutOfTime) {
+    Prefs::SetString("RaceType", "Checkpoints");
+    Prefs::SetInt("Opponents", 3);
+    Prefs::SetInt("Laps", 1);
+    ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("SunsetOval")));
+    auto* rm = Brumo::RaceManager::instance.get();
+    ASSERT_NE(rm, nullptr);
+    rm->initialCheckpointTime = 24;  // enough to reach the first checkpoint at racing speed, not at 30 km/h
+    engine_->RunFrames(1, 1.0 / 60.0);
+    ASSERT_EQ(rm->totalRacers, 4);
+
+    Brumo::Statistics* slow = nullptr;
+    for (auto* s : FindObjectsOfType<Brumo::Statistics>())
+        if (!s->IsPlayer()) slow = s;
+    ASSERT_NE(slow, nullptr);
+    slow->GetComponent<Brumo::RouteFollower>()->cruiseSpeed = 30;
+
+    for (int f = 0; f < 60 * 90 && !slow->knockedOut; ++f) engine_->RunFrames(1, 1.0 / 60.0);
+    EXPECT_TRUE(slow->knockedOut);
+    EXPECT_EQ(slow->checkpoint, 0);
+    for (auto* s : FindObjectsOfType<Brumo::Statistics>()) {
+        if (s == slow) continue;
+        EXPECT_FALSE(s->knockedOut) << s->racerDetails.racerName;
+        EXPECT_GE(s->checkpoint, 1) << s->racerDetails.racerName;
+    }
+}
+
+}  // namespace
