@@ -1,0 +1,90 @@
+// The window: a screenshot of the ramp level under a virtual X server, and the headless fallback when
+// there is no display. Both run the real executable.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+bool OnPath(const char* tool) {
+    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+fs::path Scratch(const char* what) {
+    fs::path d = fs::temp_directory_path() / ("rl-window-" + std::string(what) + "-" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+}  // namespace
+
+TEST(WindowTest, TheRampLevelDrawsUnderAVirtualDisplay) {
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (tools/setup installs it)";
+    fs::path dir = Scratch("shot");
+    fs::path shot = dir / "megaramp.png";
+    std::string cmd = "timeout 300 xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(RAMPLINE_BINARY) +
+                      "' --scene MegaRamp --screenshot '" + shot.string() + "' --at 1.5 --data-dir '" + dir.string() +
+                      "' >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    int rc = std::system(cmd.c_str());
+    ASSERT_EQ(rc, 0) << Slurp(dir / "err");
+    std::string err = Slurp(dir / "err");
+    ASSERT_EQ(err.find("running headless"), std::string::npos) << "the window did not open: " << err;
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << "no PNG written: " << err;
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    // Not blank: many colours, no single brightness covering nearly everything, sky at the top.
+    std::set<int> colours;
+    int histogram[16] = {};
+    double topBlue = 0, topRed = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
+            colours.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
+            ++histogram[(p[0] + p[1] + p[2]) / 48];
+            if (y < h / 10) {
+                topBlue += p[2];
+                topRed += p[0];
+            }
+        }
+    stbi_image_free(px);
+    EXPECT_GT(colours.size(), 40u);
+    for (int b = 0; b < 16; ++b) EXPECT_LT(histogram[b], w * h * 9 / 10) << "brightness band " << b;
+    EXPECT_GT(topBlue, topRed) << "the sky is at the top";
+    fs::remove_all(dir);
+}
+
+TEST(WindowTest, WithoutADisplayTheGameRunsHeadless) {
+    fs::path dir = Scratch("nodisplay");
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(RAMPLINE_BINARY) +
+                      "' --scene Demo --seconds 0.5 --data-dir '" + dir.string() + "' >'" + (dir / "out").string() +
+                      "' 2>'" + (dir / "err").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(dir / "err");
+    EXPECT_NE(Slurp(dir / "err").find("no display"), std::string::npos);
+    std::string out = Slurp(dir / "out");
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    std::string last = out.substr(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
+    auto j = nlohmann::json::parse(last, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << "the last line is the run's JSON: " << last;
+    EXPECT_EQ(j["scene"], "Demo");
+    EXPECT_EQ(j["frames"], 30);
+    fs::remove_all(dir);
+}
