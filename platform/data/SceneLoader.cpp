@@ -142,7 +142,11 @@ private:
             if (!en->is_boolean()) ctx_.Fail("enabled", "expected true or false");
             c->SetEnabled(en->get<bool>());
         }
-        ct->load(*c, j, ctx_);
+        // "type" and "enabled" belong to the loader; the component's own fields are the rest.
+        json fields = j;
+        fields.erase("type");
+        fields.erase("enabled");
+        ct->load(*c, fields, ctx_);
         ctx_.Pop();
     }
 
