@@ -70,10 +70,10 @@ int ApplyRaceOptions(Engine&, AppOptions& o) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-    App::AddGameOption("race", "TYPE       race type: Circuit, LapKnockout, TimeTrial, SpeedTrap, Checkpoints, Elimination, Drift");
-    App::AddGameOption("laps", "N          laps of the race (1..1000)");
-    App::AddGameOption("opponents", "N     AI opponents (0..99; the track's grid may hold fewer)");
-    App::AddGameOption("difficulty", "NAME AI difficulty: Easy, Medium, Hard (Custom keeps the track's)");
+    App::AddGameOption("race", "TYPE  race type: Circuit, LapKnockout, TimeTrial, SpeedTrap, Checkpoints, Elimination, Drift");
+    App::AddGameOption("laps", "N  laps of the race (1..1000)");
+    App::AddGameOption("opponents", "N  AI opponents (0..99; the track's grid may hold fewer)");
+    App::AddGameOption("difficulty", "NAME  AI difficulty: Easy, Medium, Hard (Custom keeps the track's)");
     App::SetBeforeRun(ApplyRaceOptions);
     return true;
 }();
