@@ -85,6 +85,21 @@ std::vector<WheelCollider*> PlayerCar::wheels() const {
     return out;
 }
 
+namespace {
+// The wheels that are set, FL, FR, RL, RR, without allocating (this runs every physics step).
+struct WheelSet {
+    WheelCollider* all[4];
+    int n = 0;
+    explicit WheelSet(const PlayerCar& c) {
+        for (WheelCollider* w : {c.frontLeftWheel.get(), c.frontRightWheel.get(), c.rearLeftWheel.get(),
+                                 c.rearRightWheel.get()})
+            if (w) all[n++] = w;
+    }
+    WheelCollider** begin() { return all; }
+    WheelCollider** end() { return all + n; }
+};
+}  // namespace
+
 // ---------------------------------------------------------------- input
 
 void PlayerCar::Update() {
@@ -120,8 +135,10 @@ void PlayerCar::FixedUpdate() {
     forwardKmh_ = Vec3::Dot(v, t->forward()) * kMsToKmh;
 
     groundedWheels_ = 0;
-    for (WheelCollider* w : wheels())
+    WheelSet set(*this);
+    for (WheelCollider* w : set)
         if (w->isGrounded()) ++groundedWheels_;
+    wheelCount_ = set.n;
     airTime_ = groundedWheels_ == 0 ? airTime_ + dt : 0.0f;
 
     ApplyDrive(dt);
@@ -153,17 +170,22 @@ void PlayerCar::ApplyDrive(float dt) {
     float fade = limit > 0 ? std::clamp(1.0f - std::pow(std::max(0.0f, along) / limit, 3.0f), 0.0f, 1.0f) : 0.0f;
     float torque = engineTorque * drivePedal * fade;
 
-    std::vector<WheelCollider*> driven;
-    if (drive != Drive::FWD) driven.insert(driven.end(), {rearLeftWheel.get(), rearRightWheel.get()});
-    if (drive != Drive::RWD) driven.insert(driven.end(), {frontLeftWheel.get(), frontRightWheel.get()});
-    std::erase(driven, nullptr);
-    for (WheelCollider* w : wheels()) w->motorTorque = 0.0f;
-    for (WheelCollider* w : driven) w->motorTorque = torque / static_cast<float>(driven.size());
+    WheelCollider* driven[4];
+    int drivenCount = 0;
+    if (drive != Drive::FWD)
+        for (WheelCollider* w : {rearLeftWheel.get(), rearRightWheel.get()})
+            if (w) driven[drivenCount++] = w;
+    if (drive != Drive::RWD)
+        for (WheelCollider* w : {frontLeftWheel.get(), frontRightWheel.get()})
+            if (w) driven[drivenCount++] = w;
+    WheelSet set(*this);
+    for (WheelCollider* w : set) w->motorTorque = 0.0f;
+    for (int i = 0; i < drivenCount; ++i) driven[i]->motorTorque = torque / static_cast<float>(drivenCount);
 
     // With no pedal pressed and hardly any speed, the brakes hold the car.
     bool hold = (gas == 0 && brake == 0 && std::fabs(forwardKmh_) < kHoldSpeed) || !canControl;
     float wheelBrake = std::max(footBrake * brakeTorque, hold ? brakeTorque * kHoldShare : 0.0f);
-    for (WheelCollider* w : wheels()) w->brakeTorque = wheelBrake;
+    for (WheelCollider* w : set) w->brakeTorque = wheelBrake;
     for (WheelCollider* w : {rearLeftWheel.get(), rearRightWheel.get()})
         if (w) w->brakeTorque = std::max(w->brakeTorque, handbrake * handbrakeTorque);
 
@@ -176,7 +198,7 @@ void PlayerCar::ApplyDrive(float dt) {
 
     // Steering help: part of each yaw change is turned into a change of the direction of travel.
     float yaw = transform()->eulerAngles().y;
-    if (groundedWheels_ == static_cast<int>(wheels().size()) && yawKnown_ && rb && steerHelper > 0) {
+    if (groundedWheels_ == wheelCount_ && yawKnown_ && rb && steerHelper > 0) {
         float change = Mathf::DeltaAngle(lastYaw_, yaw);
         if (std::fabs(change) < 10.0f) {
             Vec3 vel = rb->velocity();

@@ -95,7 +95,7 @@ public:
     float forwardSpeed() const { return forwardKmh_; }     // km/h along the car's nose, negative backwards
     bool reversing() const { return reversing_; }
     bool isGrounded() const { return groundedWheels_ > 0; }  // any wheel on the ground
-    bool allWheelsGrounded() const { return groundedWheels_ == 4; }
+    bool allWheelsGrounded() const { return groundedWheels_ == 4; }  // all four on the ground
     float airTime() const { return airTime_; }             // seconds since the last wheel touched down
     Rigidbody* rigid() const;
     std::vector<WheelCollider*> wheels() const;  // FL, FR, RL, RR (those that are set)
@@ -150,5 +150,6 @@ private:
     bool reversing_ = false;
     bool hadControl_ = false;
     int groundedWheels_ = 0;
+    int wheelCount_ = 0;
 };
 RL_ENUM_NAMES(PlayerCar::Drive, "RWD", "FWD", "AWD");

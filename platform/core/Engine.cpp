@@ -21,7 +21,7 @@ void Engine::Shutdown() {
     shutDown_ = true;
     for (Component* c : allComponents_)
         if (c->live_) c->OnApplicationQuit();
-    for (auto& s : systems_) s->ApplicationQuit();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ApplicationQuit();
     for (auto& o : objects_)
         if (!o->transform_.parent_ && !o->destroyed_) DestroyNow(o.get());
     FlushDestroys();
@@ -44,7 +44,8 @@ void Engine::Frame(double unscaledDelta) {
     unscaledTime_ += unscaledDelta;
     realTime_ += unscaledDelta;
 
-    for (auto& s : systems_) s->FrameStart();
+    // By index: a callback may add a system (the first sound of a scene adds the audio system).
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameStart();
     RunStarts();
 
     accumulator_ += deltaTime_;
@@ -53,7 +54,7 @@ void Engine::Frame(double unscaledDelta) {
         inFixedStep_ = true;
         fixedTime_ += fixedDeltaTime;
         RunList(fixedList_, &Component::FixedUpdate);
-        for (auto& s : systems_) s->PhysicsStep(fixedDeltaTime);
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(fixedDeltaTime);
         inFixedStep_ = false;
         accumulator_ -= fixedDeltaTime;
         ++steps;
@@ -67,13 +68,13 @@ void Engine::Frame(double unscaledDelta) {
     RunInvokes();
     ResumeRoutines(false);
     RunList(lateList_, &Component::LateUpdate);
-    for (auto& s : systems_) s->Render();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
     ResumeRoutines(true);
 
     FlushDestroys();
     CompactLists();
     ProcessPendingLoad();
-    for (auto& s : systems_) s->FrameEnd();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameEnd();
 }
 
 void Engine::RunFrames(int count, double frameTime) {
@@ -228,7 +229,7 @@ void Engine::OnEnabledChanged(Component& c) {
 }
 
 void Engine::OnLayerChanged(GameObject& go) {
-    for (auto& s : systems_) s->LayerChanged(go);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->LayerChanged(go);
 }
 
 // ---------------------------------------------------------------- objects
@@ -505,7 +506,7 @@ nlohmann::json& Engine::report() {
 void Engine::SendApplicationPause(bool paused) {
     for (size_t i = 0; i < allComponents_.size(); ++i)
         if (allComponents_[i]->live_) allComponents_[i]->OnApplicationPause(paused);
-    for (auto& s : systems_) s->ApplicationPause(paused);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ApplicationPause(paused);
 }
 
 void Engine::SendApplicationFocus(bool focused) {
@@ -737,7 +738,7 @@ bool Engine::BuildScene(int buildIndex, std::vector<GameObject*>& staged) {
 }
 
 void Engine::UnloadActiveScene() {
-    for (auto& s : systems_) s->SceneUnloading();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading();
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
         if (!o->destroyed_ && !o->transform_.parent_ && o->scene_ == activeScene_.handle) roots.push_back(o.get());
@@ -751,7 +752,7 @@ void Engine::SwitchToStaged(int buildIndex, std::vector<GameObject*>& staged) {
     activeScene_ = {buildList_[static_cast<size_t>(buildIndex)], buildIndex, nextSceneHandle_++, true};
     ActivateStaged(staged, activeScene_.handle);
     staged.clear();
-    for (auto& s : systems_) s->SceneLoaded();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneLoaded();
 }
 
 bool Engine::LoadSceneNow(int buildIndex) {

@@ -73,7 +73,7 @@ struct WheelWork {
     WheelCollider* w = nullptr;
     WheelRec* rec = nullptr;
     bool grounded = false;
-    btVector3 up, mount, point, normal, f, s;
+    btVector3 up, forward, mount, point, normal, f, s;
     float distance = 0;    // cast length to the ground
     float load = 0;        // suspension force (N)
     btRigidBody* ground = nullptr;  // dynamic body under the wheel
@@ -156,6 +156,7 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
         Transform* t = w.transform();
         Quat rot = t->rotation();
         k.up = ToBt(rot * Vec3::up());
+        k.forward = ToBt(rot * Vec3::forward());
         k.mount = ToBt(t->TransformPoint(w.center));
         float r = std::max(0.01f, w.radius);
         float travel = std::max(0.0f, w.suspensionDistance);
@@ -211,8 +212,7 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
             w.sprungMass_ = 0;
             continue;
         }
-        Quat steer = Quat::AngleAxis(w.steerAngle, FromBt(k.up));
-        btVector3 heading = ToBt(steer * w.transform()->forward());
+        btVector3 heading = ToBt(Quat::AngleAxis(w.steerAngle, FromBt(k.up)) * FromBt(k.forward));
         btVector3 f = heading - k.normal * heading.dot(k.normal);
         if (f.length2() < 1e-8f) f = k.up.cross(k.normal).cross(k.normal);  // facing straight into the ground
         f = f.length2() > 1e-8f ? f.normalized() : btVector3(0, 0, 1);
