@@ -139,6 +139,9 @@ class Level:
                                           "castShadows": False}]})
         tiles.append({"name": "Arch", "position": [0, 7, 0], "scale": [width + 2, 1.2, 0.6],
                       "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.95, 0.95, 0.95]}]})
+        for side in (-1, 1):
+            tiles.append({"name": "ArchPost", "position": r3([side * (width / 2 + 0.6), 3.5, 0]), "scale": [0.6, 7, 0.6],
+                          "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.95, 0.95, 0.95]}]})
         self.finish = {
             "name": "FinishPoint", "id": self._id("Finish"), "tag": "Finish",
             "position": r3([x, y, z]), "rotation": [0, yaw, 0],
@@ -244,10 +247,10 @@ def mega_level(k, p):
         lv.road(0, z, z + s["run"], y, width)
         lv.checkpoint(0, z + 25, y, width, p["speed"])
         z, y = jump(lv, z + s["run"], y, width, p["speed"], s["klen"], s["kang"], s["llen"], s["lang"], s["drop"])
-    lv.road(0, z - 1, z + 90, y, width)
+    lv.road(0, z - 1, z + 110, y, width)
     lv.checkpoint(0, z + 25, y, width, p["speed"])
-    lv.finish_at(0, z + 75, y, width, 60)
-    lv.void([0, -10, (z + 90) / 2], [400, 10, z + 400])
+    lv.finish_at(0, z + 70, y, width, 60)
+    lv.void([0, -10, (z + 110) / 2], [400, 10, z + 400])
     return lv.build()
 
 
@@ -267,7 +270,7 @@ def stunt_kickers(k):
         z, y = pad0 + 30, y_lip - 1.0
     lv.checkpoint(0, z - 8, y, width + 2, 72)
     lv.road(0, z, z + 60, y, 5.0, color=PLANK, what="Plank")
-    lv.road(0, z + 60, z + 100, y, width, color=PAD, what="LandingPad")
+    lv.road(0, z + 60, z + 115, y, width, color=PAD, what="LandingPad")
     lv.finish_at(0, z + 85, y, width, 40)
     lv.water([0, 0, (z + 100) / 2], [300, 6, z + 300])
     return lv.build()
@@ -286,7 +289,7 @@ def stunt_planks(k):
     lv.road(0, 210, 250, deck, 12.0, color=PAD, what="LandingPad")
     lv.checkpoint(0, 230, deck, 12.0, 45)
     z_lip, y_lip = lv.incline(0, 250, deck, 10, 13, 10.0)
-    lv.road(0, z_lip + 16, z_lip + 80, y_lip - 1.5, 16.0, color=PAD, what="LandingPad")
+    lv.road(0, z_lip + 16, z_lip + 100, y_lip - 1.5, 16.0, color=PAD, what="LandingPad")
     lv.finish_at(0, z_lip + 60, y_lip - 1.5, 16.0, 75)
     lv.water([0, 0, 150], [300, 6, 600])
     return lv.build()
@@ -308,7 +311,7 @@ def stunt_corner(k):
     lv.slab("Ramp", [75 + 5 * math.cos(math.radians(12)) + 0.5 * math.sin(math.radians(12)),
                      deck + 5 * math.sin(math.radians(12)) - 0.5 * math.cos(math.radians(12)), 115],
             [10.0, THICK, 10.0], RAMP, pitch=-12, yaw=90)
-    lv.road_x(115, lip_x + 14, lip_x + 90, lip_y - 1.5, 18.0, color=PAD, what="LandingPad")
+    lv.road_x(115, lip_x + 14, lip_x + 110, lip_y - 1.5, 18.0, color=PAD, what="LandingPad")
     lv.finish_at(lip_x + 70, 115, lip_y - 1.5, 18.0, 70, yaw=90)
     lv.void([60, -10, 115], [500, 10, 500])
     return lv.build()
@@ -332,7 +335,7 @@ def stunt_zigzag(k):
             length = math.hypot(x1 - x0, z1 - z0)
             yaw = math.degrees(math.atan2(x1 - x0, z1 - z0))
             lv.slab("Plank", [(x0 + x1) / 2, deck - THICK / 2 - 0.01, (z0 + z1) / 2], [5.0, THICK, length], PLANK, yaw=yaw)
-    lv.road(8, 240, 300, deck, 12.0, color=PAD, what="LandingPad")
+    lv.road(8, 240, 315, deck, 12.0, color=PAD, what="LandingPad")
     lv.finish_at(8, 285, deck, 12.0, 40)
     lv.water([0, 0, 150], [300, 6, 600])
     return lv.build()
@@ -354,7 +357,7 @@ def stunt_steps(k):
     lv.checkpoint(0, z - 10, y, width, 85)
     z_lip, y_lip = lv.incline(0, z, y, 10, 10, width)
     z_end, y_end = lv.incline(0, z_lip + 18, y_lip - 3, 40, -14, width + 4, color=PAD, what="LandingRamp")
-    lv.road(0, z_end, z_end + 70, y_end, width)
+    lv.road(0, z_end - 1, z_end + 85, y_end, width)
     lv.checkpoint(0, z_end + 20, y_end, width, 85)
     lv.finish_at(0, z_end + 55, y_end, width, 40)
     lv.void([0, -10, 200], [400, 10, 800])
@@ -423,8 +426,8 @@ def ui():
                 "children": [
                     {"name": "ControlModeButton", "components": [
                         rect((1, 1), (1, 1), (-170, -60), (80, 80)),
-                        {"type": "Image", "sprite": "", "color": [1, 1, 1, 0.85], "cornerRadius": 16},
-                        {"type": "ControlButton", "controls": ["control_buttons", "control_tilt", "control_wheel"]},
+                        {"type": "Image", "sprite": "Ramp/control_tilt", "color": [1, 1, 1, 0.9]},
+                        {"type": "ControlButton", "controls": ["Ramp/control_buttons", "Ramp/control_tilt", "Ramp/control_wheel"]},
                         {"type": "Button", "onClick": [{"target": f"car_{CARS[0][0]}", "component": "PlayerCar",
                                                          "method": "ChangeControl"}]}]},
                 ]}
@@ -442,8 +445,8 @@ def ui():
             {"type": "Text", "text": "0", "fontSize": 52, "fontStyle": "Bold", "alignment": "MiddleCenter",
              "color": [1, 0.85, 0.2], "shadowColor": [0, 0, 0, 0.6]}]},
         button("NextButton", "NEXT", center, (0, -50), (300, 70), ui_call("NextBtnCallback")),
-        button("RestartButton", "RESTART", center, (-160, -150), (240, 64), ui_call("RestartBtnCallback")),
-        button("HomeButton", "HOME", center, (160, -150), (240, 64), ui_call("HomeBtnCallback")),
+        button("RestartButton", "RESTART", center, (-125, -150), (220, 64), ui_call("RestartBtnCallback")),
+        button("HomeButton", "HOME", center, (125, -150), (220, 64), ui_call("HomeBtnCallback")),
     ])
     failed = panel("FailedPanel", "failedPanel", "LEVEL FAILED", (0.5, 0.12, 0.1), [
         button("RestartButton", "RESTART", center, (0, 0), (300, 70), ui_call("RestartBtnCallback")),
