@@ -360,17 +360,16 @@ Routine RaceManager::Countdown(float delay) {
     while (startCountdown) {
         countdownTimer -= Time::deltaTime();
         if (currentCountdownTime <= 0) {
-            startCountdown = false;
+            startCountdown = false;  // "GO!"
             StartRace();
             co_await WaitSeconds(1.0f);
             co_await NextFrame();
             co_return;
         }
         if (countdownTimer < 0.01f) {
-            int before = currentCountdownTime;
+            // From 2 down the race HUD shows the new number and plays the countdown sound, once they exist.
             currentCountdownTime -= 1;
             countdownTimer = 1;
-            (void)before;  // the countdown text and sound show the new number when before >= 2
         }
         co_await NextFrame();
     }

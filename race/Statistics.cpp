@@ -118,22 +118,29 @@ void Statistics::CalculateRaceTimes() {
     totalRaceTime = RaceManager::FormatTime(totalTimeCounter);
 }
 
+bool Statistics::AgainstRoute(float targetYaw, float racerYaw, float speed) {
+    // Not wrapped: 350 against 10 reads 340, which is not wrong way.
+    float d = std::fabs(targetYaw - racerYaw);
+    return d >= 120.0f && d <= 230.0f && speed >= 5.0f;
+}
+
+bool Statistics::Flipped(float roll) { return roll > 80.0f && roll < 280.0f; }
+
 void Statistics::CheckForWrongway() {
     goingWrongway = wrongwayTimer >= 1.0f;
     GameObject* t = target.get();
     if (!t) return;
-    // World yaws in 0..360, compared without wrapping (350 against 10 reads 340, not wrong way).
-    float d = std::fabs(t->transform()->eulerAngles().y - transform()->eulerAngles().y);
     float speed = RacerVehicle::Velocity(gameObject()).Magnitude();
-    if (d >= 120.0f && d <= 230.0f && speed >= 5.0f) wrongwayTimer += Time::deltaTime();
-    else wrongwayTimer = 0;
+    if (AgainstRoute(t->transform()->eulerAngles().y, transform()->eulerAngles().y, speed))
+        wrongwayTimer += Time::deltaTime();
+    else
+        wrongwayTimer = 0;
 }
 
 void Statistics::CheckForRespawn() {
     if (finishedRace && knockedOut) return;
     RaceManager* rm = RaceManager::instance.get();
-    float roll = transform()->localEulerAngles().z;
-    bool stuck = (roll > 80.0f && roll < 280.0f) || (rm->forceWrongwayRespawn && goingWrongway);
+    bool stuck = Flipped(transform()->localEulerAngles().z) || (rm->forceWrongwayRespawn && goingWrongway);
     if (!stuck) {
         reviveTimer = 0;
         return;

@@ -85,6 +85,11 @@ public:
     void PlayerMode();
 
     bool IsPlayer() const;
+    // Driving against the route: world yaws (0..360) 120 to 230 degrees apart, compared without wrapping,
+    // at 5 units per second or more.
+    static bool AgainstRoute(float targetYaw, float racerYaw, float speed);
+    // On its side or upside down: a roll strictly between 80 and 280 degrees.
+    static bool Flipped(float roll);
     // Completed laps (lap - 1, never below 0).
     int LapsCompleted() const { return lap > 1 ? lap - 1 : 0; }
 };

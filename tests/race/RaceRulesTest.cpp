@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "race/RaceManager.h"
+#include "race/Statistics.h"
 
 using Brumo::RaceManager;
 using RaceType = RaceManager::RaceType;
@@ -116,4 +117,25 @@ TEST(RaceRules, MissionResultByRankAndTrack) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(RaceManager::MissionPassed(c.rank, c.track), c.pass) << "rank " << c.rank << " on track " << c.track;
+}
+
+TEST(RaceRules, WrongWayAndFlipThresholds) {
+    using Brumo::Statistics;
+    struct Case {
+        float targetYaw, racerYaw, speed;
+        bool against;
+    } cases[] = {
+        {180, 60, 10, true},   {180, 60.1f, 10, false}, {230, 0, 10, true}, {230.1f, 0, 10, false},
+        {10, 190, 5, true},    {10, 190, 4.99f, false}, {350, 10, 30, false},  // 340 apart, not wrapped
+        {90, 90, 30, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Statistics::AgainstRoute(c.targetYaw, c.racerYaw, c.speed), c.against)
+            << c.targetYaw << " vs " << c.racerYaw << " at " << c.speed;
+    EXPECT_FALSE(Statistics::Flipped(80));
+    EXPECT_TRUE(Statistics::Flipped(80.1f));
+    EXPECT_TRUE(Statistics::Flipped(180));
+    EXPECT_TRUE(Statistics::Flipped(279.9f));
+    EXPECT_FALSE(Statistics::Flipped(280));
+    EXPECT_FALSE(Statistics::Flipped(0));
 }

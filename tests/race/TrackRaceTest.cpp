@@ -10,7 +10,10 @@
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/car/PlayerCar.h"
+#include "platform/core/Log.h"
 #include "race/RaceManager.h"
+#include "race/RacerVehicle.h"
 #include "race/RouteFollower.h"
 #include "race/Statistics.h"
 
@@ -65,6 +68,34 @@ TEST_F(TrackRace, CheckpointRaceKnocksOutTheRacerWhoRunsOutOfTime) {
         EXPECT_FALSE(s->knockedOut) << s->racerDetails.racerName;
         EXPECT_GE(s->checkpoint, 1) << s->racerDetails.racerName;
     }
+}
+
+TEST_F(TrackRace, SpeedTrapReadingsAreWholeMilesPerHourFromTheCarsKilometresPerHour) {
+    Prefs::SetString("RaceType", "SpeedTrap");
+    Prefs::SetInt("Opponents", 1);
+    Prefs::SetInt("Laps", 1);
+    ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("SunsetOval")));
+    engine_->RunFrames(1, 1.0 / 60.0);
+    Brumo::Statistics* player = nullptr;
+    for (auto* s : FindObjectsOfType<Brumo::Statistics>())
+        if (s->IsPlayer()) player = s;
+    ASSERT_NE(player, nullptr);
+    auto* car = player->GetComponent<PlayerCar>();
+    ASSERT_NE(car, nullptr);
+    ASSERT_FALSE(player->checkpoints.empty());  // the speed traps count in this race type
+
+    LogCapture log;
+    float kmh = 0;
+    for (int f = 0; f < 60 * 90 && player->speedRecord == 0; ++f) {
+        kmh = car->speed();
+        engine_->RunFrames(1, 1.0 / 60.0);
+    }
+    ASSERT_GT(player->speedRecord, 0);
+    EXPECT_EQ(player->speedRecord, std::round(player->speedRecord));
+    // The car reads km/h; the trap records mph (a km/h reading taken as mph would be 1.6 times larger).
+    EXPECT_NEAR(player->speedRecord, kmh / 1.609344f, 3.0f) << kmh << " km/h";
+    EXPECT_TRUE(log.Contains("+ " + std::to_string(static_cast<int>(player->speedRecord)) + " mph"));
+    EXPECT_EQ(player->checkpoint, 0);  // speed traps are not time checkpoints
 }
 
 }  // namespace
