@@ -1,6 +1,8 @@
 // UI widgets: layout, hit-testing with several pointers, widget events and handlers set up in data.
 #include <gtest/gtest.h>
 
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
@@ -390,4 +392,30 @@ TEST_F(UiTest, DropdownChoosesFromItsList) {
     tap({1000, 100});  // anywhere else closes the list without a change
     EXPECT_FALSE(d->expanded());
     EXPECT_EQ(d->value(), 1);
+}
+
+// A click that plays the scene's first sound adds the audio system while the UI system is running.
+class FirstSound : public Component {
+public:
+    static void Methods(MethodTable<FirstSound>& m) { m("Play", &FirstSound::Play); }
+    struct Extra : EngineSystem {};
+    void Play() {
+        AudioSource::PlayClipAtPoint("button", {}, 1);
+        // More systems than the list has room for, so it has to grow under the running loop.
+        for (int i = 0; i < 16; ++i) Engine::current()->AddSystem<Extra>();
+    }
+};
+RL_COMPONENT(FirstSound, "FirstSound");
+
+TEST_F(UiTest, HandlersMayAddEngineSystemsWhileTheUiRuns) {
+    ASSERT_EQ(engine().GetSystem<AudioSystem>(), nullptr);
+    Build(PixelCanvas(Element("Horn", 0, 0, 100, 100, R"({"type": "Image"},
+                   {"type": "Button", "onClick": [{"target": "Horn", "method": "Play"}]}, {"type": "FirstSound"})")));
+    engine().AddSystem<FirstSound::Extra>();  // a system after the UI's, still to run in that frame
+    Input::Script().BeginTouch(0, {50, 50});
+    Frames(1);
+    Input::Script().EndTouch(0);
+    Frames(2);
+    EXPECT_NE(engine().GetSystem<AudioSystem>(), nullptr);
+    EXPECT_NE(GameObject::Find("One shot audio"), nullptr);
 }

@@ -38,7 +38,9 @@ TEST(WindowTest, TheRampLevelDrawsUnderAVirtualDisplay) {
     if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (tools/setup installs it)";
     fs::path dir = Scratch("shot");
     fs::path shot = dir / "megaramp.png";
-    std::string cmd = "timeout 300 xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(RAMPLINE_BINARY) +
+    // The X and GL driver libraries keep allocations to the end; a sanitizer build would report them as ours.
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 300 xvfb-run -a -s '-screen 0 1280x720x24' '" +
+                      std::string(RAMPLINE_BINARY) +
                       "' --scene MegaRamp --screenshot '" + shot.string() + "' --at 1.5 --data-dir '" + dir.string() +
                       "' >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
     int rc = std::system(cmd.c_str());
