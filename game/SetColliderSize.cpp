@@ -1,6 +1,7 @@
 #include "game/SetColliderSize.h"
 
 #include "platform/physics/Collider.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 
 RL_COMPONENT(SetColliderSize, "SetColliderSize");
@@ -9,9 +10,14 @@ void SetColliderSize::OnEnable() {
     BoxCollider* box = GetComponent<BoxCollider>();
     RectTransform* layout = GetComponent<RectTransform>();
     if (!box || !layout) return;
-    // Before the first layout pass the rectangle is empty; the element's own size stands in for it.
-    Rect r = layout->rect();
-    Vec2 size = r.width > 0.0f || r.height > 0.0f ? Vec2{r.width, r.height} : layout->sizeDelta;
+    // The element may be enabled before the UI has laid it out this frame: lay the canvases out now. An
+    // element outside any canvas has only its own size.
+    Vec2 size = layout->sizeDelta;
+    if (layout->canvas()) {
+        EventSystem::Get()->Layout();
+        Rect r = layout->rect();
+        size = {r.width, r.height};
+    }
     box->size = {size.x, size.y, box->size.z};
     box->Refresh();
 }

@@ -1,0 +1,117 @@
+// The small gameplay components the ramp scene shares with the race scenes.
+#include "game/ControlButton.h"
+#include "game/RampRules.h"
+#include "game/SetColliderSize.h"
+#include "game/SpeedCalculator.h"
+#include "game/destroyParticle.h"
+#include "game/gameplayController.h"
+#include "game/nosRotator.h"
+#include "platform/car/PlayerCar.h"
+#include "platform/render/TextMesh.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "tests/ramp/RampFixture.h"
+
+namespace {
+
+TEST_F(RampTest, ControlButtonShowsTheModeATapWouldChooseNext) {
+    GameObject* go = engine_->CreateObject("ControlMode");
+    auto* image = go->AddComponent<Image>();
+    auto* button = go->AddComponent<ControlButton>();
+    button->controls = {"buttons", "tilt", "wheel"};
+    const char* expected[] = {"tilt", "wheel", "buttons"};
+    for (int index = 0; index < 3; ++index) {
+        PlayerCar::SetControlIndex(index);
+        Frames(1);
+        EXPECT_EQ(image->sprite, expected[index]) << index;
+    }
+    button->controls = {"only one"};  // too few sprites: the icon stays as it is
+    PlayerCar::SetControlIndex(0);
+    Frames(1);
+    EXPECT_EQ(image->sprite, "buttons");
+    PlayerCar::SetControlIndex(0);
+}
+
+TEST_F(RampTest, SpeedReadoutFollowsTheActivePlayerCar) {
+    Resources::SetRoot(RAMPLINE_ASSETS);  // the real car template
+    GameObject* ground = engine_->CreateObject("Ground");
+    ground->transform()->SetLocalScale({200, 1, 400});
+    ground->transform()->SetPosition({0, -0.5f, 150});
+    ground->AddComponent<BoxCollider>();
+    GameObject* readout = engine_->CreateObject("Readout");
+    auto* text = readout->AddComponent<TextMesh>();
+    text->text = "idle";
+    auto* speed = readout->AddComponent<SpeedCalculator>();
+    Frames(5);
+    EXPECT_EQ(text->text, "idle");  // no player car yet
+
+    const Template* t = Resources::LoadTemplate("PlayerVehicles/Rampster");
+    ASSERT_NE(t, nullptr);
+    GameObject* carObj = engine_->Instantiate(*t, {0, 0.5f, 0}, Quat::identity());
+    auto* car = carObj->GetComponent<PlayerCar>();
+    car->canControl = true;
+    Seconds(1.0);
+    EXPECT_EQ(text->text, "0\nKMH");  // standing
+    car->externalInput = true;
+    car->gasInput = 1.0f;
+    Seconds(3.0);
+    EXPECT_GT(speed->KMPH, 20.0f);
+    EXPECT_FLOAT_EQ(speed->KMPH, car->speed());
+    EXPECT_EQ(text->text, RampRules::SpeedText(car->speed()));
+}
+
+TEST_F(RampTest, PickUpSpinsAtItsRateAndEffectsRemoveThemselvesAfterThreeSeconds) {
+    auto* spin = engine_->CreateObject("Nitro")->AddComponent<nosRotator>();
+    spin->rotateSpeed = 90.0f;
+    Ref<GameObject> effect = engine_->CreateObject("Sparks");
+    effect->AddComponent<destroyParticle>();
+    Seconds(1.0);
+    EXPECT_NEAR(spin->transform()->localEulerAngles().y, 90.0f, 0.5f);
+    Seconds(1.9);
+    EXPECT_TRUE(effect);
+    Seconds(0.2);
+    EXPECT_FALSE(effect);
+}
+
+TEST_F(RampTest, ColliderFitsTheLayoutRectangleWhenEnabled) {
+    GameObject* canvas = engine_->CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* go = engine_->CreateObject("TouchArea", canvas->transform());
+    go->SetActive(false);
+    auto* layout = go->AddComponent<RectTransform>();
+    layout->anchorMin = {0, 0};  // stretched across the bottom of the canvas, 120 units high
+    layout->anchorMax = {1, 0};
+    layout->sizeDelta = {-80, 120};
+    auto* box = go->AddComponent<BoxCollider>();
+    box->size = {1, 1, 3};
+    go->AddComponent<SetColliderSize>();
+    go->SetActive(true);
+    Rect canvasRect = canvas->GetComponent<Canvas>()->CanvasRect();
+    EXPECT_FLOAT_EQ(box->size.x, canvasRect.width - 80);
+    EXPECT_FLOAT_EQ(box->size.y, 120);
+    EXPECT_FLOAT_EQ(box->size.z, 3);
+
+    GameObject* loose = engine_->CreateObject("Loose");  // outside any canvas: its own size
+    loose->SetActive(false);
+    loose->AddComponent<RectTransform>()->sizeDelta = {200, 50};
+    auto* looseBox = loose->AddComponent<BoxCollider>();
+    loose->AddComponent<SetColliderSize>();
+    loose->SetActive(true);
+    EXPECT_EQ(looseBox->size, (Vec3{200, 50, 1}));
+}
+
+TEST_F(RampTest, ControlsPresenterSwitchesTheOnScreenControls) {
+    GameObject* controls = engine_->CreateObject("Controls");
+    auto* presenter = engine_->CreateObject("Presenter")->AddComponent<gameplayController>();
+    presenter->PlayerControllerUI = controls;
+    Frames(1);
+    EXPECT_EQ(gameplayController::instance.get(), presenter);
+    presenter->falseCarController();
+    EXPECT_FALSE(controls->activeSelf());
+    presenter->trueCarController();
+    EXPECT_TRUE(controls->activeSelf());
+    Seconds(6.0);  // the scheduled banner hides run without an ad facade
+}
+
+}  // namespace
