@@ -56,7 +56,7 @@ void RaceTest::SetUp() {
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     prefsDir_ = dir;
     ASSERT_TRUE(Prefs::Open(prefsDir_ + "/prefs.db"));
-    spec_ = TrackSpec{};
+    layout_ = TrackLayout{};
     Brumo::PlayerData::currency = 0;
     Brumo::PlayerData::totalCurrency = 0;
     engine_ = std::make_unique<Engine>();
@@ -87,14 +87,14 @@ void RaceTest::WriteRacer(const std::string& name, float speed, const std::strin
     Write("templates/PlayerVehicles/" + name + ".json", t.dump(1));
 }
 
-void RaceTest::WriteTrack(const TrackSpec& spec, const json& manager) {
-    spec_ = spec;
+void RaceTest::WriteTrack(const TrackLayout& layout, const json& manager) {
+    layout_ = layout;
     json nodes = json::array(), items = json::array();
-    for (int k = 0; k < spec.nodes; ++k) {
-        float a = 2 * kPi * static_cast<float>(k) / static_cast<float>(spec.nodes);
+    for (int k = 0; k < layout.nodes; ++k) {
+        float a = 2 * kPi * static_cast<float>(k) / static_cast<float>(layout.nodes);
         // Counter-clockwise seen from above, starting at +X.
         nodes.push_back({{"name", "Node" + std::to_string(k)}, {"id", "node" + std::to_string(k)},
-                         {"position", {spec.radius * std::cos(a), 0, spec.radius * std::sin(a)}}});
+                         {"position", {layout.radius * std::cos(a), 0, layout.radius * std::sin(a)}}});
         items.push_back("node" + std::to_string(k));
     }
     // A throw-away circuit gives the route positions for the line, the grid and the checkpoints.
@@ -110,22 +110,22 @@ void RaceTest::WriteTrack(const TrackSpec& spec, const json& manager) {
         return std::pair{std::vector<float>{p.position.x, p.position.y, p.position.z}, yaw};
     };
 
-    const float line = L - spec.lineBeforeNode0;
+    const float line = L - layout.lineBeforeNode0;
     json spawns = json::array();
-    for (int k = 0; k < spec.spawnPoints; ++k) {
-        auto [p, yaw] = pose(line - 6 - spec.gridSpacing * static_cast<float>(k));
+    for (int k = 0; k < layout.spawnPoints; ++k) {
+        auto [p, yaw] = pose(line - 6 - layout.gridSpacing * static_cast<float>(k));
         spawns.push_back({{"name", "Spawn" + std::to_string(k)}, {"position", p}, {"rotation", {0, yaw, 0}}});
     }
     auto mark = [](float d) { return json{{"type", "RouteMark"}, {"distance", d}}; };
     auto [lp, lyaw] = pose(line);
     json finish = {{"name", "FinishLine"}, {"tag", "FinishLine"}, {"position", lp}, {"components", {mark(line)}}};
     json cps = json::array();
-    for (float d : spec.checkpointsAt) {
+    for (float d : layout.checkpointsAt) {
         auto [p, yaw] = pose(d);
         cps.push_back({{"name", "Checkpoint"}, {"position", p},
                        {"components", {{{"type", "Checkpoint"}, {"checkpointType", "TimeCheckpoint"}, {"timeToAdd", 10}}, mark(d)}}});
     }
-    for (float d : spec.speedTrapsAt) {
+    for (float d : layout.speedTrapsAt) {
         auto [p, yaw] = pose(d);
         cps.push_back({{"name", "SpeedTrap"}, {"position", p},
                        {"components", {{{"type", "Checkpoint"}, {"checkpointType", "Speedtrap"}}, mark(d)}}});

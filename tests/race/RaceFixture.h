@@ -60,7 +60,7 @@ public:
     template <class V> void Fields(V& v) { v("distance", distance); }
 };
 
-struct TrackSpec {
+struct TrackLayout {
     float radius = 100;         // the route is a circle
     int nodes = 16;
     float lineBeforeNode0 = 40; // the finish line lies this far before node 0
@@ -71,7 +71,7 @@ struct TrackSpec {
 };
 
 // Route distance of the finish line, measured from node 0.
-inline float LineDistance(const TrackSpec& t) {
+inline float LineDistance(const TrackLayout& t) {
     float chord = 2 * t.radius * std::sin(kPi / static_cast<float>(t.nodes));
     return chord * static_cast<float>(t.nodes) - t.lineBeforeNode0;
 }
@@ -85,7 +85,7 @@ public:
     // A racer template under PlayerVehicles/ moved at `speed`.
     void WriteRacer(const std::string& name, float speed, const std::string& racerName = "");
     // The track scene "Track" with a RaceManager configured by `manager` (fields merged over the defaults).
-    void WriteTrack(const TrackSpec& spec, const nlohmann::json& manager);
+    void WriteTrack(const TrackLayout& layout, const nlohmann::json& manager);
     // Loads "Track" and runs its first frame, in which the race spawns its racers.
     void LoadTrack();
     void Frames(int n) { engine_->RunFrames(n, 1.0 / 60.0); }
@@ -99,7 +99,7 @@ public:
 
     std::filesystem::path root_;
     std::string prefsDir_;
-    TrackSpec spec_;
+    TrackLayout layout_;
     std::unique_ptr<Engine> engine_;
 };
 

@@ -37,7 +37,7 @@ public:
         json m = {{"totalRacers", static_cast<int>(opponents.size()) + 1}, {"opponentCars", cars},
                   {"_aiSpawnType", "Order"}, {"assignAiRacerNames", false}, {"raceRewards", Rewards()}};
         for (auto it = manager.begin(); it != manager.end(); ++it) m[it.key()] = it.value();
-        WriteTrack(spec_, m);
+        WriteTrack(layout_, m);
     }
 };
 
@@ -99,7 +99,7 @@ TEST_F(RaceFlowTest, ThePlayersPlaceIsTheOrderOfFinishingNotAStaleRank) {
                {"components",
                 {{{"type", "Statistics"}, {"racerDetails", {{"racerName", "Leader"}}}},
                  {{"type", "ProgressTracker"}},
-                 {{"type", "TestMover"}, {"speed", 29.943}, {"slowAfter", 3 * (LineDistance(spec_) + spec_.lineBeforeNode0) - spec_.lineBeforeNode0 - 18}, {"slowSpeed", 20}}}}}
+                 {{"type", "TestMover"}, {"speed", 29.943}, {"slowAfter", 3 * (LineDistance(layout_) + layout_.lineBeforeNode0) - layout_.lineBeforeNode0 - 18}, {"slowSpeed", 20}}}}}
               .dump());
     LoadTrack();
     int writtenRank = 0;
@@ -169,7 +169,7 @@ TEST_F(RaceFlowTest, LapKnockoutKnocksOutOneRacerPerLapAndEndsWithOne) {
 }
 
 TEST_F(RaceFlowTest, LapKnockoutLapsFollowTheRacersTheGridHolds) {
-    spec_.spawnPoints = 3;
+    layout_.spawnPoints = 3;
     Field(32, {31, 30, 29, 28, 27}, {{"_raceType", "LapKnockout"}});
     LoadTrack();
     EXPECT_EQ(rm().totalRacers, 3);
@@ -212,7 +212,7 @@ TEST_F(RaceFlowTest, EliminatedPlayerIsKnockedOutAndTheLastOpponentWins) {
 
 TEST_F(RaceFlowTest, CheckpointRaceKnocksOutTheRacerWhoRunsOutOfTime) {
     // 10 s on the clock, 10 s more at each checkpoint 150 m apart: 20 m/s makes it, 12 m/s does not.
-    spec_.checkpointsAt = {150, 300, 450};
+    layout_.checkpointsAt = {150, 300, 450};
     Field(20, {12}, {{"_raceType", "Checkpoints"}, {"initialCheckpointTime", 10}, {"totalLaps", 1}});
     LoadTrack();
     RunRace();
@@ -296,8 +296,8 @@ TEST_F(RaceFlowTest, BrokenTracksReportAndSpawnNothing) {
         const char* error;
     } cases[] = {
         {"no player vehicle", [](RaceFlowTest& t) { t.Field(30, {29}, {{"playerCar", nullptr}}); }, "Please add a player vehicle!"},
-        {"no spawn points", [](RaceFlowTest& t) { t.spec_.spawnPoints = 0; t.Field(30, {29}); }, "No spawn points"},
-        {"empty route", [](RaceFlowTest& t) { t.spec_.nodes = 0; t.Field(30, {29}); }, "The race route has no nodes"},
+        {"no spawn points", [](RaceFlowTest& t) { t.layout_.spawnPoints = 0; t.Field(30, {29}); }, "No spawn points"},
+        {"empty route", [](RaceFlowTest& t) { t.layout_.nodes = 0; t.Field(30, {29}); }, "The race route has no nodes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
