@@ -27,14 +27,15 @@ const Mesh* MeshRenderer::GetMesh() const {
     return cached_.get();
 }
 
-Bounds MeshRenderer::worldBounds() const {
+Bounds MeshRenderer::worldBounds() const { return worldBounds(transform()->localToWorldMatrix()); }
+
+Bounds MeshRenderer::worldBounds(const Mat4& w) const {
     const Mesh* m = GetMesh();
     Bounds b;
     if (!m) {
-        b.center = transform()->position();
+        b.center = {w.at(0, 3), w.at(1, 3), w.at(2, 3)};
         return b;
     }
-    Mat4 w = transform()->localToWorldMatrix();
     const Bounds& lb = m->bounds();
     Vec3 c = w.MultiplyPoint3x4(lb.center);
     // Extents of a transformed box: sum of the absolute axis contributions.

@@ -40,8 +40,9 @@ public:
     Material& GetMaterial();
     // The mesh drawn (MeshFilter's, else the built-in one); nullptr when the name is unknown.
     const Mesh* GetMesh() const;
-    // World-space bounds of the drawn mesh.
+    // World-space bounds of the drawn mesh (with the object's local-to-world matrix when it is at hand).
     Bounds worldBounds() const;
+    Bounds worldBounds(const Mat4& localToWorld) const;
     // True while some camera drew it in the last rendered frame.
     bool isVisible() const { return seenFrame_ + 1 >= lastFrame_ && seenFrame_ != 0; }
 

@@ -233,7 +233,8 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
         if (!mask.Contains(r->gameObject()->layer())) continue;
         const Mesh* mesh = r->GetMesh();
         if (!mesh || mesh->triangles.empty()) continue;
-        Bounds b = r->worldBounds();
+        Mat4 model = r->transform()->localToWorldMatrix();
+        Bounds b = r->worldBounds(model);
         if (!BoxVisible(planes, b)) continue;
         r->MarkSeen(frame_);
         r->SetLastFrame(frame_);
@@ -243,7 +244,7 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
         DrawItem item;
         item.mesh = r->GetMesh();
         item.material = &r->GetMaterial();
-        item.model = r->transform()->localToWorldMatrix();
+        item.model = model;
         item.castShadows = r->castShadows;
         item.receiveShadows = r->receiveShadows;
         item.viewDepth = v.view.MultiplyPoint3x4(b.center).z;
