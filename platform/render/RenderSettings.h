@@ -9,7 +9,7 @@ class RenderSettings : public Component {
 public:
     Color skyColor{0.32f, 0.55f, 0.88f, 1.0f};      // straight up
     Color horizonColor{0.78f, 0.87f, 0.95f, 1.0f};
-    Color groundColor{0.42f, 0.40f, 0.37f, 1.0f};   // below the horizon
+    Color groundColor{0.50f, 0.55f, 0.45f, 1.0f};   // below the horizon: distant land in haze
     Color ambientSkyColor{0.55f, 0.62f, 0.72f, 1.0f};     // ambient light from above
     Color ambientGroundColor{0.30f, 0.27f, 0.24f, 1.0f};  // ambient light from below
     float ambientIntensity = 1.0f;
