@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -139,4 +140,10 @@ TEST_F(HeadlessRaceTypes, BadRaceOptionsAreRefused) {
         Result r = Race(std::string("--scene SunsetOval ") + bad);
         EXPECT_EQ(r.code, 2) << bad;
     }
+}
+
+TEST(TrackScenes, MatchTheirGenerator) {
+    if (std::system("python3 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    std::string cmd = std::string("python3 ") + RAMPLINE_SOURCE_DIR + "/tools/gen_tracks.py --check";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "run tools/gen_tracks.py and commit the track scenes";
 }

@@ -195,6 +195,14 @@ TEST_F(RaceFlowTest, EliminationRemovesTheLastRacerEveryInterval) {
     EXPECT_TRUE(Player()->finishedRace);
     EXPECT_TRUE(rm().raceCompleted);
     EXPECT_EQ(Prefs::GetInt("Currency"), 1000);
+    // The lap clock counted down from 10 s and ran on below zero; it reads zero, and the laps completed
+    // meanwhile were stored as the time they took.
+    EXPECT_LT(Player()->lapTimeCounter, 0);
+    EXPECT_EQ(Player()->currentLapTime, "00:00:00");
+    EXPECT_GE(Player()->LapsCompleted(), 1);
+    EXPECT_NEAR(Player()->bestLapCounter, 2 * kPi * 100 / 33, 0.5f);
+    EXPECT_NEAR(Prefs::GetFloat("BestTimeFloatTrack"), Player()->bestLapCounter, 1e-3f);
+    EXPECT_EQ(Prefs::GetString("BestTimeTrack").find('-'), std::string::npos);
 }
 
 TEST_F(RaceFlowTest, EliminatedPlayerIsKnockedOutAndTheLastOpponentWins) {
