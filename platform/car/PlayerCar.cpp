@@ -151,10 +151,12 @@ void PlayerCar::FixedUpdate() {
 
 void PlayerCar::ApplyDrive(float dt) {
     Rigidbody* rb = rigid();
-    float gas = std::clamp(gasInput, 0.0f, 1.0f);
-    float brake = std::clamp(brakeInput, 0.0f, 1.0f);
-    float steer = std::clamp(steerInput, -1.0f, 1.0f);
-    float handbrake = std::clamp(handbrakeInput, 0.0f, 1.0f);
+    // Inputs come from anywhere (a replay file, a script): out of range is clamped, not finite is 0.
+    auto input = [](float v, float lo) { return std::isfinite(v) ? std::clamp(v, lo, 1.0f) : 0.0f; };
+    float gas = input(gasInput, 0.0f);
+    float brake = input(brakeInput, 0.0f);
+    float steer = input(steerInput, -1.0f);
+    float handbrake = input(handbrakeInput, 0.0f);
     if (!canControl) gas = brake = steer = 0.0f;
 
     // Braking while (nearly) stopped or rolling backwards turns into reverse; gas while rolling backwards

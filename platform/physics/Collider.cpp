@@ -22,7 +22,12 @@ namespace {
 constexpr float kMinExtent = 0.001f;
 constexpr float kHullMargin = 0.01f;
 
-Vec3 Abs(const Vec3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+// Sizes from data: absolute, and a value that is not finite counts as the smallest size.
+float Size(float v) { return std::isfinite(v) ? std::max(kMinExtent, std::fabs(v)) : kMinExtent; }
+Vec3 Abs(const Vec3& v) { return {Size(v.x), Size(v.y), Size(v.z)}; }
+Vec3 Finite(const Vec3& v) {
+    return {std::isfinite(v.x) ? v.x : 0.0f, std::isfinite(v.y) ? v.y : 0.0f, std::isfinite(v.z) ? v.z : 0.0f};
+}
 
 std::unique_ptr<btCollisionShape> Hull(const std::vector<Vec3>& points, const Vec3& scale) {
     auto hull = std::make_unique<btConvexHullShape>();
@@ -57,13 +62,12 @@ void PhysicsWorld::Impl::BuildShape(ColliderRec& c) {
 
     if (auto* box = dynamic_cast<BoxCollider*>(col)) {
         Vec3 half = Abs(Vec3::Scale(box->size, scale)) * 0.5f;
-        half = Vec3::Max(half, {kMinExtent, kMinExtent, kMinExtent});
         c.shape = std::make_unique<btBoxShape>(ToBt(half));
-        c.shapeOffset.setOrigin(ToBt(Vec3::Scale(box->center, t->lossyScale())));
+        c.shapeOffset.setOrigin(ToBt(Finite(Vec3::Scale(box->center, t->lossyScale()))));
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(col)) {
-        float r = std::max(kMinExtent, std::fabs(sphere->radius) * std::max({scale.x, scale.y, scale.z}));
+        float r = Size(sphere->radius * std::max({scale.x, scale.y, scale.z}));
         c.shape = std::make_unique<btSphereShape>(r);
-        c.shapeOffset.setOrigin(ToBt(Vec3::Scale(sphere->center, t->lossyScale())));
+        c.shapeOffset.setOrigin(ToBt(Finite(Vec3::Scale(sphere->center, t->lossyScale()))));
     } else if (auto* cap = dynamic_cast<CapsuleCollider*>(col)) {
         int axis = cap->direction;
         if (axis < 0 || axis > 2) {
@@ -72,13 +76,13 @@ void PhysicsWorld::Impl::BuildShape(ColliderRec& c) {
         }
         float across = axis == 0 ? std::max(scale.y, scale.z) : axis == 1 ? std::max(scale.x, scale.z)
                                                                            : std::max(scale.x, scale.y);
-        float r = std::max(kMinExtent, std::fabs(cap->radius) * across);
-        float h = std::fabs(cap->height) * scale[axis];
+        float r = Size(cap->radius * across);
+        float h = Size(cap->height * scale[axis]);
         float cylinder = std::max(0.0f, h - 2 * r);
         if (axis == 0) c.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
         else if (axis == 1) c.shape = std::make_unique<btCapsuleShape>(r, cylinder);
         else c.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
-        c.shapeOffset.setOrigin(ToBt(Vec3::Scale(cap->center, t->lossyScale())));
+        c.shapeOffset.setOrigin(ToBt(Finite(Vec3::Scale(cap->center, t->lossyScale()))));
     } else if (auto* mesh = dynamic_cast<MeshCollider*>(col)) {
         Vec3 signedScale = t->lossyScale();
         if (!mesh->mesh.empty()) {
@@ -203,7 +207,9 @@ float TerrainData::GetInterpolatedHeight(float localX, float localZ) const {
     float fx = gx - static_cast<float>(x0), fz = gz - static_cast<float>(z0);
     float h00 = GetHeight(x0, z0), h10 = GetHeight(x0 + 1, z0);
     float h01 = GetHeight(x0, z0 + 1), h11 = GetHeight(x0 + 1, z0 + 1);
-    float h = (h00 * (1 - fx) + h10 * fx) * (1 - fz) + (h01 * (1 - fx) + h11 * fx) * fz;
+    // The same two triangles per cell as the collision surface (split from (x+1, z) to (x, z+1)).
+    float h = fx + fz <= 1.0f ? h00 + (h10 - h00) * fx + (h01 - h00) * fz
+                              : h11 + (h01 - h11) * (1.0f - fx) + (h10 - h11) * (1.0f - fz);
     return h * size.y;
 }
 

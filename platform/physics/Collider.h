@@ -132,7 +132,8 @@ struct TerrainData {
     }
     // Height sample (0..1), clamped to the grid; 0 when the field is empty.
     float GetHeight(int x, int z) const;
-    // Height in world units above the terrain origin at a position relative to it, bilinear.
+    // Height in world units above the terrain origin at a position relative to it, on the same two
+    // triangles per grid cell that the collision surface uses.
     float GetInterpolatedHeight(float localX, float localZ) const;
     // Weight of `layer` at cell (x, z), 0 when outside the map.
     float GetAlphamap(int x, int z, int layer) const;

@@ -1,6 +1,10 @@
 #include "platform/physics/Rigidbody.h"
 
+#include <cmath>
+#include <set>
+
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/physics/PhysicsInternal.h"
 
 using namespace physics_detail;
@@ -8,6 +12,17 @@ using namespace physics_detail;
 RL_COMPONENT(Rigidbody, "Rigidbody");
 
 namespace {
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+// A NaN or infinite value would poison the whole simulation: refused, with one warning per body.
+bool Refuse(const Rigidbody* rb, const char* what) {
+    static std::set<const Object*> warned;
+    if (warned.insert(rb).second)
+        Log::Warning("Rigidbody on \"{}\": {} with a value that is not finite was ignored", rb->gameObject()->name, what);
+    return true;
+}
 
 // The Bullet body behind a live component, with pending structure changes applied first.
 btRigidBody* Live(const Rigidbody* rb) {
@@ -35,6 +50,7 @@ Vec3 Rigidbody::position() const { return transform()->position(); }
 Quat Rigidbody::rotation() const { return transform()->rotation(); }
 
 void Rigidbody::SetPosition(const Vec3& p) {
+    if (!Finite(p) && Refuse(this, "SetPosition")) return;
     transform()->SetPosition(p);
     if (btRigidBody* b = Live(this)) {
         Transform* t = transform();
@@ -47,11 +63,13 @@ void Rigidbody::SetPosition(const Vec3& p) {
 }
 
 void Rigidbody::SetRotation(const Quat& r) {
+    if (!Finite(r) && Refuse(this, "SetRotation")) return;
     transform()->SetRotation(r);
     SetPosition(transform()->position());
 }
 
 void Rigidbody::MovePosition(const Vec3& p) {
+    if (!Finite(p) && Refuse(this, "MovePosition")) return;
     if (!rec_) {
         transform()->SetPosition(p);
         return;
@@ -61,6 +79,7 @@ void Rigidbody::MovePosition(const Vec3& p) {
 }
 
 void Rigidbody::MoveRotation(const Quat& r) {
+    if (!Finite(r) && Refuse(this, "MoveRotation")) return;
     if (!rec_) {
         transform()->SetRotation(r);
         return;
@@ -75,6 +94,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(const Vec3& v) {
+    if (!Finite(v) && Refuse(this, "SetVelocity")) return;
     if (btRigidBody* b = LiveDynamic(this)) b->setLinearVelocity(ToBt(v) * b->getLinearFactor());
 }
 
@@ -84,6 +104,7 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
+    if (!Finite(w) && Refuse(this, "SetAngularVelocity")) return;
     if (btRigidBody* b = LiveDynamic(this)) {
         Vec3 local = rotation().Inverse() * w;
         if (constraints.freezeRotationX) local.x = 0;
@@ -117,6 +138,7 @@ Vec3 Rigidbody::centerOfMass() const {
 }
 
 void Rigidbody::SetCenterOfMass(const Vec3& local) {
+    if (!Finite(local) && Refuse(this, "SetCenterOfMass")) return;
     centerOfMass_ = {false, local};
     if (rec_) {
         rec_->dirty = true;
@@ -140,6 +162,7 @@ Vec3 Rigidbody::inertiaTensor() const {
 }
 
 void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
+    if (!Finite(f) && Refuse(this, "AddForce")) return;
     btRigidBody* b = LiveDynamic(this);
     if (!b) return;
     switch (mode) {
@@ -155,6 +178,7 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
 void Rigidbody::AddRelativeForce(const Vec3& localF, ForceMode mode) { AddForce(rotation() * localF, mode); }
 
 void Rigidbody::AddForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceMode mode) {
+    if ((!Finite(f) || !Finite(worldPoint)) && Refuse(this, "AddForceAtPosition")) return;
     btRigidBody* b = LiveDynamic(this);
     if (!b) return;
     btVector3 rel = ToBt(worldPoint) - b->getCenterOfMassPosition();
@@ -168,6 +192,7 @@ void Rigidbody::AddForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceM
 }
 
 void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
+    if (!Finite(t) && Refuse(this, "AddTorque")) return;
     btRigidBody* b = LiveDynamic(this);
     if (!b) return;
     auto inertiaTimes = [b](const btVector3& a) {

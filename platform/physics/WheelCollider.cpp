@@ -26,6 +26,7 @@ constexpr float kMaxSpin = 500.0f;  // rad/s
 constexpr float kBumpStiffness = 5.0f;
 
 float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+float FiniteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // The curve's slope at |slip| (value per unit of slip), for the implicit spin update.
 float Slope(const WheelFrictionCurve& c, float slip) {
@@ -200,10 +201,12 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
         float r = std::max(0.01f, w.radius);
         float inertia = std::max(0.01f, 0.5f * std::max(0.1f, w.mass) * r * r);
         float damping = std::max(0.0f, w.wheelDampingRate);
-        float brake = std::max(0.0f, w.brakeTorque);
+        // Inputs written by drivers, replays and scripts: a value that is not finite counts as 0.
+        float brake = std::max(0.0f, FiniteOr0(w.brakeTorque));
+        float motor = FiniteOr0(w.motorTorque);
         float omega = w.omega_;
         if (!k.grounded) {
-            omega = (omega + dt * w.motorTorque / inertia) / (1.0f + dt * damping / inertia);
+            omega = (omega + dt * motor / inertia) / (1.0f + dt * damping / inertia);
             float stop = brake * dt / inertia;
             omega = std::fabs(omega) <= stop ? 0.0f : omega - Sign(omega) * stop;
             w.omega_ = std::clamp(omega, -kMaxSpin, kMaxSpin);
@@ -212,7 +215,7 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
             w.sprungMass_ = 0;
             continue;
         }
-        btVector3 heading = ToBt(Quat::AngleAxis(w.steerAngle, FromBt(k.up)) * FromBt(k.forward));
+        btVector3 heading = ToBt(Quat::AngleAxis(FiniteOr0(w.steerAngle), FromBt(k.up)) * FromBt(k.forward));
         btVector3 f = heading - k.normal * heading.dot(k.normal);
         if (f.length2() < 1e-8f) f = k.up.cross(k.normal).cross(k.normal);  // facing straight into the ground
         f = f.length2() > 1e-8f ? f.normalized() : btVector3(0, 0, 1);
@@ -248,7 +251,7 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
         for (int i = 0; i < kSpinSubSteps; ++i) {
             float slope;
             float F = forceF(omega, slope);
-            float torque = w.motorTorque - F * r - damping * omega;
+            float torque = motor - F * r - damping * omega;
             float next = omega + h * torque / (inertia + h * (slope * r + damping));
             float stop = brake * h / inertia;
             next = std::fabs(next) <= stop ? 0.0f : next - Sign(next) * stop;
@@ -364,7 +367,8 @@ void PhysicsWorld::Impl::UpdateWheelPoses(BodyRec* b, float dt) {
         float drop = wr.lastHitDistance >= 0 ? std::clamp(wr.lastHitDistance - r, 0.0f, travel) : travel;
         w.posePosition_ = t->TransformPoint(w.center) - up * drop;
         w.spinAngle_ = std::fmod(w.spinAngle_ + w.omega_ * dt * kRad2Deg, 360.0f);
-        w.poseRotation_ = rot * Quat::AngleAxis(w.steerAngle, Vec3::up()) * Quat::AngleAxis(w.spinAngle_, Vec3::right());
+        float steer = std::isfinite(w.steerAngle) ? w.steerAngle : 0.0f;
+        w.poseRotation_ = rot * Quat::AngleAxis(steer, Vec3::up()) * Quat::AngleAxis(w.spinAngle_, Vec3::right());
         if (!wr.body) w.rpm_ = w.omega_ * 60.0f / (2.0f * kPi);
     };
     if (b) {
