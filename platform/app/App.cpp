@@ -17,11 +17,19 @@
 #include "platform/prefs/PrefsCommand.h"
 
 namespace {
-AppOptions g_options;
-std::map<std::string, std::string> g_gameOptions;  // name -> help
-std::function<int(Engine&, AppOptions&)> g_beforeRun;
-std::function<int(Engine&, const AppOptions&)> g_windowRunner;
-std::string g_defaultScene;
+// Other files register options, hooks and the window runner from their static initialisers, which may run
+// before this file's: everything here is a function-local static, built on first use.
+struct AppState {
+    AppOptions options;
+    std::map<std::string, std::string> gameOptions;  // name -> help
+    std::vector<std::function<int(Engine&, AppOptions&)>> beforeRun;
+    std::function<int(Engine&, const AppOptions&)> windowRunner;
+    std::string defaultScene;
+};
+AppState& State() {
+    static AppState state;
+    return state;
+}
 
 double WallNow() {
     using namespace std::chrono;
@@ -35,7 +43,7 @@ void Usage(std::FILE* out) {
                  "                [--screenshot FILE --at SECONDS] [--stats]\n"
                  "       rampline --list-scenes | --list-components | --dump-scene NAME\n"
                  "       rampline prefs list | get KEY | set KEY VALUE --int|--float|--string | delete KEY | delete-all\n");
-    for (auto& [name, help] : g_gameOptions) std::fprintf(out, "  --%s %s\n", name.c_str(), help.c_str());
+    for (auto& [name, help] : State().gameOptions) std::fprintf(out, "  --%s %s\n", name.c_str(), help.c_str());
 }
 
 bool ParseNumber(const std::string& s, double& out) {
@@ -49,12 +57,12 @@ bool ParseNumber(const std::string& s, double& out) {
 }
 }  // namespace
 
-const AppOptions& App::Options() { return g_options; }
-AppOptions& App::MutableOptions() { return g_options; }
-void App::AddGameOption(const std::string& name, const std::string& help) { g_gameOptions[name] = help; }
-void App::SetBeforeRun(std::function<int(Engine&, AppOptions&)> hook) { g_beforeRun = std::move(hook); }
-void App::SetDefaultScene(const std::string& scene) { g_defaultScene = scene; }
-void App::SetWindowRunner(std::function<int(Engine&, const AppOptions&)> r) { g_windowRunner = std::move(r); }
+const AppOptions& App::Options() { return State().options; }
+AppOptions& App::MutableOptions() { return State().options; }
+void App::AddGameOption(const std::string& name, const std::string& help) { State().gameOptions[name] = help; }
+void App::SetBeforeRun(std::function<int(Engine&, AppOptions&)> hook) { State().beforeRun.push_back(std::move(hook)); }
+void App::SetDefaultScene(const std::string& scene) { State().defaultScene = scene; }
+void App::SetWindowRunner(std::function<int(Engine&, const AppOptions&)> r) { State().windowRunner = std::move(r); }
 
 int App::ResolveScene(const Engine& engine, const std::string& scene) {
     if (!scene.empty() && std::all_of(scene.begin(), scene.end(), ::isdigit)) {
@@ -85,7 +93,8 @@ std::string App::RunHeadless(Engine& engine, const AppOptions& o, double wallSta
 int App::Main(int argc, char** argv) {
     double wallStart = WallNow();
     std::vector<std::string> args(argv + 1, argv + argc);
-    AppOptions& o = g_options;
+    AppOptions& o = State().options;
+    const auto& gameOptions = State().gameOptions;
     std::vector<std::string> prefsArgs;
     bool prefsMode = false, listScenes = false, listComponents = false;
     std::string dumpScene;
@@ -153,7 +162,7 @@ int App::Main(int argc, char** argv) {
             else if (a == "--frames") o.frames = static_cast<int64_t>(d);
             else if (a == "--seed") o.seed = static_cast<uint64_t>(d);
             else o.screenshotAt = d;
-        } else if (a.rfind("--", 0) == 0 && g_gameOptions.count(a.substr(2))) {
+        } else if (a.rfind("--", 0) == 0 && gameOptions.count(a.substr(2))) {
             auto v = value("a value");
             if (!v) return 2;
             o.extra[a.substr(2)] = *v;
@@ -204,19 +213,19 @@ int App::Main(int argc, char** argv) {
 
     engine.random.Seed(o.seed);
     engine.AddSystem<PrefsSystem>();
-    if (g_beforeRun) {
-        if (int rc = g_beforeRun(engine, o); rc != 0) {
+    for (auto& hook : State().beforeRun) {
+        if (int rc = hook(engine, o); rc != 0) {
             Prefs::Close();
             return rc;
         }
     }
-    std::string scene = o.scene.empty() ? g_defaultScene : o.scene;
+    std::string scene = o.scene.empty() ? State().defaultScene : o.scene;
     int index = scene.empty() ? 0 : ResolveScene(engine, scene);
     if (index < 0) {
         Prefs::Close();
         return 2;
     }
-    if (!o.headless && !g_windowRunner) {
+    if (!o.headless && !State().windowRunner) {
         std::fprintf(stderr, "rampline: this build has no window backend; running headless\n");
         o.headless = true;
     }
@@ -234,7 +243,7 @@ int App::Main(int argc, char** argv) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     } else {
-        rc = g_windowRunner(engine, o);
+        rc = State().windowRunner(engine, o);
         // A runner that fell back to the headless loop has printed its JSON line, which stays the last line.
         if (!o.headless)
             std::printf("game time %.2f s, %llu frames\n", engine.time(), static_cast<unsigned long long>(engine.frameCount()));

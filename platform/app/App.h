@@ -30,6 +30,7 @@ AppOptions& MutableOptions();
 // Game options the parser accepts with one value (e.g. "race", "laps"). Unknown options are errors.
 void AddGameOption(const std::string& name, const std::string& help);
 // Runs after the store is opened and before the first scene loads; returns a non-zero exit code to stop.
+// Several hooks may be added; they run in the order they were added.
 void SetBeforeRun(std::function<int(Engine&, AppOptions&)> hook);
 // The scene to load when --scene is not given.
 void SetDefaultScene(const std::string& scene);
