@@ -75,6 +75,9 @@ uniform vec3 uEmission;
 uniform int uPointCount;
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
+uniform sampler2D uReflection;
+uniform float uReflect;
+uniform vec4 uViewport;
 out vec4 frag;
 
 float ShadowAt(vec3 n, vec3 l) {
@@ -116,6 +119,10 @@ void main() {
             light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
         }
         col = base.rgb * light + spec;
+    }
+    if (uReflect > 0.0) {
+        vec2 suv = (gl_FragCoord.xy - uViewport.xy) / uViewport.zw;
+        col = mix(col, texture(uReflection, suv).rgb, uReflect);
     }
     col += uEmission;
     if (uFog != 0) {
@@ -423,6 +430,10 @@ public:
         }
         glUniform1i(lit_["uTex"], 0);
         glUniform1i(lit_["uShadowMap"], 1);
+        glUniform1i(lit_["uReflection"], 2);
+        glUniform4f(lit_["uViewport"], static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                    static_cast<float>(h));
+        currentTarget_ = v.target ? v.target->id() : 0;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
         glActiveTexture(GL_TEXTURE0);
@@ -613,6 +624,9 @@ private:
         GpuTarget& t = targets_[rt.id()];
         if (t.fbo && t.width == rt.width() && t.height == rt.height()) return t;
         if (t.fbo) Free(t);
+        // Made in the middle of another view's drawing (a material sampling a new render texture).
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         t.width = rt.width();
         t.height = rt.height();
         glGenFramebuffers(1, &t.fbo);
@@ -633,7 +647,7 @@ private:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("Render texture \"{}\" ({}x{}) is not usable on this GPU", rt.name(), t.width, t.height);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
         return t;
     }
 
@@ -655,6 +669,16 @@ private:
         glUniform1i(lit_["uReceive"], d.receiveShadows ? 1 : 0);
         glUniform1f(lit_["uSmooth"], sh == "Diffuse" || sh == "Transparent/Diffuse" ? 0.0f : Mathf::Clamp01(m.smoothness));
         SetRgb(lit_["uEmission"], m.emission);
+        // A planar mirror's image; never the texture this view is drawing into.
+        float reflect = 0;
+        if (auto it = m.textures.find("_ReflectionTex"); it != m.textures.end() && !unlit)
+            if (RenderTexture* rt = RenderTexture::Get(it->second); rt && rt->id() != currentTarget_) {
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_2D, Target(*rt).color);
+                glActiveTexture(GL_TEXTURE0);
+                reflect = Mathf::Clamp01(m.reflectivity);
+            }
+        glUniform1f(lit_["uReflect"], reflect);
         BindTexture(TextureRef{sh == "Unlit/Color" ? std::string() : m.texture, nullptr});
         // Flat shapes (planes, quads, ribbons) are seen from both sides.
         bool twoSided = d.mesh->name == "plane" || d.mesh->name == "quad" || d.mesh->name == "ribbon";
@@ -783,6 +807,7 @@ private:
     GLuint emptyVao_ = 0, dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0, ovVao_ = 0, ovVbo_ = 0;
     GLuint shadowTex_ = 0, shadowFbo_ = 0;
     int shadowSize_ = 0;
+    uint64_t currentTarget_ = 0;
     int screenW_ = 1, screenH_ = 1;
     uint64_t frame_ = 0;
     std::map<uint64_t, GpuMesh> meshes_;

@@ -7,6 +7,8 @@
 // warning.
 // Textures: an image assets/textures/<name>.png, a render texture of that name (RenderTexture::Create), or
 // one of the generated textures "white", "checker", "grid", "asphalt", "stripes", "noise".
+// A lit material whose "_ReflectionTex" slot names a render texture blends it in by `reflectivity`,
+// looked up at the pixel's screen position (the mirror image of a planar reflection camera).
 #include <map>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@ struct Material {
     Vec2 tiling{1, 1};            // main texture repeats
     float smoothness = 0.3f;      // specular strength of the lit shaders, 0..1
     Color emission = Color::black();
+    float reflectivity = 0.35f;   // how much of a "_ReflectionTex" render texture shows (planar mirrors)
     std::map<std::string, std::string> textures;  // further named slots ("_ReflectionTex" -> render texture)
 
     template <class V> void Fields(V& v) {
@@ -30,6 +33,7 @@ struct Material {
         v("tiling", tiling);
         v("smoothness", smoothness);
         v("emission", emission);
+        v("reflectivity", reflectivity);
     }
     bool HasProperty(std::string_view slot) const { return textures.count(std::string(slot)) != 0; }
     void SetTexture(const std::string& slot, const std::string& textureName) { textures[slot] = textureName; }

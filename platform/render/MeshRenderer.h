@@ -29,6 +29,7 @@ public:
         v("tiling", material.tiling);
         v("smoothness", material.smoothness);
         v("emission", material.emission);
+        v("reflectivity", material.reflectivity);
         v("sharedMaterial", sharedMaterial);
         v("visible", visible);
         v("castShadows", castShadows);
