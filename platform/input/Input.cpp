@@ -31,7 +31,10 @@ struct RawTouch {
 
 struct State {
     // Raw device and script state, changed by events between frames.
-    std::array<bool, kKeyCount> device{}, script{}, latched{};
+    std::array<bool, kKeyCount> device{}, script{};
+    // Since the last sample: a key went down / came up (so a release and a new press between two
+    // frames still reads as a press).
+    std::array<bool, kKeyCount> latched{}, released{};
     std::vector<KeyCode> releaseNext, releaseAfter;  // TapKey releases
     Vec2 mousePos;
     bool mousePresent = false;
@@ -46,7 +49,7 @@ struct State {
     std::map<std::string, float, std::less<>> axisOverride;
 
     // What Input reads, fixed for the frame.
-    std::array<bool, kKeyCount> held{}, prevHeld{};
+    std::array<bool, kKeyCount> held{}, prevHeld{}, down{}, up{};
     Vec2 frameMouse, frameMouseDelta, frameScroll;
     std::vector<Touch> touches;
     std::string text;
@@ -72,11 +75,11 @@ bool Held(KeyCode k) {
 }
 bool Down(KeyCode k) {
     auto i = static_cast<size_t>(k);
-    return i < S().held.size() && S().held[i] && !S().prevHeld[i];
+    return i < S().down.size() && S().down[i];
 }
 bool Up(KeyCode k) {
     auto i = static_cast<size_t>(k);
-    return i < S().held.size() && !S().held[i] && S().prevHeld[i];
+    return i < S().up.size() && S().up[i];
 }
 
 float DeadZone(float v, float dead) {
@@ -101,6 +104,7 @@ void SetKey(std::array<bool, kKeyCount>& src, KeyCode k, bool down) {
     auto i = static_cast<size_t>(k);
     if (i == 0 || i >= src.size()) return;
     if (down && !src[i]) S().latched[i] = true;
+    if (!down && src[i]) S().released[i] = true;
     src[i] = down;
 }
 
@@ -171,13 +175,16 @@ void Sample(float dt) {
     s.releaseAfter.clear();
 
     s.prevHeld = s.held;
-    for (size_t i = 0; i < s.held.size(); ++i) {
-        s.held[i] = s.device[i] || s.script[i] || s.latched[i];
-        s.latched[i] = false;
-    }
+    for (size_t i = 0; i < s.held.size(); ++i) s.held[i] = s.device[i] || s.script[i] || s.latched[i];
     // The first controller's buttons read as joystick keys.
     for (int b = 0; b < kJoystickButtons; ++b)
         if (s.pads[0].buttons[static_cast<size_t>(b)]) s.held[static_cast<size_t>(JoystickButton(b))] = true;
+    for (size_t i = 0; i < s.held.size(); ++i) {
+        bool repressed = s.latched[i] && s.released[i] && s.prevHeld[i];
+        s.down[i] = s.held[i] && (!s.prevHeld[i] || repressed);
+        s.up[i] = (!s.held[i] && s.prevHeld[i]) || repressed;
+        s.latched[i] = s.released[i] = false;
+    }
 
     s.frameMouseDelta = s.mousePos - s.frameMouse;
     s.frameMouse = s.mousePos;
@@ -281,8 +288,8 @@ bool Input::anyKey() {
     return false;
 }
 bool Input::anyKeyDown() {
-    for (size_t i = 1; i < S().held.size(); ++i)
-        if (S().held[i] && !S().prevHeld[i]) return true;
+    for (size_t i = 1; i < S().down.size(); ++i)
+        if (S().down[i]) return true;
     return false;
 }
 
@@ -444,8 +451,10 @@ void ScriptedInput::SetControllerAxis(ControllerAxis a, float v, int pad) {
 }
 void ScriptedInput::SetControllerButton(int button, bool down, int pad) {
     if (pad < 0 || pad >= kPads || button < 0 || button >= kJoystickButtons) return;
-    S().pads[pad].buttons[static_cast<size_t>(button)] = down;
-    if (down && pad == 0) S().latched[static_cast<size_t>(JoystickButton(button))] = true;
+    auto& b = S().pads[pad].buttons[static_cast<size_t>(button)];
+    if (pad == 0 && down && !b) S().latched[static_cast<size_t>(JoystickButton(button))] = true;
+    if (pad == 0 && !down && b) S().released[static_cast<size_t>(JoystickButton(button))] = true;
+    b = down;
 }
 void ScriptedInput::ConnectController(const std::string& name) {
     S().pads[0].connected = true;
@@ -500,8 +509,10 @@ void InputSystem::FeedControllerRemoved(int pad) {
 }
 void InputSystem::FeedControllerButton(int pad, int button, bool down) {
     if (pad < 0 || pad >= kPads || button < 0 || button >= kJoystickButtons) return;
-    S().pads[pad].buttons[static_cast<size_t>(button)] = down;
-    if (down && pad == 0) S().latched[static_cast<size_t>(JoystickButton(button))] = true;
+    auto& b = S().pads[pad].buttons[static_cast<size_t>(button)];
+    if (pad == 0 && down && !b) S().latched[static_cast<size_t>(JoystickButton(button))] = true;
+    if (pad == 0 && !down && b) S().released[static_cast<size_t>(JoystickButton(button))] = true;
+    b = down;
 }
 void InputSystem::FeedControllerAxis(int pad, ControllerAxis a, float v) {
     if (pad < 0 || pad >= kPads || a == ControllerAxis::Count) return;

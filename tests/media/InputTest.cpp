@@ -66,6 +66,18 @@ TEST_F(InputTest, KeyEdgesLastOneFrame) {
     EXPECT_TRUE(Input::GetButtonDown("Submit"));
     Frames(1);
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::Return));
+
+    // Let go and pressed again between two frames while held: a new press.
+    Input::Script().PressKey(KeyCode::Space);
+    Frames(3);
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+    Input::Script().ReleaseKey(KeyCode::Space);
+    Input::Script().PressKey(KeyCode::Space);
+    Frames(1);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Space));
+    Frames(1);
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
 }
 
 TEST_F(InputTest, ScriptedAxesOverrideAndClear) {

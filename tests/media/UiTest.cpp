@@ -9,6 +9,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/KeyShortcut.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
@@ -418,4 +419,27 @@ TEST_F(UiTest, HandlersMayAddEngineSystemsWhileTheUiRuns) {
     Frames(2);
     EXPECT_NE(engine().GetSystem<AudioSystem>(), nullptr);
     EXPECT_NE(GameObject::Find("One shot audio"), nullptr);
+}
+
+TEST_F(UiTest, AKeyShortcutPressesItsButtonWhileItCan) {
+    Build(PixelCanvas(Element("Pause", 0, 0, 100, 100, R"({"type": "Image"},
+                   {"type": "Button", "onClick": [{"target": "probe", "method": "Hit"}]},
+                   {"type": "KeyShortcut", "key": "Escape", "button": "Pause", "onPress": [{"target": "probe", "method": "Add", "arg": 1}]})")));
+    auto* probe = Get<CallProbe>("Probe");
+    Input::Script().TapKey(KeyCode::Escape);
+    Frames(2);
+    EXPECT_EQ(probe->hits, 1);
+    EXPECT_FLOAT_EQ(probe->sum, 1);
+    Input::Script().PressKey(KeyCode::Escape);
+    Frames(10);
+    EXPECT_EQ(probe->hits, 2) << "once per press, not per frame held";
+    Input::Script().ReleaseKey(KeyCode::Escape);
+    Get<Button>("Pause")->SetInteractable(false);
+    Input::Script().TapKey(KeyCode::Escape);
+    Frames(2);
+    EXPECT_EQ(probe->hits, 2) << "a button that cannot be clicked is not pressed by its key either";
+    GameObject::Find("Pause")->SetActive(false);
+    Input::Script().TapKey(KeyCode::Escape);
+    Frames(2);
+    EXPECT_FLOAT_EQ(probe->sum, 3) << "onPress ran for the second and third press, not while hidden";
 }
