@@ -420,6 +420,24 @@ def panel(name, ident, title, color, children):
             "children": [label("Title", title, (0.5, 1), (0, -60), (520, 70), 46)] + children}]}
 
 
+# On-screen driving controls: (name, control, anchor, position, size, label). Each is held while a
+# pointer (a finger, or the mouse on a desktop) is down on it.
+PEDALS = [
+    ("LeftPedal", "Left", (0, 0), (90, 80), (120, 110), "<"),
+    ("RightPedal", "Right", (0, 0), (230, 80), (120, 110), ">"),
+    ("BrakePedal", "Brake", (1, 0), (-230, 80), (120, 110), "BRAKE"),
+    ("GasPedal", "Gas", (1, 0), (-90, 90), (120, 130), "GAS"),
+]
+
+
+def pedal(name, control, anchor, pos, size, text):
+    return {"name": name, "components": [
+        rect(anchor, anchor, pos, size),
+        {"type": "Image", "color": [1, 1, 1, 0.22], "cornerRadius": 20},
+        {"type": "TouchPedal", "control": control}],
+        "children": [label("Label", text, (0.5, 0.5), (0, 0), size, 28 if len(text) > 1 else 54)]}
+
+
 def ui():
     center = (0.5, 0.5)
     controls = {"name": "PlayerControllerUI", "id": "controllerUI", "components": [rect((0, 0), (1, 1))],
@@ -430,7 +448,7 @@ def ui():
                         {"type": "ControlButton", "controls": ["Ramp/control_buttons", "Ramp/control_tilt", "Ramp/control_wheel"]},
                         {"type": "Button", "onClick": [{"target": f"car_{CARS[0][0]}", "component": "PlayerCar",
                                                          "method": "ChangeControl"}]}]},
-                ]}
+                ] + [pedal(*p) for p in PEDALS]}
     pause_button = button("PauseButton", "II", (1, 1), (-70, -60), (80, 80), ui_call("PauseBtnCallback"),
                           color=(0.2, 0.2, 0.25))
     pause = panel("PausePanel", "pausePanel", "PAUSED", (0.16, 0.2, 0.3), [

@@ -1,0 +1,92 @@
+// The on-screen pedals of the ramp level drive the car with pointers: fingers on a phone, the mouse on a
+// desktop. Runs the shipped scene headless with scripted touches.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/MegaRampHandler.h"
+#include "platform/car/PlayerCar.h"
+#include "platform/car/TouchPedal.h"
+#include "platform/core/Engine.h"
+#include "platform/data/Resources.h"
+#include "platform/data/SceneLoader.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/ui/RectTransform.h"
+
+namespace {
+class TouchControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("rl-touch-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        Resources::SetRoot(RAMPLINE_ASSETS);
+        ASSERT_TRUE(Prefs::Open((dir_ / "prefs.db").string()));
+        engine_ = std::make_unique<Engine>();
+        std::string error;
+        engine_->SetBuildList(SceneLoader::ReadBuildList(error));
+        ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("MegaRamp")));
+        Frames(30);  // settle on the start line
+        car_ = MegaRampHandler::instance->currentCar->GetComponent<PlayerCar>();
+        ASSERT_NE(car_, nullptr);
+        ASSERT_FALSE(car_->externalInput);
+    }
+    void TearDown() override {
+        Input::Script().Reset();
+        engine_.reset();
+        Prefs::Close();
+        std::filesystem::remove_all(dir_);
+    }
+    void Frames(int n) { engine_->RunFrames(n, 1.0 / 60.0); }
+    // The screen centre of an on-screen control, by object name.
+    Vec2 Centre(const char* name) {
+        GameObject* go = GameObject::Find(name);
+        EXPECT_NE(go, nullptr) << name;
+        Vec2 c[4];
+        go->GetComponent<RectTransform>()->GetScreenCorners(c);
+        return (c[0] + c[2]) * 0.5f;
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<Engine> engine_;
+    PlayerCar* car_ = nullptr;
+};
+}  // namespace
+
+TEST_F(TouchControls, TwoFingersAccelerateAndSteerTogetherAndLiftingLetsGo) {
+    float yaw0 = car_->transform()->eulerAngles().y;
+    Input::Script().BeginTouch(0, Centre("GasPedal"));
+    Frames(90);
+    EXPECT_GT(car_->speed(), 20.0f);
+    EXPECT_EQ(car_->gasInput, 1.0f);
+
+    Input::Script().BeginTouch(1, Centre("RightPedal"));
+    Frames(20);
+    EXPECT_GT(car_->steerInput, 0.5f);
+    EXPECT_GT(Mathf::DeltaAngle(yaw0, car_->transform()->eulerAngles().y), 1.0f) << "the car turns right";
+    EXPECT_EQ(car_->gasInput, 1.0f) << "the first finger still holds the gas";
+
+    Input::Script().EndTouch(0);
+    Input::Script().EndTouch(1);
+    Frames(2);
+    EXPECT_EQ(car_->gasInput, 0.0f);
+    EXPECT_EQ(car_->steerInput, 0.0f);
+}
+
+TEST_F(TouchControls, TheMouseIsAPointerToo) {
+    Input::Script().SetMousePosition(Centre("GasPedal"));
+    Input::Script().SetMouseButton(0, true);
+    Frames(60);
+    EXPECT_GT(car_->speed(), 10.0f);
+    Input::Script().SetMouseButton(0, false);
+    Frames(2);
+    EXPECT_EQ(car_->gasInput, 0.0f);
+}
+
+TEST_F(TouchControls, HidingTheControlsReleasesAHeldPedal) {
+    Input::Script().BeginTouch(0, Centre("GasPedal"));
+    Frames(5);
+    ASSERT_TRUE(PlayerCar::touch().gas);
+    GameObject::Find("PlayerControllerUI")->SetActive(false);  // the pause panel does this
+    EXPECT_FALSE(PlayerCar::touch().gas);
+}
