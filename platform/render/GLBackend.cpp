@@ -102,7 +102,7 @@ void main() {
         vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
         vec3 light = amb;
         vec3 V = normalize(uCamPos - vWorld);
-        vec3 spec = vec3(0.0);
+        vec3 highlight = vec3(0.0);
         if (uHasSun != 0) {
             vec3 l = -uSunDir;
             float ndl = max(dot(n, l), 0.0);
@@ -110,7 +110,7 @@ void main() {
             float lit = mix(1.0, sh, uShadowStrength);
             light += uSunColor * ndl * lit;
             vec3 h = normalize(l + V);
-            spec = uSunColor * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * uSmooth) * uSmooth * 0.6 * lit * step(0.0, ndl);
+            highlight = uSunColor * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * uSmooth) * uSmooth * 0.6 * lit * step(0.0, ndl);
         }
         for (int i = 0; i < uPointCount; ++i) {
             vec3 d = uPointPos[i].xyz - vWorld;
@@ -118,7 +118,7 @@ void main() {
             float att = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
             light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
         }
-        col = base.rgb * light + spec;
+        col = base.rgb * light + highlight;
     }
     if (uReflect > 0.0) {
         vec2 suv = (gl_FragCoord.xy - uViewport.xy) / uViewport.zw;
