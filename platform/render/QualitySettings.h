@@ -7,8 +7,8 @@
 namespace QualitySettings {
 const std::vector<std::string>& names();
 int GetQualityLevel();
-// Out-of-range levels are clamped. `applyExpensiveChanges` also applies settings that cost a pause
-// (anti-aliasing); others (shadows) apply at the next frame either way.
+// Out-of-range levels are clamped. Shadows change at the next frame; the anti-aliasing of the level is
+// recorded only with `applyExpensiveChanges` and takes effect the next time the window opens.
 void SetQualityLevel(int level, bool applyExpensiveChanges = true);
 bool shadows();
 int shadowMapSize();

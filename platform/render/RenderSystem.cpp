@@ -282,7 +282,16 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
             if (!mask.Contains(tm->gameObject()->layer())) continue;
             Font* font = Font::Default(tm->fontStyle);
             if (!font) continue;
-            TextLayout lay = font->Layout(tm->text, tm->lineHeight(), tm->anchor, 0, 0, false, tm->lineSpacing);
+            // Lines line up by `alignment` inside the block; the block sits on its anchor point.
+            float blockW = font->MeasureWidth(tm->text, tm->lineHeight());
+            int row = static_cast<int>(tm->anchor) / 3, col = static_cast<int>(tm->anchor) % 3;
+            auto lineAnchor = static_cast<TextAnchor>(row * 3 + static_cast<int>(tm->alignment));
+            TextLayout lay = font->Layout(tm->text, tm->lineHeight(), lineAnchor, blockW, 0, false, tm->lineSpacing);
+            float shift = -blockW * static_cast<float>(col) * 0.5f;
+            for (GlyphQuad& g : lay.quads) {
+                g.x0 += shift;
+                g.x1 += shift;
+            }
             QuadBatch qb;
             qb.shader = "Text";
             qb.texture.font = font;
