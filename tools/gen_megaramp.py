@@ -450,12 +450,16 @@ def ui():
                                                          "method": "ChangeControl"}]}]},
                 ] + [pedal(*p) for p in PEDALS]}
     pause_button = button("PauseButton", "II", (1, 1), (-70, -60), (80, 80), ui_call("PauseBtnCallback"),
-                          color=(0.2, 0.2, 0.25))
+                          color=(0.2, 0.2, 0.25), ident="pauseButton")
+    # Escape presses the pause button while driving and the resume button while paused.
+    pause_button["components"].append({"type": "KeyShortcut", "key": "Escape", "button": "pauseButton"})
     pause = panel("PausePanel", "pausePanel", "PAUSED", (0.16, 0.2, 0.3), [
-        button("ResumeButton", "RESUME", center, (0, 40), (300, 70), ui_call("ResumeBtnCallback")),
+        button("ResumeButton", "RESUME", center, (0, 40), (300, 70), ui_call("ResumeBtnCallback"),
+               ident="resumeButton"),
         button("RestartButton", "RESTART", center, (0, -50), (300, 70), ui_call("RestartBtnCallback")),
         button("HomeButton", "HOME", center, (0, -140), (300, 70), ui_call("HomeBtnCallback")),
     ])
+    pause["components"].append({"type": "KeyShortcut", "key": "Escape", "button": "resumeButton"})
     complete = panel("CompletePanel", "completePanel", "LEVEL COMPLETE", (0.1, 0.45, 0.2), [
         label("RewardTitle", "REWARD", center, (0, 90), (400, 40), 28, bold=False),
         {"name": "RewardAmount", "id": "rewardAmount", "components": [

@@ -90,3 +90,19 @@ TEST_F(TouchControls, HidingTheControlsReleasesAHeldPedal) {
     GameObject::Find("PlayerControllerUI")->SetActive(false);  // the pause panel does this
     EXPECT_FALSE(PlayerCar::touch().gas);
 }
+
+TEST_F(TouchControls, EscapePausesAndEscapeAgainResumes) {
+    GameObject* panel = GameObject::Find("GameUI")->transform()->Find("PausePanel")->gameObject();
+    auto tap = [&] {
+        Input::Script().PressKey(KeyCode::Escape);
+        Frames(1);
+        Input::Script().ReleaseKey(KeyCode::Escape);
+        Frames(1);
+    };
+    tap();
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    tap();
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+}
