@@ -144,7 +144,7 @@ void PlayerCar::FixedUpdate() {
     ApplyDrive(dt);
     ApplyAntiRoll(frontLeftWheel.get(), frontRightWheel.get());
     ApplyAntiRoll(rearLeftWheel.get(), rearRightWheel.get());
-    if (groundedWheels_ > 0) rb->AddForce(-t->up() * downforce * v.SqrMagnitude() / 100.0f);
+    if (groundedWheels_ > 0) rb->AddForce(-t->up() * downforce * v.SqrMagnitude());
     else ApplyAirControl(dt);
     Recover(dt);
 }

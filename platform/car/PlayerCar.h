@@ -49,7 +49,7 @@ public:
     float steerSpeed = 4.0f;        // how fast the front wheels turn towards the input (full locks per second)
     float topSpeed = 180.0f;        // km/h; the engine fades out towards it
     float maxReverseSpeed = 40.0f;  // km/h
-    float downforce = 4.0f;         // N per (m/s)², pushing the car onto the road
+    float downforce = 0.5f;         // N per (m/s)² of speed, pushing the car onto the road
     float antiRoll = 6000.0f;       // N per unit of travel difference across an axle
     float steerHelper = 0.3f;       // 0..1 share of a yaw change turned into velocity direction
     float airUpright = 2.5f;        // strength of the self-righting in the air (1/s²)
