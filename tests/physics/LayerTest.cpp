@@ -46,3 +46,16 @@ TEST_F(PhysicsTest, IgnoringALayerPairAtRunTimeTakesEffectAtOnce) {
     Physics::IgnoreLayerCollision(9, Layers::Ground, false);
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, Layers::Ground));
 }
+
+TEST_F(PhysicsTest, TwoCollidersToldToIgnoreEachOtherPassThrough) {
+    Ground();
+    GameObject* ghost = Box("Ghost", {0, 3, 0}, {1, 1, 1}, 1);
+    GameObject* block = Box("Block", {0, 1, 0}, {3, 0.5f, 3});
+    Physics::IgnoreCollision(ghost->GetComponent<BoxCollider>(), block->GetComponent<BoxCollider>());
+    Steps(100);
+    EXPECT_NEAR(ghost->transform()->position().y, 0.5f, 0.03f);  // through the block, onto the ground
+    GameObject* other = Box("Other", {5, 3, 0}, {1, 1, 1}, 1);
+    other->transform()->SetPosition({0, 4, 0});
+    Steps(100);
+    EXPECT_GT(other->transform()->position().y, 1.2f);  // everyone else still stands on the block
+}
