@@ -133,7 +133,8 @@ Routine UI_Manager::LoadMenu() {
     // One frame with the loading panel on screen, then the menu loads behind it.
     co_await NextFrame();
     std::shared_ptr<AsyncOperation> op = Engine::current()->LoadSceneAsync(kMenuScene);
-    co_await WaitUntil([op] { return op->isDone; });
+    auto loaded = [op] { return op->isDone; };  // named: see WaitUntil in platform/core/Routine.h
+    co_await WaitUntil(loaded);
     if (op->failed) {
         // The menu could not be loaded: give the panels back rather than leave the player on the loading
         // screen.

@@ -25,7 +25,11 @@ void Routine::await_suspend(Handle parent) {
 
 void routine_detail::Awaiter::await_suspend(Routine::Handle h) {
     Engine* e = Engine::current();
-    RoutineWait w = wait;
+    // Move, not copy: the awaiter is left empty. g++ 12 destroys a co_await operand's temporaries a
+    // second time when a routine suspended on it is destroyed; an empty awaiter makes that harmless
+    // (a copied condition would release whatever it captured twice).
+    RoutineWait w = std::move(wait);
+    wait = RoutineWait{};
     w.frame = e->frameCount();
     if (w.kind == RoutineWait::Kind::GameTime) w.until += e->time();
     if (w.kind == RoutineWait::Kind::RealTime) w.until += e->realtimeSinceStartup();

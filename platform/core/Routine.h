@@ -10,6 +10,12 @@
 // Waits: WaitSeconds (game time, stops at time scale 0), WaitRealSeconds (unscaled), NextFrame, EndOfFrame
 // (after rendering), WaitUntil / WaitWhile (checked once a frame), and another Routine (co_await runs it to
 // its end). A routine dies when its component's object is deactivated or destroyed, or when stopped.
+//
+// Name a capturing condition before awaiting it:
+//   auto loaded = [op] { return op->isDone; };
+//   co_await WaitUntil(loaded);
+// g++ 12 destroys a lambda written inside a co_await expression twice, so whatever it captured by value
+// (a shared_ptr, a string) is released twice. tests/core checks the sources for that pattern.
 #include <coroutine>
 #include <cstdint>
 #include <functional>
