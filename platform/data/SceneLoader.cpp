@@ -15,7 +15,7 @@ using nlohmann::json;
 namespace {
 
 const std::set<std::string, std::less<>> kObjectKeys = {"name", "id", "tag", "layer", "active", "position",
-                                                         "rotation", "scale", "template", "overrides",
+                                                         "rotation", "scale", "template", "overrides", "comment",
                                                          "components", "children"};
 
 class Builder {
