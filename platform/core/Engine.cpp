@@ -60,7 +60,7 @@ void Engine::Frame(double unscaledDelta) {
         ++steps;
     }
     if (steps == maxStepsPerFrame) accumulator_ = std::min(accumulator_, static_cast<double>(fixedDeltaTime));
-    // Game time and physics time agree to within one step; keep them from drifting apart over long runs.
+    // A step may run a hair early (the 1e-9 slack above); never carry a negative remainder.
     if (accumulator_ < 0) accumulator_ = 0;
 
     RunStarts();
