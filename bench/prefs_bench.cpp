@@ -30,7 +30,10 @@ BENCHMARK(BM_PrefsRead);
 void BM_PrefsWrite(benchmark::State& state) {
     auto dir = Fresh();
     int i = 0;
-    for (auto _ : state) Prefs::SetInt("key" + std::to_string(i % 200), ++i);
+    for (auto _ : state) {
+        ++i;
+        Prefs::SetInt("key" + std::to_string(i % 200), i);
+    }
     Prefs::Close();
     std::filesystem::remove_all(dir);
 }

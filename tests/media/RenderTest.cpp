@@ -64,8 +64,11 @@ TEST(MeshTest, FlatShapesFaceTheirWay) {
     for (const Vec3& v : ramp->vertices)
         if (v.y > 0.49f) topZ = std::max(topZ, v.z);
     EXPECT_NEAR(topZ, 0.5f, 1e-5f);
-    for (const Vec3& v : ramp->vertices)
-        if (v.z < -0.49f) EXPECT_NEAR(v.y, -0.5f, 1e-5f) << "the back edge lies on the ground";
+    for (const Vec3& v : ramp->vertices) {
+        if (v.z < -0.49f) {
+            EXPECT_NEAR(v.y, -0.5f, 1e-5f) << "the back edge lies on the ground";
+        }
+    }
 }
 
 TEST(MeshTest, RibbonsFollowTheirPoints) {

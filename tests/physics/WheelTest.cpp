@@ -138,7 +138,7 @@ TEST_F(PhysicsTest, TheWheelPushesADynamicGroundBodyDown) {
     // A free-floating plank (no gravity of its own) with a car dropped onto it.
     GameObject* plank = Box("Plank", {0, 0, 0}, {6, 0.2f, 8}, 500);
     plank->GetComponent<Rigidbody>()->useGravity = false;
-    TestCar car = TestCar::Build({0, 0.55f, 0});
+    TestCar::Build({0, 0.55f, 0});  // the car rests on the plank
     Steps(10);
     EXPECT_LT(plank->GetComponent<Rigidbody>()->velocity().y, -0.5f);
 }
