@@ -8,28 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/Rampline.h"
+
 namespace {
-struct Result {
-    int code;
-    std::string out;
-};
-
-Result Rampline(const std::string& args) {
-    std::string cmd = std::string(RAMPLINE_BINARY) + " " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-nlohmann::json LastLine(const std::string& out) {
-    auto end = out.find_last_not_of('\n');
-    auto start = out.rfind('\n', end);
-    return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1, end + 1));
-}
-
 class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,7 +25,7 @@ protected:
 }  // namespace
 
 TEST_F(CommandLine, HeadlessRunEndsWithOneJsonLineAndIsDeterministic) {
-    Result a = Rampline("--headless --scene Demo --seconds 3 --seed 7" + DataDir());
+    RamplineRun a = Rampline("--headless --scene Demo --seconds 3 --seed 7" + DataDir());
     ASSERT_EQ(a.code, 0);
     nlohmann::json j = LastLine(a.out);
     EXPECT_EQ(j["scene"], "Demo");
@@ -56,7 +37,7 @@ TEST_F(CommandLine, HeadlessRunEndsWithOneJsonLineAndIsDeterministic) {
 
     // The store kept the first run's write: the second run counts 2; apart from that and the wall
     // clock, the same command gives the same line.
-    Result b = Rampline("--headless --scene Demo --seconds 3 --seed 7" + DataDir());
+    RamplineRun b = Rampline("--headless --scene Demo --seconds 3 --seed 7" + DataDir());
     nlohmann::json k = LastLine(b.out);
     EXPECT_EQ(k["demo_runs"], 2);
     for (auto* key : {"wall_seconds", "demo_runs"}) {
@@ -67,7 +48,7 @@ TEST_F(CommandLine, HeadlessRunEndsWithOneJsonLineAndIsDeterministic) {
 }
 
 TEST_F(CommandLine, ListScenesPrintsTheBuildList) {
-    Result r = Rampline("--list-scenes");
+    RamplineRun r = Rampline("--list-scenes");
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(r.out.rfind("0 Splash\n1 CarMenu\n2 MegaRamp\n3 Demo\n", 0), 0u) << r.out;
 }
@@ -75,7 +56,7 @@ TEST_F(CommandLine, ListScenesPrintsTheBuildList) {
 TEST_F(CommandLine, PrefsToolEditsTheStoreTheGameReads) {
     ASSERT_EQ(Rampline("prefs set DemoRuns 41 --int" + DataDir()).code, 0);
     EXPECT_EQ(Rampline("prefs get DemoRuns" + DataDir()).out, "41\n");
-    Result r = Rampline("--headless --scene Demo --seconds 1" + DataDir());
+    RamplineRun r = Rampline("--headless --scene Demo --seconds 1" + DataDir());
     EXPECT_EQ(LastLine(r.out)["demo_runs"], 42);
     EXPECT_EQ(Rampline("prefs get DemoRuns" + DataDir()).out, "42\n");
 }

@@ -11,29 +11,9 @@
 #include <set>
 #include <string>
 
+#include "tests/support/Rampline.h"
+
 namespace {
-
-struct Result {
-    int code;
-    std::string out;
-};
-
-Result Rampline(const std::string& args) {
-    std::string cmd = std::string(RAMPLINE_BINARY) + " " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-nlohmann::json LastLine(const std::string& out) {
-    auto end = out.find_last_not_of('\n');
-    if (end == std::string::npos) return {};
-    auto start = out.rfind('\n', end);
-    return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1, end + 1), nullptr, false);
-}
 
 class HeadlessRace : public ::testing::TestWithParam<const char*> {
 protected:
@@ -44,7 +24,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     // A fresh store for every run, so that runs compare.
-    Result Race(const std::string& args) {
+    RamplineRun Race(const std::string& args) {
         std::filesystem::remove_all(dir_);
         return Rampline("--headless --autoplay --data-dir " + dir_.string() + " " + args);
     }
@@ -62,7 +42,7 @@ nlohmann::json WithoutWallClock(nlohmann::json j) {
 TEST_P(HeadlessRace, ThreeLapCircuitWithSevenOpponentsFinishesEveryoneAndRepeats) {
     const std::string args = std::string("--scene ") + GetParam() +
                              " --race Circuit --laps 3 --opponents 7 --difficulty Medium --seed 11";
-    Result a = Race(args);
+    RamplineRun a = Race(args);
     ASSERT_EQ(a.code, 0);
     nlohmann::json j = LastLine(a.out);
     ASSERT_TRUE(j.is_object()) << a.out;
@@ -97,7 +77,7 @@ TEST_P(HeadlessRace, ThreeLapCircuitWithSevenOpponentsFinishesEveryoneAndRepeats
     EXPECT_EQ(p["reward"], rewards[place - 1]);
     EXPECT_EQ(p["mission_passed"], place <= 3);
 
-    Result b = Race(args);
+    RamplineRun b = Race(args);
     EXPECT_EQ(WithoutWallClock(LastLine(b.out)), WithoutWallClock(j));
 }
 
@@ -106,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Tracks, HeadlessRace, ::testing::Values("SunsetOval", "
 class HeadlessRaceTypes : public HeadlessRace {};
 
 TEST_F(HeadlessRaceTypes, LapKnockoutWithFourRacersEndsWithOne) {
-    Result a = Race("--scene SunsetOval --race LapKnockout --laps 9 --opponents 3 --seed 3");
+    RamplineRun a = Race("--scene SunsetOval --race LapKnockout --laps 9 --opponents 3 --seed 3");
     ASSERT_EQ(a.code, 0);
     nlohmann::json j = LastLine(a.out);
     ASSERT_TRUE(j.is_object()) << a.out;
@@ -123,7 +103,7 @@ TEST_F(HeadlessRaceTypes, LapKnockoutWithFourRacersEndsWithOne) {
 }
 
 TEST_F(HeadlessRaceTypes, EliminationEndsWithOneRacerLeft) {
-    Result a = Race("--scene CanyonLoop --race Elimination --laps 20 --opponents 3 --seed 5");
+    RamplineRun a = Race("--scene CanyonLoop --race Elimination --laps 20 --opponents 3 --seed 5");
     ASSERT_EQ(a.code, 0);
     nlohmann::json j = LastLine(a.out);
     ASSERT_TRUE(j.is_object()) << a.out;
@@ -137,7 +117,7 @@ TEST_F(HeadlessRaceTypes, EliminationEndsWithOneRacerLeft) {
 
 TEST_F(HeadlessRaceTypes, BadRaceOptionsAreRefused) {
     for (const char* bad : {"--race drift", "--laps 0", "--laps two", "--opponents -1", "--difficulty Insane"}) {
-        Result r = Race(std::string("--scene SunsetOval ") + bad);
+        RamplineRun r = Race(std::string("--scene SunsetOval ") + bad);
         EXPECT_EQ(r.code, 2) << bad;
     }
 }

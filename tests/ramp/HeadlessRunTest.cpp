@@ -10,23 +10,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/Rampline.h"
+
 namespace {
 
-std::string Rampline(const std::string& args, int* code = nullptr) {
-    std::string cmd = std::string(RAMPLINE_BINARY) + " " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = pclose(p);
-    if (code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
-nlohmann::json LastLine(const std::string& out) {
-    auto end = out.find_last_not_of('\n');
-    auto start = out.rfind('\n', end);
-    return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1, end + 1));
+// The output alone, with the exit code on request.
+std::string Output(const std::string& args, int* code = nullptr) {
+    RamplineRun r = Rampline(args);
+    if (code) *code = r.code;
+    return r.out;
 }
 
 class RampCommandLine : public ::testing::Test {
@@ -39,12 +31,12 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir_); }
     void Set(const std::string& key, const std::string& value, const char* kind) {
         int code = 0;
-        Rampline("prefs set " + key + " " + value + " " + kind + " --data-dir " + dir_.string(), &code);
+        Output("prefs set " + key + " " + value + " " + kind + " --data-dir " + dir_.string(), &code);
         ASSERT_EQ(code, 0) << key;
     }
     nlohmann::json Run(const std::string& extra = "") {
         int code = 0;
-        std::string out = Rampline("--headless --scene MegaRamp --autoplay --seconds 90 --data-dir " + dir_.string() + extra, &code);
+        std::string out = Output("--headless --scene MegaRamp --autoplay --seconds 90 --data-dir " + dir_.string() + extra, &code);
         EXPECT_EQ(code, 0);
         return LastLine(out);
     }
@@ -70,7 +62,7 @@ TEST_F(RampCommandLine, LevelZeroOfEachModeIsDrivenToTheFinishAndUnlocksTheNext)
         EXPECT_GE(j["reward"].get<int>(), 100);
         EXPECT_LE(j["reward"].get<int>(), 999);
         EXPECT_EQ(j["unlock"], 1);
-        EXPECT_EQ(LastLine(Rampline("prefs get " + std::string(c.mode) + "_level_unlock --data-dir " + dir_.string())), 1);
+        EXPECT_EQ(LastLine(Output("prefs get " + std::string(c.mode) + "_level_unlock --data-dir " + dir_.string())), 1);
     }
 }
 
