@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Brumo {
 
@@ -17,40 +18,43 @@ void WaypointCircuit::Awake() {
     numPoints = static_cast<int>(waypointList.items.size());
 }
 
-void WaypointCircuit::CachePositionsAndDistances() {
-    const size_t n = waypointList.items.size();
-    numPoints = static_cast<int>(n);
+namespace {
+// Points and running distances of a closed loop of n positions (entry n repeats entry 0). `at(k)` gives
+// position k, or nothing for a missing waypoint: an entry next to one stays at zero and adds no length.
+template <class At>
+void CacheLoop(size_t n, At at, std::vector<Vec3>& points, std::vector<float>& distances) {
     points.assign(n + 1, Vec3{});
     distances.assign(n + 1, 0.0f);
-    length_ = 0;
     if (n == 0) return;
     float acc = 0;
     for (size_t k = 0; k <= n; ++k) {
-        GameObject* a = waypointList.items[k % n].get();
-        GameObject* b = waypointList.items[(k + 1) % n].get();
-        // An entry next to a missing waypoint stays at zero and adds no length.
+        std::optional<Vec3> a = at(k % n), b = at((k + 1) % n);
         if (!a || !b) continue;
-        points[k] = a->transform()->position();
+        points[k] = *a;
         distances[k] = acc;
-        acc += Vec3::Distance(a->transform()->position(), b->transform()->position());
+        acc += Vec3::Distance(*a, *b);
     }
+}
+}  // namespace
+
+void WaypointCircuit::CachePositionsAndDistances() {
+    const auto& items = waypointList.items;
+    numPoints = static_cast<int>(items.size());
+    length_ = 0;
+    CacheLoop(
+        items.size(),
+        [&](size_t k) -> std::optional<Vec3> {
+            GameObject* w = items[k].get();
+            return w ? std::optional<Vec3>(w->transform()->position()) : std::nullopt;
+        },
+        points, distances);
 }
 
 void WaypointCircuit::CachePositionsAndDistances(const std::vector<Vec3>& positions) {
-    const size_t n = positions.size();
-    numPoints = static_cast<int>(n);
-    points.assign(n + 1, Vec3{});
-    distances.assign(n + 1, 0.0f);
+    numPoints = static_cast<int>(positions.size());
     length_ = 0;
-    if (n == 0) return;
-    float acc = 0;
-    for (size_t k = 0; k <= n; ++k) {
-        const Vec3& a = positions[k % n];
-        const Vec3& b = positions[(k + 1) % n];
-        points[k] = a;
-        distances[k] = acc;
-        acc += Vec3::Distance(a, b);
-    }
+    CacheLoop(
+        positions.size(), [&](size_t k) { return std::optional<Vec3>(positions[k]); }, points, distances);
 }
 
 Vec3 WaypointCircuit::GetRoutePosition(float dist) {
