@@ -3,6 +3,6 @@
 #include "platform/app/App.h"
 
 int main(int argc, char** argv) {
-    App::SetDefaultScene("Demo");
+    App::SetDefaultScene("MegaRamp");  // until the menu scene has its panels
     return App::Main(argc, argv);
 }
