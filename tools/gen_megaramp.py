@@ -508,7 +508,7 @@ def scene():
             {"type": "UI_Manager", "completePanel": "completePanel", "pausePanel": "pausePanel",
              "failedPanel": "failedPanel", "LoadingPanel": "loadingPanel", "rewardAmount": "rewardAmount"}]},
         {"name": "GameplayCameraRig", "id": "cameraRig", "position": [0, 34, -6],
-         "components": [{"type": "RampFollowCamera", "distance": 10, "height": 4, "lookHeight": 1.2}],
+         "components": [{"type": "FollowCamera", "distance": 10, "height": 4, "lookHeight": 1.2}],
          "children": [{"name": "CameraPivot", "children": [{
              "name": "Main Camera", "tag": "MainCamera",
              "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 1500},

@@ -1,15 +1,18 @@
-#include "game/RampFollowCamera.h"
+#include "game/FollowCamera.h"
 
 #include <cmath>
 
 #include "game/MegaRampHandler.h"
 
-RL_COMPONENT(RampFollowCamera, "RampFollowCamera");
+RL_COMPONENT(FollowCamera, "FollowCamera");
 
-void RampFollowCamera::LateUpdate() {
+void FollowCamera::LateUpdate() {
     GameObject* car = target.get();
     if (!car)
         if (MegaRampHandler* h = MegaRampHandler::instance.get()) car = h->currentCar.get();
+    if (!car)
+        if (GameObject* tagged = GameObject::FindWithTag("Player"))  // a race's player car, spawned at run time
+            car = tagged->transform()->root()->gameObject();
     if (!car || !car->activeInHierarchy()) return;
 
     Transform* t = car->transform();

@@ -1,12 +1,13 @@
 #pragma once
-// The gameplay camera rig of the ramp scene: follows the level's car from behind and above, turning with
-// it, and looks at it. It sits on the rig's root; the main camera is nested below it.
+// A chase camera rig: follows a car from behind and above, turning with it, and looks at it. It sits on
+// the rig's root; the camera is on the rig or nested below it. The ramp level's gameplay rig and, until
+// the race cameras arrive, the race tracks' camera use it.
 #include "platform/core/Engine.h"
 #include "platform/data/Registry.h"
 
-class RampFollowCamera : public Component {
+class FollowCamera : public Component {
 public:
-    Ref<GameObject> target;   // followed object; the level handler's car when empty
+    Ref<GameObject> target;   // followed object; when empty, the ramp level's car, else the object tagged "Player"
     float distance = 9.0f;    // metres behind the car, on the ground plane
     float height = 3.5f;      // metres above the car
     float lookHeight = 1.0f;  // the point looked at, above the car's origin
