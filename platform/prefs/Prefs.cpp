@@ -548,29 +548,11 @@ std::string GetString(const std::string& key, const std::string& defaultValue) {
     return e ? e->stringValue : defaultValue;
 }
 
-void SetInt(const std::string& key, int32_t value) {
-    PrefEntry e;
-    e.key = key;
-    e.kind = PrefKind::Int;
-    e.intValue = value;
-    Put(std::move(e));
-}
+void SetInt(const std::string& key, int32_t value) { Put(PrefEntry::Int(key, value)); }
 
-void SetFloat(const std::string& key, float value) {
-    PrefEntry e;
-    e.key = key;
-    e.kind = PrefKind::Float;
-    e.floatValue = value;
-    Put(std::move(e));
-}
+void SetFloat(const std::string& key, float value) { Put(PrefEntry::Float(key, value)); }
 
-void SetString(const std::string& key, const std::string& value) {
-    PrefEntry e;
-    e.key = key;
-    e.kind = PrefKind::String;
-    e.stringValue = value;
-    Put(std::move(e));
-}
+void SetString(const std::string& key, const std::string& value) { Put(PrefEntry::String(key, value)); }
 
 bool HasKey(const std::string& key) {
     return S().entries.contains(key);

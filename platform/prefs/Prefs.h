@@ -19,6 +19,12 @@ struct PrefEntry {
     int32_t intValue = 0;
     float floatValue = 0.0f;
     std::string stringValue;
+
+    static PrefEntry Int(std::string key, int32_t v) { return {std::move(key), PrefKind::Int, v, 0.0f, {}}; }
+    static PrefEntry Float(std::string key, float v) { return {std::move(key), PrefKind::Float, 0, v, {}}; }
+    static PrefEntry String(std::string key, std::string v) {
+        return {std::move(key), PrefKind::String, 0, 0.0f, std::move(v)};
+    }
 };
 
 namespace Prefs {

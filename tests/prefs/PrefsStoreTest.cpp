@@ -25,28 +25,6 @@ namespace {
 
 class PrefsStoreTest : public PrefsFixture {};
 
-PrefEntry IntEntry(std::string key, int32_t v) {
-    PrefEntry e;
-    e.key = std::move(key);
-    e.kind = PrefKind::Int;
-    e.intValue = v;
-    return e;
-}
-PrefEntry FloatEntry(std::string key, float v) {
-    PrefEntry e;
-    e.key = std::move(key);
-    e.kind = PrefKind::Float;
-    e.floatValue = v;
-    return e;
-}
-PrefEntry StringEntry(std::string key, std::string v) {
-    PrefEntry e;
-    e.key = std::move(key);
-    e.kind = PrefKind::String;
-    e.stringValue = std::move(v);
-    return e;
-}
-
 void Store(const PrefEntry& e) {
     switch (e.kind) {
         case PrefKind::Int:
@@ -185,35 +163,35 @@ TEST(PrefKeysTest, ModeSelectsItsLevelKeys) {
 
 TEST_F(PrefsStoreTest, ValuesRoundTripExactlyThroughTheFile) {
     const std::vector<PrefEntry> entries = {
-        IntEntry("zero", 0),
-        IntEntry("minusOne", -1),
-        IntEntry("int32Min", std::numeric_limits<int32_t>::min()),
-        IntEntry("int32Max", std::numeric_limits<int32_t>::max()),
-        FloatEntry("tenth", 0.1f),
-        FloatEntry("third", 1.0f / 3.0f),
-        FloatEntry("negativeZero", -0.0f),
-        FloatEntry("smallestNormal", std::numeric_limits<float>::min()),
-        FloatEntry("smallestDenormal", std::numeric_limits<float>::denorm_min()),
-        FloatEntry("largest", std::numeric_limits<float>::max()),
-        FloatEntry("lowest", std::numeric_limits<float>::lowest()),
-        FloatEntry("infinity", std::numeric_limits<float>::infinity()),
-        FloatEntry("minusInfinity", -std::numeric_limits<float>::infinity()),
-        FloatEntry("whole", 16777216.0f),
-        FloatEntry("nan", std::numeric_limits<float>::quiet_NaN()),
-        StringEntry("empty", ""),
-        StringEntry("quotes", "it's \"quoted\""),
-        StringEntry("statements", "'; DELETE FROM prefs; --"),
-        StringEntry("unicode", "Größe 日本 🏁"),
-        StringEntry("controls", "tab\there\nnext line\r"),
-        StringEntry("embeddedNul", std::string("before\0after", 12)),
-        StringEntry("long", std::string(100000, 'x')),
+        PrefEntry::Int("zero", 0),
+        PrefEntry::Int("minusOne", -1),
+        PrefEntry::Int("int32Min", std::numeric_limits<int32_t>::min()),
+        PrefEntry::Int("int32Max", std::numeric_limits<int32_t>::max()),
+        PrefEntry::Float("tenth", 0.1f),
+        PrefEntry::Float("third", 1.0f / 3.0f),
+        PrefEntry::Float("negativeZero", -0.0f),
+        PrefEntry::Float("smallestNormal", std::numeric_limits<float>::min()),
+        PrefEntry::Float("smallestDenormal", std::numeric_limits<float>::denorm_min()),
+        PrefEntry::Float("largest", std::numeric_limits<float>::max()),
+        PrefEntry::Float("lowest", std::numeric_limits<float>::lowest()),
+        PrefEntry::Float("infinity", std::numeric_limits<float>::infinity()),
+        PrefEntry::Float("minusInfinity", -std::numeric_limits<float>::infinity()),
+        PrefEntry::Float("whole", 16777216.0f),
+        PrefEntry::Float("nan", std::numeric_limits<float>::quiet_NaN()),
+        PrefEntry::String("empty", ""),
+        PrefEntry::String("quotes", "it's \"quoted\""),
+        PrefEntry::String("statements", "'; DELETE FROM prefs; --"),
+        PrefEntry::String("unicode", "Größe 日本 🏁"),
+        PrefEntry::String("controls", "tab\there\nnext line\r"),
+        PrefEntry::String("embeddedNul", std::string("before\0after", 12)),
+        PrefEntry::String("long", std::string(100000, 'x')),
         // Keys are bound the same way as values.
-        IntEntry("Robert'); DROP TABLE prefs; --", 7),
-        IntEntry("key with \"quotes\" and ; semicolons", 8),
-        IntEntry("ключ", 9),
-        IntEntry("", 10),
-        IntEntry("Case", 11),
-        IntEntry("case", 12),
+        PrefEntry::Int("Robert'); DROP TABLE prefs; --", 7),
+        PrefEntry::Int("key with \"quotes\" and ; semicolons", 8),
+        PrefEntry::Int("ключ", 9),
+        PrefEntry::Int("", 10),
+        PrefEntry::Int("Case", 11),
+        PrefEntry::Int("case", 12),
     };
     ASSERT_TRUE(Prefs::Open(path_));
     for (const PrefEntry& e : entries) Store(e);
@@ -233,11 +211,11 @@ TEST_F(PrefsStoreTest, ValuesRoundTripExactlyThroughTheFile) {
 PrefEntry Sample(PrefKind kind, const std::string& key) {
     switch (kind) {
         case PrefKind::Int:
-            return IntEntry(key, 42);
+            return PrefEntry::Int(key, 42);
         case PrefKind::Float:
-            return FloatEntry(key, 4.5f);
+            return PrefEntry::Float(key, 4.5f);
         case PrefKind::String:
-            return StringEntry(key, "forty-two");
+            return PrefEntry::String(key, "forty-two");
     }
     return {};
 }
@@ -296,13 +274,13 @@ TEST_F(PrefsStoreTest, WritingAnotherKindReplacesTheKind) {
     Prefs::SetString("PlayerVehicle", "Roadster");
     Prefs::Flush();
     Prefs::SetInt("PlayerVehicle", 2);
-    ExpectSame(IntEntry("PlayerVehicle", 2), Prefs::Find("PlayerVehicle"));
+    ExpectSame(PrefEntry::Int("PlayerVehicle", 2), Prefs::Find("PlayerVehicle"));
     Reopen();
-    ExpectSame(IntEntry("PlayerVehicle", 2), Prefs::Find("PlayerVehicle"));
+    ExpectSame(PrefEntry::Int("PlayerVehicle", 2), Prefs::Find("PlayerVehicle"));
     EXPECT_EQ(Prefs::All().size(), 1u);
     Prefs::SetFloat("PlayerVehicle", 2.0f);
     Reopen();
-    ExpectSame(FloatEntry("PlayerVehicle", 2.0f), Prefs::Find("PlayerVehicle"));
+    ExpectSame(PrefEntry::Float("PlayerVehicle", 2.0f), Prefs::Find("PlayerVehicle"));
 }
 
 TEST_F(PrefsStoreTest, DeletionsPersistAndDeleteAllEmptiesTheStore) {
@@ -328,7 +306,7 @@ TEST_F(PrefsStoreTest, DeletionsPersistAndDeleteAllEmptiesTheStore) {
     Reopen();
     const std::vector<PrefEntry> all = Prefs::All();
     ASSERT_EQ(all.size(), 1u);
-    ExpectSame(IntEntry("Currency", 0), all[0]);
+    ExpectSame(PrefEntry::Int("Currency", 0), all[0]);
 
     // A key deleted and written again before a commit holds the new value.
     Prefs::DeleteAll();
