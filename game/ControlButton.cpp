@@ -1,7 +1,7 @@
 #include "game/ControlButton.h"
 
 #include "game/RampRules.h"
-#include "platform/car/PlayerCar.h"
+#include "vehicles/PlayerCar.h"
 #include "platform/ui/Image.h"
 
 RL_COMPONENT(ControlButton, "ControlButton");

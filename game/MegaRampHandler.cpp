@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdManager.h"
-#include "game/PrefKeys.h"
+#include "platform/prefs/PrefKeys.h"
 #include "game/RampRules.h"
-#include "platform/car/PlayerCar.h"
+#include "vehicles/PlayerCar.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 

@@ -5,7 +5,7 @@
 #include "game/MegaRampHandler.h"
 #include "game/UI_Manager.h"
 #include "platform/app/App.h"
-#include "platform/car/CarAutopilot.h"
+#include "vehicles/CarAutopilot.h"
 #include "platform/core/Log.h"
 
 RL_COMPONENT(RampAutopilot, "RampAutopilot");

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/PrefKeys.h"
+#include "platform/prefs/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 

@@ -1,6 +1,6 @@
 #include "game/SceneVolumeRestore.h"
 
-#include "game/PrefKeys.h"
+#include "platform/prefs/PrefKeys.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/prefs/Prefs.h"
 

@@ -1,7 +1,7 @@
 #include "game/SpeedCalculator.h"
 
 #include "game/RampRules.h"
-#include "platform/car/PlayerCar.h"
+#include "vehicles/PlayerCar.h"
 #include "platform/render/TextMesh.h"
 
 RL_COMPONENT(SpeedCalculator, "SpeedCalculator");

@@ -5,7 +5,7 @@
 
 #include "ads/AdManager.h"
 #include "game/MegaRampHandler.h"
-#include "game/PrefKeys.h"
+#include "platform/prefs/PrefKeys.h"
 #include "game/RampRules.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"

@@ -1,6 +1,6 @@
 #include "race/DataLoader.h"
 
-#include "game/PrefKeys.h"
+#include "platform/prefs/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/data/Resources.h"
 #include "platform/prefs/Prefs.h"

@@ -1,6 +1,6 @@
 #include "race/PlayerData.h"
 
-#include "game/PrefKeys.h"
+#include "platform/prefs/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/data/Registry.h"
 #include "platform/prefs/Prefs.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/PrefKeys.h"
+#include "platform/prefs/PrefKeys.h"
 #include "platform/app/App.h"
 #include "platform/prefs/Prefs.h"
 #include "race/DataLoader.h"

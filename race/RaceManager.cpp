@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "ads/AdManager.h"
-#include "platform/car/PlayerCar.h"
-#include "game/PrefKeys.h"
+#include "vehicles/PlayerCar.h"
+#include "platform/prefs/PrefKeys.h"
 #include "platform/app/App.h"
 #include "platform/core/Log.h"
 #include "platform/data/Resources.h"

@@ -1,7 +1,7 @@
 #include "race/RacerVehicle.h"
 
-#include "platform/car/CarAutopilot.h"
-#include "platform/car/PlayerCar.h"
+#include "vehicles/CarAutopilot.h"
+#include "vehicles/PlayerCar.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
 #include "race/RouteFollower.h"

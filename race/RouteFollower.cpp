@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/app/App.h"
-#include "platform/car/CarAutopilot.h"
-#include "platform/car/PlayerCar.h"
+#include "vehicles/CarAutopilot.h"
+#include "vehicles/PlayerCar.h"
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"

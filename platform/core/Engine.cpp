@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
-#include "platform/data/Registry.h"
-#include "platform/data/SceneLoader.h"
+#include "platform/core/ComponentType.h"
+#include "platform/core/SceneSource.h"
 
 Engine* Engine::current_ = nullptr;
 
@@ -447,9 +447,37 @@ GameObject* Engine::Instantiate(GameObject* original, const Vec3& pos, const Qua
     return root;
 }
 
+namespace {
+SceneSource& InstalledSource() {
+    static SceneSource source;
+    return source;
+}
+
+GameObject* BuildTemplate(const Template& t, Transform* parent, std::string& error) {
+    const SceneSource& s = SceneSource::Current();
+    if (!s.buildTemplate) {
+        error = "no scene loader is linked into this program";
+        return nullptr;
+    }
+    return s.buildTemplate(t, parent, error);
+}
+
+bool BuildSceneFile(const std::string& scene, std::vector<GameObject*>& roots, std::string& error) {
+    const SceneSource& s = SceneSource::Current();
+    if (!s.buildScene) {
+        error = "no scene loader is linked into this program";
+        return false;
+    }
+    return s.buildScene(scene, roots, error);
+}
+}  // namespace
+
+void SceneSource::Install(const SceneSource& source) { InstalledSource() = source; }
+const SceneSource& SceneSource::Current() { return InstalledSource(); }
+
 GameObject* Engine::Instantiate(const Template& t, Transform* parent) {
     std::string error;
-    GameObject* root = SceneLoader::BuildTemplate(t, parent, error);
+    GameObject* root = BuildTemplate(t, parent, error);
     if (!root) {
         Log::Error("{}", error);
         return nullptr;
@@ -461,7 +489,7 @@ GameObject* Engine::Instantiate(const Template& t, Transform* parent) {
 
 GameObject* Engine::Instantiate(const Template& t, const Vec3& pos, const Quat& rot, Transform* parent) {
     std::string error;
-    GameObject* root = SceneLoader::BuildTemplate(t, parent, error);
+    GameObject* root = BuildTemplate(t, parent, error);
     if (!root) {
         Log::Error("{}", error);
         return nullptr;
@@ -730,7 +758,7 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
 
 bool Engine::BuildScene(int buildIndex, std::vector<GameObject*>& staged) {
     std::string error;
-    if (!SceneLoader::BuildScene(buildList_[static_cast<size_t>(buildIndex)], staged, error)) {
+    if (!BuildSceneFile(buildList_[static_cast<size_t>(buildIndex)], staged, error)) {
         Log::Error("{}", error);
         return false;
     }

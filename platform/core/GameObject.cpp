@@ -1,7 +1,7 @@
 #include "platform/core/GameObject.h"
 
 #include "platform/core/Engine.h"
-#include "platform/data/Registry.h"
+#include "platform/core/ComponentType.h"
 
 GameObject::GameObject(std::string n) : name(std::move(n)) {}
 GameObject::~GameObject() = default;
@@ -53,4 +53,4 @@ Component* engine_detail::Attach(GameObject& go, std::unique_ptr<Component> c, u
     return Engine::current()->Attach(go, std::move(c), hooks, type);
 }
 
-const ComponentType* engine_detail::TypeOf(const std::type_info& t) { return Registry::Find(std::type_index(t)); }
+const ComponentType* engine_detail::TypeOf(const std::type_info& t) { return ComponentTypes::Find(std::type_index(t)); }

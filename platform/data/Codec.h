@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/ComponentType.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -56,16 +57,6 @@ private:
 
 struct SaveContext {
     std::function<std::string(const GameObject*)> idOf;  // reference text for an object
-};
-
-struct CopyContext {
-    std::map<const Object*, Object*> map;  // original -> copy, objects and components
-    template <class T>
-    T* Remap(T* p) const {
-        if (!p) return nullptr;
-        auto it = map.find(static_cast<const Object*>(p));
-        return it == map.end() ? p : static_cast<T*>(it->second);
-    }
 };
 
 template <class T> struct EnumNames;  // specialise with RL_ENUM_NAMES

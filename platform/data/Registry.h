@@ -1,6 +1,7 @@
 #pragma once
 // The component registry. Each component type states its type name and its fields once; the scene
-// loader, Instantiate and the dump command all use that description.
+// loader, Instantiate and the dump command all use that description. The records themselves
+// (platform/core/ComponentType.h) belong to the object model; this layer fills them from Fields.
 //
 //   class FinishPoint : public Component {
 //   public:
@@ -25,66 +26,17 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentType.h"
 #include "platform/data/Codec.h"
 
 class GameObject;
 
-// The argument of a named call: none (scheduled calls), or one value (UI events set up in data).
-using CallArg = std::variant<std::monostate, int, float, bool, std::string>;
-using Method = std::function<void(Component&, const CallArg&)>;
-
-class ComponentType {
-public:
-    std::string name;
-    std::type_index type = typeid(void);
-    uint8_t hooks = 0;
-    std::function<std::unique_ptr<Component>()> make;
-    std::function<void(Component&, const nlohmann::json&, LoadContext&)> load;  // throws DataError
-    std::function<nlohmann::json(const Component&, SaveContext&)> save;
-    std::function<void(const Component&, Component&, CopyContext&)> copy;
-    std::function<std::vector<std::string>()> fieldNames;
-    std::map<std::string, Method, std::less<>> methods;
-
-    const Method* FindMethod(std::string_view n) const {
-        auto it = methods.find(n);
-        return it == methods.end() ? nullptr : &it->second;
-    }
-};
-
-template <class T>
-class MethodTable {
-public:
-    explicit MethodTable(ComponentType& t) : t_(t) {}
-    void operator()(const char* name, void (T::*fn)()) {
-        t_.methods[name] = [fn](Component& c, const CallArg&) { (static_cast<T&>(c).*fn)(); };
-    }
-    // Operations with one argument; a call without one passes the type's zero value.
-    template <class A>
-    void operator()(const char* name, void (T::*fn)(A)) {
-        using V = std::decay_t<A>;
-        t_.methods[name] = [fn](Component& c, const CallArg& a) {
-            const V* v = std::get_if<V>(&a);
-            V value = v ? *v : V{};
-            // Data writes 1 for a float argument and 2.0 for an int one; both mean the number.
-            if constexpr (std::is_same_v<V, float>) {
-                if (const int* i = std::get_if<int>(&a)) value = static_cast<float>(*i);
-            } else if constexpr (std::is_same_v<V, int>) {
-                if (const float* f = std::get_if<float>(&a)) value = static_cast<int>(std::lround(*f));
-            }
-            (static_cast<T&>(c).*fn)(value);
-        };
-    }
-
-private:
-    ComponentType& t_;
-};
-
 class Registry {
 public:
-    static const ComponentType* Find(std::string_view name);
-    static const ComponentType* Find(std::type_index type);
-    static std::vector<const ComponentType*> All();  // sorted by name
-    static ComponentType& Add(std::unique_ptr<ComponentType> t);
+    static const ComponentType* Find(std::string_view name) { return ComponentTypes::Find(name); }
+    static const ComponentType* Find(std::type_index type) { return ComponentTypes::Find(type); }
+    static std::vector<const ComponentType*> All() { return ComponentTypes::All(); }  // sorted by name
+    static ComponentType& Add(std::unique_ptr<ComponentType> t) { return ComponentTypes::Add(std::move(t)); }
 
     template <class T>
     static bool Register(const char* name) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneSource.h"
 #include "platform/data/Registry.h"
 #include "platform/data/Resources.h"
 
@@ -307,3 +308,11 @@ json SceneLoader::Dump(const std::vector<GameObject*>& roots) {
     for (GameObject* r : roots) objects.push_back(DumpObject(r, ctx));
     return json{{"objects", objects}};
 }
+
+namespace {
+// The engine builds scenes and templates through this loader.
+[[maybe_unused]] const bool installed = [] {
+    SceneSource::Install({&SceneLoader::BuildScene, &SceneLoader::BuildTemplate});
+    return true;
+}();
+}  // namespace

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/car/CarAutopilot.h"
-#include "platform/car/PlayerCar.h"
+#include "vehicles/CarAutopilot.h"
+#include "vehicles/PlayerCar.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/Resources.h"

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "game/PrefKeys.h"
+#include "platform/prefs/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "tests/prefs/PrefsFixture.h"

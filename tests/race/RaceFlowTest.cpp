@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "game/PrefKeys.h"
+#include "platform/prefs/PrefKeys.h"
 #include "race/RankManager.h"
 #include "tests/race/RaceFixture.h"
 

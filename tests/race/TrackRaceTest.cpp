@@ -10,7 +10,7 @@
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/car/PlayerCar.h"
+#include "vehicles/PlayerCar.h"
 #include "platform/core/Log.h"
 #include "race/RaceManager.h"
 #include "race/RacerVehicle.h"

@@ -6,7 +6,7 @@
 #include "game/destroyParticle.h"
 #include "game/gameplayController.h"
 #include "game/nosRotator.h"
-#include "platform/car/PlayerCar.h"
+#include "vehicles/PlayerCar.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"

@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/PlayerCarUtil.h"
-#include "platform/car/PlayerCar.h"
+#include "vehicles/PlayerCar.h"
 #include "tests/ramp/RampFixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "game/MegaRampHandler.h"
-#include "platform/car/PlayerCar.h"
-#include "platform/car/TouchPedal.h"
+#include "vehicles/PlayerCar.h"
+#include "vehicles/TouchPedal.h"
 #include "platform/core/Engine.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"

@@ -5,7 +5,7 @@
 // pedal is disabled (a paused game hides the controls).
 #include <vector>
 
-#include "platform/car/PlayerCar.h"
+#include "vehicles/PlayerCar.h"
 #include "platform/data/Registry.h"
 #include "platform/ui/EventSystem.h"
 

@@ -1,4 +1,4 @@
-#include "platform/car/TouchPedal.h"
+#include "vehicles/TouchPedal.h"
 
 #include <algorithm>
 

@@ -1,8 +1,6 @@
-#include "platform/data/Registry.h"
+#include "platform/core/ComponentType.h"
 
-#include <algorithm>
-
-#include "platform/core/Log.h"
+#include <cstdio>
 
 namespace {
 struct Tables {
@@ -15,29 +13,30 @@ Tables& T() {
 }
 }  // namespace
 
-const ComponentType* Registry::Find(std::string_view name) {
+namespace ComponentTypes {
+
+const ComponentType* Find(std::string_view name) {
     auto& t = T();
     auto it = t.byName.find(name);
     return it == t.byName.end() ? nullptr : it->second.get();
 }
 
-const ComponentType* Registry::Find(std::type_index type) {
+const ComponentType* Find(std::type_index type) {
     auto& t = T();
     auto it = t.byType.find(type);
     return it == t.byType.end() ? nullptr : it->second;
 }
 
-std::vector<const ComponentType*> Registry::All() {
+std::vector<const ComponentType*> All() {
     std::vector<const ComponentType*> out;
     for (auto& [n, t] : T().byName) out.push_back(t.get());
     return out;
 }
 
-ComponentType& Registry::Add(std::unique_ptr<ComponentType> type) {
+ComponentType& Add(std::unique_ptr<ComponentType> type) {
     auto& t = T();
     if (auto it = t.byName.find(type->name); it != t.byName.end()) {
-        // Two registrations under one name is a programming error; keep the first.
-        fprintf(stderr, "component type \"%s\" registered twice\n", type->name.c_str());
+        std::fprintf(stderr, "component type \"%s\" registered twice\n", type->name.c_str());
         return *it->second;
     }
     ComponentType* raw = type.get();
@@ -45,3 +44,5 @@ ComponentType& Registry::Add(std::unique_ptr<ComponentType> type) {
     t.byType[raw->type] = raw;
     return *raw;
 }
+
+}  // namespace ComponentTypes

@@ -1,4 +1,4 @@
-#include "platform/car/PlayerCar.h"
+#include "vehicles/PlayerCar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "platform/car/CarAutopilot.h"
+#include "vehicles/CarAutopilot.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/car/PlayerCar.h"
+#include "vehicles/PlayerCar.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
