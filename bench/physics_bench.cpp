@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vehicles/PlayerCar.h"
+#include "vehicles/ScriptedDriver.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -69,10 +70,10 @@ public:
         for (int i = 0; i < cars; ++i) {
             GameObject* go = engine_->Instantiate(*t, Slot(i, cars), Quat::identity());
             PlayerCar* car = go->GetComponent<PlayerCar>();
-            car->externalInput = true;
+            auto* driver = go->AddComponent<ScriptedDriver>();
+            driver->controls = {.throttle = 0.35f, .steering = 0.7f};
+            car->SetDriver(driver);
             car->canControl = true;
-            car->gasInput = 0.35f;
-            car->steerInput = 0.7f;
             cars_.push_back(car);
         }
         engine_->RunFrames(100, kStep);  // settled and driving

@@ -7,9 +7,14 @@
 #include "platform/core/Engine.h"
 #include "platform/data/Registry.h"
 
+class TouchControls;
+
 class ControlButton : public Component {
 public:
     std::vector<std::string> controls;  // three sprites: touch buttons, tilt, steering wheel
     template <class V> void Fields(V& v) { v("controls", controls); }
     void Update() override;
+
+private:
+    Ref<TouchControls> touch_;
 };

@@ -1,6 +1,8 @@
 #include "game/gameplayController.h"
 
 #include "ads/AdManager.h"
+#include "race/RaceEvents.h"
+#include "race/RaceManager.h"
 
 RL_COMPONENT(gameplayController, "gameplayController");
 
@@ -12,6 +14,16 @@ void gameplayController::OnDestroy() {
 
 void gameplayController::Start() {
     instance = this;
+    if (Brumo::RaceManager* race = Brumo::RaceManager::instance.get()) {
+        using State = Brumo::RaceManager::RaceState;
+        Brumo::RaceEvents& events = race->events();
+        started_ = events.started.Subscribe(this, [this](const Brumo::RaceStarted&) { trueCarController(); });
+        stateChanged_ = events.stateChanged.Subscribe(this, [this](const Brumo::RaceStateChanged& e) {
+            if (e.to == State::Paused) falseCarController();
+            else if (e.from == State::Paused && e.to == State::Racing) trueCarController();
+        });
+        completed_ = events.completed.Subscribe(this, [this](const Brumo::RaceCompleted&) { falseCarController(); });
+    }
     HideAds();
     Invoke("HideAds", 2.0f);
     Invoke("HideAds", 5.0f);

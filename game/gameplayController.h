@@ -1,7 +1,8 @@
 #pragma once
-// Presents the on-screen driving controls (the race manager switches them on at the start and on resume,
-// off at the end and on pause) and keeps the top and rectangle banners hidden while driving.
+// Presents the on-screen driving controls (in a race they follow the race's events: on at the start and
+// on resume, off on pause and at the end) and keeps the top and rectangle banners hidden while driving.
 #include "platform/core/Engine.h"
+#include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
 
 class gameplayController : public Component {
@@ -23,4 +24,7 @@ public:
     void HideAds();
     void trueCarController();
     void falseCarController();
+
+private:
+    Subscription started_, stateChanged_, completed_;
 };

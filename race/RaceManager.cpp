@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "ads/AdManager.h"
-#include "vehicles/PlayerCar.h"
 #include "platform/prefs/PrefKeys.h"
 #include "platform/app/App.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
 #include "platform/data/Resources.h"
 #include "platform/prefs/Prefs.h"
@@ -20,10 +20,12 @@
 #include "race/PlayerData.h"
 #include "race/ProgressTracker.h"
 #include "race/RacerVehicle.h"
+#include "race/RaceEvents.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
 #include "race/TrackSelection.h"
 #include "race/WaypointCircuit.h"
+#include "race/rules/RaceRules.h"
 
 namespace Brumo {
 
@@ -98,44 +100,13 @@ bool RaceManager::MissionPassed(int rank, int trackIndex) {
     return rank <= 3;
 }
 
-void RaceManager::ConfigureForRaceType(RaceSetup& s) {
-    switch (s.raceType) {
-        case RaceType::Circuit:
-            s.timerType = TimerType::CountUp;
-            break;
-        case RaceType::LapKnockout:
-            if (s.totalRacers <= 1) s.totalRacers = 2;
-            s.totalLaps = s.totalRacers - 1;
-            s.timerType = TimerType::CountUp;
-            break;
-        case RaceType::TimeTrial:
-            s.enableReplay = false;
-            s.timerType = TimerType::CountUp;
-            s.totalRacers = 1;
-            break;
-        case RaceType::SpeedTrap:
-            break;
-        case RaceType::Checkpoints:
-            s.timerType = TimerType::CountDown;
-            break;
-        case RaceType::Elimination:
-            if (s.totalRacers <= 1) s.totalRacers = 2;
-            s.eliminationCounter = s.eliminationTime;
-            s.timerType = TimerType::CountDown;
-            break;
-        case RaceType::Drift:
-            s.totalRacers = 1;
-            s.showStartingGrid = false;
-            s.timerType = s.timeLimit ? TimerType::CountDown : TimerType::CountUp;
-            break;
-    }
-}
+void RaceManager::ConfigureForRaceType(RaceSetup& s) { RaceRules::For(s.raceType).Configure(s); }
 
 void RaceManager::ClampToGrid(RaceSetup& s, int spawnPoints) {
     s.totalRacers = SetValue(s.totalRacers, spawnPoints);
     s.playerStartRank = SetValue(s.playerStartRank, s.totalRacers);
-    // The lap-knockout laps follow the racers who really start, after the grid has had its say.
-    if (s.raceType == RaceType::LapKnockout) s.totalLaps = std::max(1, s.totalRacers - 1);
+    // Rules that follow the racers who really start (the lap-knockout laps) come after the grid's say.
+    RaceRules::For(s.raceType).FitToGrid(s);
     s.totalLaps = std::clamp(s.totalLaps, 1, 1000);
 }
 
@@ -170,6 +141,11 @@ int RaceManager::CurrentTrackIndex() {
 }
 
 // ---------------------------------------------------------------- set-up
+
+RaceManager::RaceManager() : events_(std::make_unique<RaceEvents>()) {}
+RaceManager::~RaceManager() = default;
+
+const RaceRules& RaceManager::rules() const { return RaceRules::For(_raceType); }
 
 void RaceManager::Awake() {
     instance = this;
@@ -261,12 +237,15 @@ void RaceManager::SpawnRacers() {
                 opponentCars.erase(opponentCars.begin() + static_cast<std::ptrdiff_t>(pick));
             if (const Template* t = chosen.get()) e->Instantiate(*t, pos, rot);
         } else if (k == playerSlot) {
-            GameObject* start = _raceType == RaceType::TimeTrial ? timeTrialStartPoint.get() : nullptr;
+            GameObject* start = rules().FlyingStart() ? timeTrialStartPoint.get() : nullptr;
             GameObject* go = start ? e->Instantiate(*player, start->transform()->position(), start->transform()->rotation())
                                    : e->Instantiate(*player, pos, rot);
             // The player is the racer tagged "Player"; a vehicle template without the tag would leave the
-            // race without a player and never end it.
-            if (go) go->tag = "Player";
+            // race without a player and never end it. It drives with the player's devices.
+            if (go) {
+                go->tag = "Player";
+                RacerVehicle::UsePlayerInput(go);
+            }
             // The time trial's flying start, its ghost recorder and drift scoring are added here once
             // they exist.
         }
@@ -342,12 +321,15 @@ void RaceManager::SetRacerPreferences() {
 // ---------------------------------------------------------------- the race
 
 void RaceManager::SwitchRaceState(RaceState state) {
+    const RaceState from = _raceState;
     _raceState = state;
-    // The race panels follow the state once they exist.
+    // Back from the replay, the finished player's car is held again.
+    if (brakeBool && state != RaceState::Replay) HoldPlayer();
+    if (from != state) events().stateChanged.Emit({from, state});
 }
 
 Routine RaceManager::Countdown(float delay) {
-    if (_raceType == RaceType::TimeTrial) {
+    if (rules().FlyingStart()) {
         // The time trial makes its own flying start. Until that exists it starts at once, with no numbers.
         SwitchRaceState(RaceState::Racing);
         StartRace();
@@ -367,9 +349,11 @@ Routine RaceManager::Countdown(float delay) {
             co_return;
         }
         if (countdownTimer < 0.01f) {
-            // From 2 down the race HUD shows the new number and plays the countdown sound, once they exist.
+            // From 2 down the new number is shown (and its sound played).
+            const int before = currentCountdownTime;
             currentCountdownTime -= 1;
             countdownTimer = 1;
+            if (before >= 2) events().countdown.Emit({currentCountdownTime});
         }
         co_await NextFrame();
     }
@@ -380,9 +364,10 @@ void RaceManager::StartRace() {
     raceStartBool = true;
     for (Statistics* s : FindObjectsOfType<Statistics>()) {
         RacerVehicle::SetControllable(s->gameObject(), true);
-        if (_raceType == RaceType::Elimination) eliminationList.emplace_back(s);
+        rules().RacerStarted(*this, *s);
     }
     raceStarted = true;
+    events().started.Emit({});
 }
 
 void RaceManager::PauseRace() {
@@ -391,12 +376,14 @@ void RaceManager::PauseRace() {
         // Back to where the pause came from: a knocked-out player stays knocked out.
         SwitchRaceState(stateBeforePause_ == RaceState::KnockedOut ? RaceState::KnockedOut : RaceState::Racing);
         Time::SetTimeScale(1);
+        AudioListener::SetVolume(Prefs::GetFloat(PrefKeys::MasterVolume.name, PrefKeys::MasterVolume.defaultValue));
         if (Orvel::AdManager* ads = Ads()) ads->HideAdmobBannerRectangle();
         return;
     }
     stateBeforePause_ = _raceState;
     SwitchRaceState(RaceState::Paused);
     Time::SetTimeScale(0);
+    AudioListener::SetVolume(0);
     if (Orvel::AdManager* ads = Ads()) {
         ads->ExecuteSequence_Interstitial(0);
         ads->ShowAdmobBannerRectangle();
@@ -405,25 +392,22 @@ void RaceManager::PauseRace() {
 
 void RaceManager::ResetTime() { Time::SetTimeScale(1); }
 
-void RaceManager::ShowRaceInfo(const std::string& text, float seconds) { Log::Info("Race info: {}", text); }
+void RaceManager::ShowRaceInfo(const std::string& text, float seconds) {
+    Log::Info("Race info: {}", text);
+    events().message.Emit({text, seconds});
+}
 
 void RaceManager::Update() {
-    if (_raceType != RaceType::Elimination || !raceStarted || _raceState == RaceState::Complete) return;
-    eliminationCounter -= Time::deltaTime();
-    if (eliminationCounter > 0) return;
-    eliminationCounter = eliminationTime;
-    RankManager* rk = RankManager::instance.get();
-    if (rk && rk->currentRacers > 1) KnockoutRacer(GetLastPlace());
-    AllOpponentsEliminated();
+    if (raceStarted) rules().Tick(*this, Time::deltaTime());
+}
+
+void RaceManager::HoldPlayer() {
+    // `car` is the player's racer, not merely the first car of the scene.
+    if (!car) car = GameObject::FindWithTag("Player");
+    if (GameObject* player = car.get()) RacerVehicle::Hold(player);
 }
 
 void RaceManager::FixedUpdate() {
-    // The finished player's car is held; `car` is the player's, not merely the first car of the scene
-    // (every racer here is a car of the car-physics package, so the first one found may be an opponent).
-    if (!car)
-        if (GameObject* player = GameObject::FindWithTag("Player")) car = player->GetComponent<PlayerCar>();
-    if (brakeBool && _raceState != RaceState::Replay)
-        if (PlayerCar* c = car.get()) RacerVehicle::SetHandbrake(c->gameObject(), 1.0f);
     if (GameObject* label = missionText.get()) {
         const char* text = MissionBool ? "Mission Pass!" : "Mission Failed!";
         if (Text* t = label->GetComponent<Text>()) t->text = text;
@@ -441,13 +425,7 @@ void RaceManager::LateUpdate() {
     }
 }
 
-bool RaceManager::RaceIsOver() const {
-    if (!raceStarted) return false;
-    if (_raceState != RaceState::Complete && _raceState != RaceState::KnockedOut) return false;
-    for (Statistics* s : FindObjectsOfType<Statistics>())
-        if (!s->finishedRace && !s->knockedOut) return false;
-    return true;
-}
+bool RaceManager::RaceIsOver() const { return rules().HeadlessRunOver(*this); }
 
 // ---------------------------------------------------------------- the end of the race
 
@@ -473,6 +451,8 @@ void RaceManager::EndRace(int rank) {
         Log::Info("not rank 1");
         MissionBool = false;
         brakeBool = true;
+        HoldPlayer();
+        events().completed.Emit({rank, false, lastRewardCurrency});
         return;
     }
     if (track >= Prefs::GetInt(PrefKeys::LevelLocking.name, PrefKeys::LevelLocking.defaultValue)) {
@@ -483,6 +463,8 @@ void RaceManager::EndRace(int rank) {
     }
     MissionBool = true;
     brakeBool = true;
+    HoldPlayer();
+    events().completed.Emit({rank, true, lastRewardCurrency});
 }
 
 Routine RaceManager::EndRaceRoutine() {
@@ -522,9 +504,10 @@ void RaceManager::CalculateRaceRewards(int pos) {
 void RaceManager::KnockoutRacer(Statistics* racer) {
     if (!racer) return;
     racer->knockedOut = true;
-    const char* suffix = " timed out.";
-    if (_raceType == RaceType::Elimination) suffix = " eliminated.";
-    else if (_raceType == RaceType::LapKnockout) suffix = " knocked out.";
+    const RacerKnockedOut::Why why = rules().KnockOutReason();
+    const char* suffix = why == RacerKnockedOut::Why::Eliminated   ? " eliminated."
+                         : why == RacerKnockedOut::Why::KnockedOut ? " knocked out."
+                                                                   : " timed out.";
     if (racer->IsPlayer()) {
         SwitchRaceState(RaceState::KnockedOut);
         racer->AIMode();  // the AI drives the player's car on
@@ -539,6 +522,7 @@ void RaceManager::KnockoutRacer(Statistics* racer) {
         }
         rk->RefreshRacerCount();
     }
+    events().knockedOut.Emit({racer, why});
 }
 
 Statistics* RaceManager::GetLastPlace() const {
@@ -581,6 +565,7 @@ Routine RaceManager::Respawn(Ref<GameObject> racer, Ref<GameObject> node, float 
     RacerVehicle::Halt(racer.get());
     RacerVehicle::Teleport(racer.get(), node->transform()->position() + Vec3{0, 0.1f, 0}, node->transform()->rotation());
     ChangeLayer(racer.get(), "IgnoreCollision");
+    events().respawned.Emit({racer.get()});
     co_await WaitSeconds(ignoreCollisionTime);
     if (racer) ChangeLayer(racer.get(), "Default");
 }
@@ -666,7 +651,9 @@ void RaceManager::WriteReport() {
         nlohmann::json r;
         r["name"] = s->racerDetails.racerName;
         r["player"] = s->IsPlayer();
-        r["position"] = static_cast<int>(k) + 1;
+        // The position the race gave the racer: its place at the finish, else its ranking slot as the race
+        // type counts it (a drift race by medal tier).
+        r["position"] = s->finishedRace && s->rank > 0 ? s->rank : rules().PositionForSlot(static_cast<int>(k), *this);
         r["laps_completed"] = s->LapsCompleted();
         r["best_lap"] = s->bestLapCounter > 0 ? nlohmann::json(Round3(s->bestLapCounter)) : nlohmann::json();
         r["total_time"] = Round3(s->totalTimeCounter);
@@ -675,6 +662,8 @@ void RaceManager::WriteReport() {
         racers.push_back(std::move(r));
     }
     rep["racers"] = std::move(racers);
+    // A time trial has no end; a headless one stops once the player drove the race's laps.
+    if (rules().EndlessLaps()) rep["stopped_after_laps"] = totalLaps;
     rep["player"] = {{"mission_passed", MissionBool},
                      {"reward", lastRewardCurrency},
                      {"currency", Prefs::GetInt(PrefKeys::Currency.name, PlayerData::currency)}};

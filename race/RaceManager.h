@@ -4,6 +4,7 @@
 // the mission result and the rewards, knock-outs, eliminations, respawns and the ghost car. One per race
 // scene, published as `RaceManager::instance`.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,11 @@
 #include "platform/data/Registry.h"
 #include "race/RaceRewards.h"
 
-class PlayerCar;
-
 namespace Brumo {
 
+class RaceRules;
 class Statistics;
+struct RaceEvents;
 
 class RaceManager : public Component {
 public:
@@ -112,7 +113,7 @@ public:
     Ref<GameObject> missionText;
     bool brakeBool = false;
     bool MissionBool = false;
-    Ref<PlayerCar> car;  // the player's car, held with the handbrake after the finish
+    Ref<GameObject> car;  // the player's racer, held where it stops after the finish
 
     template <class V> void Fields(V& v) {
         v("aiDifficulty", aiDifficulty);
@@ -174,6 +175,14 @@ public:
         m("StartRace", &RaceManager::StartRace);
     }
 
+    RaceManager();
+    ~RaceManager() override;
+
+    // What the race announces: state changes and race moments (race/RaceEvents.h).
+    RaceEvents& events() { return *events_; }
+    // The rules of the race type being run (race/rules/).
+    const RaceRules& rules() const;
+
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -216,8 +225,8 @@ public:
     void DisableRacerInput(GameObject* racer);
     void AutoStartReplay();
 
-    // A short centre-screen message (knock-outs, "Final Lap!", ...). Written to the log; the race HUD
-    // shows it once it exists.
+    // A short centre-screen message (knock-outs, "Final Lap!", ...): written to the log and announced as
+    // a RaceMessage for the HUD.
     void ShowRaceInfo(const std::string& text, float seconds);
     // The next place in the order of finishing, from 1. Called once by each racer as it finishes.
     int RegisterFinish() { return ++finishedRacers_; }
@@ -226,7 +235,8 @@ public:
     static const char* RaceTypeName(RaceType t);
 
     // Puts the race into the engine's report, the JSON line a headless run prints: the race type, the
-    // laps, every racer in race order and the player's result. Headless runs refresh it every frame.
+    // laps, every racer in race order with the position the race gave it, and the player's result.
+    // Headless runs refresh it every frame.
     void WriteReport();
 
     // What the player's finish paid, for the headless report.
@@ -240,6 +250,8 @@ private:
     void ConfigureCountdown();
     Routine Respawn(Ref<GameObject> racer, Ref<GameObject> node, float ignoreCollisionTime);
     bool RaceIsOver() const;
+    void HoldPlayer();
+    std::unique_ptr<RaceEvents> events_;
 
     RaceState stateBeforePause_ = RaceState::Racing;
     int finishedRacers_ = 0;

@@ -1,7 +1,10 @@
 #include "race/RacerVehicle.h"
 
 #include "vehicles/CarAutopilot.h"
+#include "vehicles/HoldDriver.h"
 #include "vehicles/PlayerCar.h"
+#include "vehicles/PlayerDriver.h"
+#include "vehicles/Vehicle.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
 #include "race/RouteFollower.h"
@@ -10,6 +13,7 @@ namespace Brumo::RacerVehicle {
 
 void SetControllable(GameObject* racer, bool controllable) {
     if (!racer) return;
+    // Each kind of vehicle names its driver-control flag itself.
     if (PlayerCar* car = racer->GetComponent<PlayerCar>()) car->canControl = controllable;
 }
 
@@ -45,32 +49,50 @@ void Teleport(GameObject* racer, const Vec3& position, const Quat& rotation) {
     }
 }
 
-void SetHandbrake(GameObject* racer, float value) {
-    if (!racer) return;
-    if (PlayerCar* car = racer->GetComponent<PlayerCar>()) car->handbrakeInput = value;
+Vehicle* VehicleOf(GameObject* racer) { return racer ? racer->GetComponent<Vehicle>() : nullptr; }
+
+namespace {
+void SetFollowing(GameObject* racer, bool on) {
+    if (RouteFollower* f = racer->GetComponent<RouteFollower>()) f->SetDriving(on);
 }
+
+// Gives the vehicle to `driver` first, then switches the route follower, so that the autopilot going off
+// never hands the vehicle back to an earlier driver.
+void Give(GameObject* racer, Driver* driver, bool following) {
+    if (Vehicle* v = VehicleOf(racer)) v->SetDriver(driver);
+    SetFollowing(racer, following);
+}
+
+template <class D> D* Ensure(GameObject* racer) {
+    D* d = racer->GetComponent<D>();
+    if (!d) d = racer->AddComponent<D>();
+    if (!d->enabled()) d->SetEnabled(true);
+    return d;
+}
+}  // namespace
 
 void UseAIDriver(GameObject* racer) {
     if (!racer) return;
-    if (RouteFollower* f = racer->GetComponent<RouteFollower>()) f->SetDriving(true);
+    if (RouteFollower* f = racer->GetComponent<RouteFollower>()) {
+        f->SetDriving(true);
+        if (Vehicle* v = VehicleOf(racer))
+            if (CarAutopilot* pilot = racer->GetComponent<CarAutopilot>()) v->SetDriver(pilot);
+    }
 }
 
 void UsePlayerInput(GameObject* racer) {
     if (!racer) return;
-    if (RouteFollower* f = racer->GetComponent<RouteFollower>()) f->SetDriving(false);
-    if (PlayerCar* car = racer->GetComponent<PlayerCar>()) car->externalInput = false;
+    Give(racer, Ensure<PlayerDriver>(racer), false);
+}
+
+void Hold(GameObject* racer) {
+    if (!racer) return;
+    Give(racer, Ensure<HoldDriver>(racer), false);
 }
 
 void DisableInput(GameObject* racer) {
     if (!racer) return;
-    if (RouteFollower* f = racer->GetComponent<RouteFollower>()) f->SetDriving(false);
-    if (PlayerCar* car = racer->GetComponent<PlayerCar>()) {
-        // Nobody writes the inputs any more: the car coasts to a stop under its own brakes.
-        car->externalInput = true;
-        car->gasInput = 0;
-        car->steerInput = 0;
-        car->brakeInput = 0;
-    }
+    Give(racer, nullptr, false);
 }
 
 }  // namespace Brumo::RacerVehicle

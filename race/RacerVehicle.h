@@ -1,10 +1,12 @@
 #pragma once
 // What the race rules need from a racer's vehicle and drivers, in one place: the controllers a racer may
 // carry differ (the car-physics package's car today; the framework's car and motorbike controllers and
-// the AI driver later), and the rules should not care which one it is.
+// the AI driver later), and the rules should not care which one it is. A racer's vehicle holds one
+// driver at a time (vehicles/Vehicle.h); the functions below choose it.
 #include "platform/core/Math.h"
 
 class GameObject;
+class Vehicle;
 
 namespace Brumo::RacerVehicle {
 
@@ -18,12 +20,14 @@ Vec3 Velocity(GameObject* racer);
 void Halt(GameObject* racer);
 // Puts the racer at a pose at once (body and transform).
 void Teleport(GameObject* racer, const Vec3& position, const Quat& rotation);
-// The vehicle's handbrake input, 0..1.
-void SetHandbrake(GameObject* racer, float value);
-// Driver switching: the AI (the route autopilot until the AI driver exists) or the player's input.
+// The racer's vehicle, nullptr without one.
+Vehicle* VehicleOf(GameObject* racer);
+// Driver switching: the AI (the route autopilot until the AI driver exists), the player's devices (the
+// player's driver is added when the racer has none), the hold after the finish (no throttle, brakes and
+// the handbrake on), or nobody (the vehicle rolls to a stop under its own brakes).
 void UseAIDriver(GameObject* racer);
 void UsePlayerInput(GameObject* racer);
-// Stops both the player's input and the AI driver.
+void Hold(GameObject* racer);
 void DisableInput(GameObject* racer);
 
 // Unit conversions of speed-trap readings.

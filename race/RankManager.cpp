@@ -5,6 +5,7 @@
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
+#include "race/rules/RaceRules.h"
 
 namespace Brumo {
 
@@ -55,7 +56,7 @@ void RankManager::OnDestroy() {
 
 bool RankManager::SpeedTrapRace() {
     RaceManager* rm = RaceManager::instance.get();
-    return rm && rm->_raceType == RaceManager::RaceType::SpeedTrap;
+    return rm && rm->rules().RanksBySpeedTrap();
 }
 
 void RankManager::RefreshRacerCount() {
@@ -111,12 +112,7 @@ void RankManager::Update() { Rank(); }
 
 int RankManager::RankForSlot(size_t k) const {
     RaceManager* rm = RaceManager::instance.get();
-    if (rm && rm->_raceType == RaceManager::RaceType::Drift) {
-        // Drift points come with the drift scoring; until then every racer stands at no medal.
-        float points = 0;
-        return DriftTier(points, rm->goldDriftPoints, rm->silverDriftPoints, rm->bronzeDriftPoints);
-    }
-    return static_cast<int>(k) + 1;
+    return rm ? rm->rules().PositionForSlot(static_cast<int>(k), *rm) : static_cast<int>(k) + 1;
 }
 
 void RankManager::SetCarRank() {

@@ -5,6 +5,7 @@
 #include "platform/app/App.h"
 #include "vehicles/CarAutopilot.h"
 #include "vehicles/PlayerCar.h"
+#include "vehicles/Vehicle.h"
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
@@ -29,7 +30,7 @@ float RouteFollower::SpeedBefore(float bendKmh, float distance, float braking) {
 void RouteFollower::Start() {
     pace_ = 1.0f - Random::Global().Range(0.0f, speedVariation);
     if (CarAutopilot* pilot = GetComponent<CarAutopilot>())
-        pilot->nextTarget = [this](const PlayerCar&, Vec3& target, float& speedKmh) { return NextTarget(target, speedKmh); };
+        pilot->nextTarget = [this](const Vehicle&, Vec3& target, float& speedKmh) { return NextTarget(target, speedKmh); };
     // --autoplay hands the player's car to the route follower too.
     if (CompareTag("Player") && App::Options().autoplay) driving = true;
     SetDriving(driving);

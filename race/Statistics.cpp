@@ -7,15 +7,16 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/prefs/Prefs.h"
+#include "race/RaceEvents.h"
 #include "race/RaceManager.h"
 #include "race/RacerVehicle.h"
 #include "race/RankManager.h"
+#include "race/rules/RaceRules.h"
 
 namespace Brumo {
 
 RL_COMPONENT(Statistics, "Statistics");
 
-using RaceType = RaceManager::RaceType;
 using TimerType = RaceManager::TimerType;
 
 bool Statistics::IsPlayer() const { return gameObject()->CompareTag("Player"); }
@@ -47,12 +48,8 @@ void Statistics::FindCheckpoints() {
     GameObject* container = rm ? rm->checkpointContainer.get() : nullptr;
     if (!container) return;
     checkpoints.clear();
-    for (Checkpoint* c : container->GetComponentsInChildren<Checkpoint>(true)) {
-        bool counts = (rm->_raceType == RaceType::SpeedTrap && c->checkpointType == Checkpoint::CheckpointType::Speedtrap) ||
-                      (rm->_raceType == RaceType::Checkpoints &&
-                       c->checkpointType == Checkpoint::CheckpointType::TimeCheckpoint);
-        if (counts) checkpoints.emplace_back(c->gameObject());
-    }
+    for (Checkpoint* c : container->GetComponentsInChildren<Checkpoint>(true))
+        if (rm->rules().Counts(c->checkpointType)) checkpoints.emplace_back(c->gameObject());
     passedcheckpoints.assign(checkpoints.size(), false);
 }
 
@@ -60,11 +57,8 @@ void Statistics::Initialize() {
     RaceManager* rm = RaceManager::instance.get();
     lap = 1;
     lapElapsed = 0;
-    if (rm->_raceType == RaceType::Checkpoints) lapTimeCounter = rm->initialCheckpointTime;
-    else if (rm->_raceType == RaceType::Elimination) lapTimeCounter = rm->eliminationTime;
-    else if (rm->_raceType == RaceType::Drift && rm->timeLimit) lapTimeCounter = rm->driftTimeLimit;
-    else lapTimeCounter = 0;
-    infiniteLaps = rm->_raceType == RaceType::TimeTrial;
+    lapTimeCounter = rm->rules().StartingLapClock(*rm);
+    infiniteLaps = rm->rules().EndlessLaps();
 }
 
 void Statistics::Update() {
@@ -102,14 +96,7 @@ void Statistics::CalculateRaceTimes() {
             lapTimeCounter += dt;
         } else {
             lapTimeCounter -= dt;
-            if (lapTimeCounter <= 0) {
-                if (rm->_raceType == RaceType::Checkpoints) {
-                    knockedOut = true;
-                    rm->KnockoutRacer(this);  // ran out of time
-                } else if (rm->_raceType == RaceType::Drift && !knockedOut && !finishedRace) {
-                    FinishRace();
-                }
-            }
+            if (lapTimeCounter <= 0) rm->rules().LapClockRanOut(*rm, *this);
         }
         lapElapsed += dt;
         totalTimeCounter += dt;
@@ -184,25 +171,25 @@ void Statistics::NewLap() {
     passedcheckpoints.assign(passedcheckpoints.size(), false);
     lap += 1;
     lapElapsed = 0;
+    rm->events().lapCompleted.Emit({this, LapsCompleted(), prevLapCounter});
 
     if (!infiniteLaps) {
-        if (lap == rm->totalLaps && rm->showRaceInfoMessages && IsPlayer()) rm->ShowRaceInfo("Final Lap!", 2.0f);
+        if (lap == rm->totalLaps && IsPlayer()) {
+            rm->events().finalLap.Emit({this});
+            if (rm->showRaceInfoMessages) rm->ShowRaceInfo("Final Lap!", 2.0f);
+        }
         if (lap > rm->totalLaps && !knockedOut && !finishedRace) FinishRace();
     }
     // A counting-down lap clock carries over into the next lap.
     if (rm->timerType != TimerType::CountDown) lapTimeCounter = 0;
 
-    if (rm->_raceType == RaceType::LapKnockout) {
-        RankManager* rk = RankManager::instance.get();
-        // The racer running second to last knocks out the last one as it completes a lap. Its position is
-        // taken from a ranking made now: the written rank can be half a second old.
-        if (rk && rk->PositionNow(this) == rk->currentRacers - 1) rm->KnockoutRacer(rm->GetLastPlace());
-    }
+    rm->rules().LapCompleted(*rm, *this);
 }
 
 void Statistics::CheckForBestTime() {
     RaceManager* rm = RaceManager::instance.get();
     const float lapTime = prevLapCounter;  // the lap just completed, always a measured duration
+    const bool improved = bestLapCounter == 0 || lapTime < bestLapCounter;
     if (bestLapCounter == 0) {
         bestLapCounter = lapTime;
         bestLapTime = RaceManager::FormatTime(bestLapCounter);
@@ -215,20 +202,27 @@ void Statistics::CheckForBestTime() {
         GhostVehicleLogic(false, false);
     }
 
-    if (!IsPlayer()) return;
+    if (!IsPlayer()) {
+        if (improved && rm) rm->events().bestLap.Emit({this, bestLapCounter, false});
+        return;
+    }
     const std::string scene = Engine::current()->activeScene().name;
     const std::string textKey = PrefKeys::BestTimeKey(scene);
     const std::string floatKey = PrefKeys::BestTimeFloatKey(scene);
+    bool record = false;
     if (!Prefs::HasKey(floatKey)) {
         Prefs::SetString(textKey, RaceManager::FormatTime(lapTime));
         Prefs::SetFloat(floatKey, std::fabs(lapTime));
+        record = true;
         if (rm && rm->showRaceInfoMessages) rm->ShowRaceInfo("New best time!", 2.0f);
     }
     if (Prefs::GetFloat(floatKey) > lapTime) {
         Prefs::SetString(textKey, RaceManager::FormatTime(lapTime));
         Prefs::SetFloat(floatKey, lapTime);
+        record = true;
         if (rm && rm->showRaceInfoMessages) rm->ShowRaceInfo("New best time!", 2.0f);
     }
+    if ((improved || record) && rm) rm->events().bestLap.Emit({this, bestLapCounter, record});
 }
 
 void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap) {
@@ -243,13 +237,15 @@ void Statistics::RegisterCheckpoint(Checkpoint::CheckpointType type, float timeA
     if (type == Checkpoint::CheckpointType::TimeCheckpoint) {
         checkpoint += 1;
         lapTimeCounter += timeAdd;
+        rm->events().checkpoint.Emit({this, timeAdd});
         if (IsPlayer() && rm->showRaceInfoMessages) rm->ShowRaceInfo("+ " + RaceManager::FormatTime(timeAdd), 1.0f);
         return;
     }
-    if (rm->_raceType != RaceType::SpeedTrap) return;
+    if (!rm->rules().Counts(Checkpoint::CheckpointType::Speedtrap)) return;
     // Every vehicle's reading is brought to one unit, mph, and shown as the whole number players see.
     int speed = Mathf::RoundToInt(RacerVehicle::SpeedMph(gameObject()));
     speedRecord += static_cast<float>(speed);
+    rm->events().speedTrap.Emit({this, speed});
     if (IsPlayer() && rm->showRaceInfoMessages) rm->ShowRaceInfo(fmt::format("+ {} mph", speed), 1.0f);
 }
 
@@ -264,7 +260,12 @@ void Statistics::FinishRace() {
     RankManager* rk = RankManager::instance.get();
     int position = rk ? rk->PositionNow(this) : rank;
     rank = position;
-    if (IsPlayer()) rm->EndRace(position);
+    rm->events().finished.Emit({this, position});
+    if (IsPlayer()) {
+        // The race holds the player's car where it stops (EndRace).
+        rm->EndRace(position);
+        return;
+    }
     if (rm->continueAfterFinish) AIMode();
     else rm->DisableRacerInput(gameObject());
 }

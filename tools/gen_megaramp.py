@@ -440,13 +440,14 @@ def pedal(name, control, anchor, pos, size, text):
 
 def ui():
     center = (0.5, 0.5)
-    controls = {"name": "PlayerControllerUI", "id": "controllerUI", "components": [rect((0, 0), (1, 1))],
+    controls = {"name": "PlayerControllerUI", "id": "controllerUI",
+                "components": [rect((0, 0), (1, 1)), {"type": "TouchControls"}],
                 "children": [
                     {"name": "ControlModeButton", "components": [
                         rect((1, 1), (1, 1), (-170, -60), (80, 80)),
                         {"type": "Image", "sprite": "Ramp/control_tilt", "color": [1, 1, 1, 0.9]},
                         {"type": "ControlButton", "controls": ["Ramp/control_buttons", "Ramp/control_tilt", "Ramp/control_wheel"]},
-                        {"type": "Button", "onClick": [{"target": f"car_{CARS[0][0]}", "component": "PlayerCar",
+                        {"type": "Button", "onClick": [{"target": "controllerUI", "component": "TouchControls",
                                                          "method": "ChangeControl"}]}]},
                 ] + [pedal(*p) for p in PEDALS]}
     pause_button = button("PauseButton", "II", (1, 1), (-70, -60), (80, 80), ui_call("PauseBtnCallback"),

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vehicles/PlayerCar.h"
+#include "vehicles/Vehicle.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 
@@ -44,23 +44,19 @@ void CarAutopilot::Restart() {
 }
 
 void CarAutopilot::OnEnable() {
-    if (PlayerCar* car = GetComponent<PlayerCar>()) {
-        hadExternal_ = car->externalInput;
-        car->externalInput = true;
+    if (Vehicle* v = GetComponent<Vehicle>()) {
+        if (v->driver() != this) previous_ = v->driver();
+        v->SetDriver(this);
     }
 }
 
 void CarAutopilot::OnDisable() {
-    if (PlayerCar* car = GetComponent<PlayerCar>()) {
-        car->externalInput = hadExternal_;
-        car->gasInput = car->brakeInput = car->steerInput = car->handbrakeInput = 0.0f;
-    }
+    if (Vehicle* v = GetComponent<Vehicle>())
+        if (v->driver() == this) v->SetDriver(previous_.get());
+    previous_ = nullptr;
 }
 
-void CarAutopilot::FixedUpdate() {
-    PlayerCar* car = GetComponent<PlayerCar>();
-    if (!car) return;
-    car->externalInput = true;
+void CarAutopilot::Drive(const Vehicle& vehicle, VehicleControls& c) {
     Transform* t = transform();
     Vec3 pos = t->position();
 
@@ -68,7 +64,7 @@ void CarAutopilot::FixedUpdate() {
     float wanted = targetSpeed;
     bool have = false;
     if (nextTarget) {
-        have = nextTarget(*car, target, wanted);
+        have = nextTarget(vehicle, target, wanted);
     } else {
         while (!finished_) {
             if (!TargetAt(current_, target, wanted)) {
@@ -107,10 +103,7 @@ void CarAutopilot::FixedUpdate() {
     if (!have) {
         // Brake while still rolling forwards; once stopped the car's own hold keeps it (more brake at a
         // standstill would reverse).
-        car->gasInput = 0.0f;
-        car->brakeInput = car->forwardSpeed() > 1.0f ? std::clamp(brakeAtEnd, 0.0f, 1.0f) : 0.0f;
-        car->steerInput = 0.0f;
-        car->handbrakeInput = 0.0f;
+        c.brake = vehicle.ForwardSpeedKmh() > 1.0f ? std::clamp(brakeAtEnd, 0.0f, 1.0f) : 0.0f;
         return;
     }
 
@@ -118,12 +111,11 @@ void CarAutopilot::FixedUpdate() {
     Vec3 local = t->InverseTransformDirection(target - pos);
     float error = std::atan2(local.x, std::max(local.z, -1e3f));
     if (local.x == 0 && local.z == 0) error = 0;
-    car->steerInput = std::clamp(error * steerGain, -1.0f, 1.0f);
+    c.steering = std::clamp(error * steerGain, -1.0f, 1.0f);
 
     float turn = std::clamp(std::fabs(error) / (kPi * 0.5f), 0.0f, 1.0f);
     float desired = wanted * (1.0f - std::clamp(slowForTurns, 0.0f, 1.0f) * turn);
-    float speed = car->forwardSpeed();
-    car->gasInput = std::clamp((desired - speed) / 10.0f, 0.0f, 1.0f);
-    car->brakeInput = speed > desired + 8.0f ? std::clamp((speed - desired) / 20.0f, 0.0f, 1.0f) : 0.0f;
-    car->handbrakeInput = 0.0f;
+    float speed = vehicle.ForwardSpeedKmh();
+    c.throttle = std::clamp((desired - speed) / 10.0f, 0.0f, 1.0f);
+    c.brake = speed > desired + 8.0f ? std::clamp((speed - desired) / 20.0f, 0.0f, 1.0f) : 0.0f;
 }

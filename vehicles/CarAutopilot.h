@@ -1,9 +1,9 @@
 #pragma once
-// A scripted driver for a PlayerCar on the same object: it steers towards a target point and holds a
+// A scripted driver for the vehicle on the same object: it steers towards a target point and holds a
 // target speed. Targets come from a list (points, or objects whose positions are read when reached) or
 // from a function that is asked for the target every physics step (a route follower supplies a point
-// ahead on its route). While enabled it sets the car's externalInput and writes its inputs; disabling it
-// gives the inputs back to the car.
+// ahead on its route). Enabling it hands the vehicle to it; disabling it hands the vehicle back to the
+// driver it took over from.
 //
 //   auto* pilot = car->AddComponent<CarAutopilot>();
 //   pilot->targetObjects = {checkpointA, checkpointB, finish};
@@ -14,10 +14,11 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/data/Registry.h"
+#include "vehicles/Driver.h"
 
-class PlayerCar;
+class Vehicle;
 
-class CarAutopilot : public Component {
+class CarAutopilot : public Driver {
 public:
     std::vector<Vec3> targets;                 // world points, driven in order
     std::vector<Ref<GameObject>> targetObjects;  // used instead of `targets` when not empty
@@ -30,7 +31,7 @@ public:
     float slowForTurns = 0.5f;                 // 0..1: how much a sharp turn lowers the speed
 
     // When set, asked every step for the point to drive to and the speed (km/h) there; false = stop.
-    std::function<bool(const PlayerCar& car, Vec3& target, float& speedKmh)> nextTarget;
+    std::function<bool(const Vehicle& vehicle, Vec3& target, float& speedKmh)> nextTarget;
 
     template <class V> void Fields(V& v) {
         v("targets", targets);
@@ -53,11 +54,11 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void FixedUpdate() override;
+    void Drive(const Vehicle& vehicle, VehicleControls& controls) override;
 
 private:
     bool TargetAt(int index, Vec3& point, float& speedKmh) const;
     int current_ = 0;
     bool finished_ = false;
-    bool hadExternal_ = false;
+    Ref<Driver> previous_;  // the driver the vehicle had when this one took over
 };

@@ -15,16 +15,6 @@ RL_COMPONENT(PlayerCar, "PlayerCar");
 
 namespace {
 
-std::vector<PlayerCar*>& Live() {
-    static std::vector<PlayerCar*> cars;
-    return cars;
-}
-
-uint64_t& Counter() {
-    static uint64_t n = 0;
-    return n;
-}
-
 constexpr float kMsToKmh = 3.6f;
 // Below this speed (km/h) with no pedal pressed the brakes hold the car (it stays put on a slope).
 constexpr float kHoldSpeed = 3.0f;
@@ -32,32 +22,24 @@ constexpr float kHoldShare = 0.6f;  // of brakeTorque
 
 }  // namespace
 
-// ---------------------------------------------------------------- registry and shared controls
-
-const std::vector<PlayerCar*>& PlayerCar::LiveCars() { return Live(); }
+// ---------------------------------------------------------------- the active player vehicle
 
 void PlayerCar::NoteControl() {
-    if (canControl && !hadControl_) controlOrder_ = ++Counter();
+    if (canControl && !hadControl_) controlFrame_ = Time::frameCount() + 1;
     hadControl_ = canControl;
 }
 
 PlayerCar* PlayerCar::ActivePlayerVehicle() {
+    // Creation order, so that of two cars stamped in the same frame the later one wins.
     PlayerCar* best = nullptr;
-    for (PlayerCar* c : Live()) {
+    for (PlayerCar* c : FindObjectsOfType<PlayerCar>()) {
+        if (!c->isActiveAndEnabled()) continue;
         c->NoteControl();
-        if (c->canControl && (!best || !best->canControl || c->controlOrder_ > best->controlOrder_)) best = c;
-        else if (!c->canControl && (!best || (!best->canControl && c->enableOrder_ > best->enableOrder_))) best = c;
+        if (!best) best = c;
+        else if (c->canControl != best->canControl) best = c->canControl ? c : best;
+        else if (c->canControl ? c->controlFrame_ >= best->controlFrame_ : c->enableFrame_ >= best->enableFrame_) best = c;
     }
     return best;
-}
-
-void PlayerCar::SetControlIndex(int index) { controlIndex_ = index >= 0 && index <= 2 ? index : 0; }
-
-void PlayerCar::ChangeControl() { controlIndex_ = (controlIndex_ + 1) % 3; }
-
-PlayerCar::TouchState& PlayerCar::touch() {
-    static TouchState t;
-    return t;
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -69,12 +51,11 @@ void PlayerCar::Awake() {
 }
 
 void PlayerCar::OnEnable() {
-    enableOrder_ = ++Counter();
+    enableFrame_ = Time::frameCount() + 1;
     hadControl_ = false;
-    Live().push_back(this);
 }
 
-void PlayerCar::OnDisable() { std::erase(Live(), this); }
+void PlayerCar::OnDisable() { hadControl_ = false; }
 
 Rigidbody* PlayerCar::rigid() const { return GetComponent<Rigidbody>(); }
 
@@ -100,31 +81,14 @@ struct WheelSet {
 };
 }  // namespace
 
-// ---------------------------------------------------------------- input
+// ---------------------------------------------------------------- control
 
-void PlayerCar::Update() {
-    NoteControl();
-    if (!externalInput) ReadOwnInput();
-}
-
-void PlayerCar::ReadOwnInput() {
-    const TouchState& t = touch();
-    float vertical = Input::GetAxis("Vertical");
-    float steer = Input::GetAxis("Horizontal");
-    switch (controlIndex_) {
-        case Tilt: steer += t.tilt; break;
-        case SteeringWheel: steer += t.wheel; break;
-        default: steer += (t.right ? 1.0f : 0.0f) - (t.left ? 1.0f : 0.0f); break;
-    }
-    gasInput = std::clamp(std::max(vertical, 0.0f) + (t.gas ? 1.0f : 0.0f), 0.0f, 1.0f);
-    brakeInput = std::clamp(std::max(-vertical, 0.0f) + (t.brake ? 1.0f : 0.0f), 0.0f, 1.0f);
-    steerInput = std::clamp(steer, -1.0f, 1.0f);
-    handbrakeInput = Input::GetKey(KeyCode::Space) || t.handbrake ? 1.0f : 0.0f;
-}
+void PlayerCar::Update() { NoteControl(); }
 
 // ---------------------------------------------------------------- driving, once per physics step
 
 void PlayerCar::FixedUpdate() {
+    const VehicleControls& controls = PollDriver();
     Rigidbody* rb = rigid();
     if (!rb) return;
     NoteControl();
@@ -141,7 +105,7 @@ void PlayerCar::FixedUpdate() {
     wheelCount_ = set.n;
     airTime_ = groundedWheels_ == 0 ? airTime_ + dt : 0.0f;
 
-    ApplyDrive(dt);
+    ApplyDrive(controls, dt);
     ApplyAntiRoll(frontLeftWheel.get(), frontRightWheel.get());
     ApplyAntiRoll(rearLeftWheel.get(), rearRightWheel.get());
     if (groundedWheels_ > 0) rb->AddForce(-t->up() * downforce * v.SqrMagnitude());
@@ -149,14 +113,13 @@ void PlayerCar::FixedUpdate() {
     Recover(dt);
 }
 
-void PlayerCar::ApplyDrive(float dt) {
+void PlayerCar::ApplyDrive(const VehicleControls& c, float dt) {
     Rigidbody* rb = rigid();
-    // Inputs come from anywhere (a replay file, a script): out of range is clamped, not finite is 0.
-    auto input = [](float v, float lo) { return std::isfinite(v) ? std::clamp(v, lo, 1.0f) : 0.0f; };
-    float gas = input(gasInput, 0.0f);
-    float brake = input(brakeInput, 0.0f);
-    float steer = input(steerInput, -1.0f);
-    float handbrake = input(handbrakeInput, 0.0f);
+    // The controls arrive clamped (Vehicle::PollDriver).
+    float gas = c.throttle;
+    float brake = c.brake;
+    float steer = c.steering;
+    float handbrake = c.handbrake;
     if (!canControl) gas = brake = steer = 0.0f;
 
     // Braking while (nearly) stopped or rolling backwards turns into reverse; gas while rolling backwards

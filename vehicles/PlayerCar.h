@@ -1,12 +1,8 @@
 #pragma once
 // The player's car of the car-physics package: a Rigidbody on the car's root, four WheelColliders on
-// child objects, and this component driving them. Drivers meet the car only through its inputs:
-//
-//   gasInput 0..1, brakeInput 0..1, steerInput -1..1, handbrakeInput 0..1
-//
-// With externalInput off the car fills them itself every frame from the keyboard axes ("Vertical",
-// "Horizontal", Space for the handbrake) and the on-screen controls; with externalInput on (a replay, a
-// script, CarAutopilot) whoever set the flag writes them. Nothing moves the car unless canControl is set.
+// child objects, and this component driving them from the controls of its one driver (see Vehicle): the
+// player's devices (PlayerDriver), a scripted driver (CarAutopilot), a replay, the hold after a finish.
+// Nothing moves the car unless canControl is set.
 //
 // Braking at a standstill reverses (up to maxReverseSpeed). With no gas and nearly no speed the brakes
 // hold the car, so it stays put on a slope. In the air a gentle torque turns the car upright.
@@ -15,23 +11,16 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/data/Registry.h"
+#include "vehicles/Vehicle.h"
 
 class Rigidbody;
 class WheelCollider;
 
-class PlayerCar : public Component {
+class PlayerCar : public Vehicle {
 public:
     enum class Drive { RWD, FWD, AWD };
-    // What the on-screen controls look like on a phone. The shared index cycles 0 -> 1 -> 2 -> 0.
-    enum MobileControl { TouchButtons = 0, Tilt = 1, SteeringWheel = 2 };
 
-    // ---- the driver's seat
     bool canControl = false;     // the driver-control flag: no drive, brake or steer while false
-    bool externalInput = false;  // inputs are written from outside; the car reads no input of its own
-    float gasInput = 0.0f;
-    float brakeInput = 0.0f;
-    float steerInput = 0.0f;
-    float handbrakeInput = 0.0f;
 
     // ---- parts (scene data)
     Ref<WheelCollider> frontLeftWheel, frontRightWheel, rearLeftWheel, rearRightWheel;
@@ -58,11 +47,6 @@ public:
 
     template <class V> void Fields(V& v) {
         v("canControl", canControl);
-        v("externalInput", externalInput);
-        v("gasInput", gasInput);
-        v("brakeInput", brakeInput);
-        v("steerInput", steerInput);
-        v("handbrakeInput", handbrakeInput);
         v("frontLeftWheel", frontLeftWheel);
         v("frontRightWheel", frontRightWheel);
         v("rearLeftWheel", rearLeftWheel);
@@ -88,11 +72,11 @@ public:
         v("airAngularDamping", airAngularDamping);
         v("autoRecover", autoRecover);
     }
-    static void Methods(MethodTable<PlayerCar>& m) { m("ChangeControl", &PlayerCar::ChangeControlAction); }
-
     // ---- readings
     float speed() const { return speedKmh_; }              // km/h, never negative
     float forwardSpeed() const { return forwardKmh_; }     // km/h along the car's nose, negative backwards
+    float SpeedKmh() const override { return speedKmh_; }
+    float ForwardSpeedKmh() const override { return forwardKmh_; }
     bool reversing() const { return reversing_; }
     bool isGrounded() const { return groundedWheels_ > 0; }  // any wheel on the ground
     bool allWheelsGrounded() const { return groundedWheels_ == 4; }  // all four on the ground
@@ -100,26 +84,9 @@ public:
     Rigidbody* rigid() const;
     std::vector<WheelCollider*> wheels() const;  // FL, FR, RL, RR (those that are set)
 
-    // ---- the scene registry
-    // The active player vehicle: the car that was given control last among the live cars, else the one
-    // enabled last; null when no player car is live.
+    // The active player vehicle: the live car that was given control last, else the one enabled last
+    // (the later one in creation order when two did so in the same frame); null when none is live.
     static PlayerCar* ActivePlayerVehicle();
-    static const std::vector<PlayerCar*>& LiveCars();
-
-    // ---- the shared mobile control index
-    static int controlIndex() { return controlIndex_; }
-    static void SetControlIndex(int index);  // out of range: 0
-    // Advances the index by one, wrapping from 2 back to 0.
-    static void ChangeControl();
-    void ChangeControlAction() { ChangeControl(); }
-
-    // What the on-screen controls press; the UI writes it, every car without externalInput reads it.
-    struct TouchState {
-        bool gas = false, brake = false, left = false, right = false, handbrake = false;
-        float tilt = 0.0f;   // -1..1, device tilt (Tilt mode)
-        float wheel = 0.0f;  // -1..1, on-screen steering wheel (SteeringWheel mode)
-    };
-    static TouchState& touch();
 
     void Awake() override;
     void OnEnable() override;
@@ -129,17 +96,15 @@ public:
     void LateUpdate() override;
 
 private:
-    void ReadOwnInput();
-    void ApplyDrive(float dt);
+    void ApplyDrive(const VehicleControls& c, float dt);
     void ApplyAntiRoll(WheelCollider* left, WheelCollider* right);
     void ApplyAirControl(float dt);
     void Recover(float dt);
     void PlaceWheelModels();
     void NoteControl();
 
-    static inline int controlIndex_ = 0;
-    uint64_t controlOrder_ = 0;  // when this car was last seen taking control
-    uint64_t enableOrder_ = 0;
+    uint64_t controlFrame_ = 0;  // frame (from 1) in which this car was last seen taking control; 0 never
+    uint64_t enableFrame_ = 0;   // frame (from 1) in which it was last enabled
     float speedKmh_ = 0.0f;
     float forwardKmh_ = 0.0f;
     float steerNow_ = 0.0f;      // smoothed steering, -1..1

@@ -1,11 +1,10 @@
 #pragma once
-// An on-screen driving control: a UI element that holds one of the car's touch inputs (gas, brake, left,
-// right, handbrake) while a pointer is down on it. Several pedals can be held at once by different
-// fingers; each pedal remembers which pointers hold it and lets go when the last one lifts or when the
-// pedal is disabled (a paused game hides the controls).
+// An on-screen driving control: a UI element that is held while a pointer is down on it. Several pedals
+// can be held at once by different fingers; each pedal remembers which pointers hold it and lets go when
+// the last one lifts or when the pedal is disabled (a paused game hides the controls). The pedals of a
+// scene sit below its TouchControls, which the player's driver reads.
 #include <vector>
 
-#include "vehicles/PlayerCar.h"
 #include "platform/data/Registry.h"
 #include "platform/ui/EventSystem.h"
 
@@ -21,7 +20,6 @@ public:
     bool held() const { return !pointers_.empty(); }
 
 private:
-    void Apply(bool down);
     std::vector<int> pointers_;
 };
 RL_ENUM_NAMES(TouchPedal::Control, "Gas", "Brake", "Left", "Right", "Handbrake");

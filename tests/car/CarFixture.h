@@ -6,6 +6,7 @@
 
 #include "vehicles/CarAutopilot.h"
 #include "vehicles/PlayerCar.h"
+#include "vehicles/ScriptedDriver.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/data/Resources.h"
@@ -49,11 +50,13 @@ protected:
         PlayerCar* car = go ? go->GetComponent<PlayerCar>() : nullptr;
         EXPECT_NE(car, nullptr);
         if (car) {
-            car->externalInput = true;
+            car->SetDriver(go->AddComponent<ScriptedDriver>());
             car->canControl = true;
         }
         return car;
     }
+    // The controls the test drives a spawned car with.
+    static VehicleControls& Pedals(PlayerCar* car) { return car->GetComponent<ScriptedDriver>()->controls; }
 
     std::unique_ptr<Engine> engine_;
 };

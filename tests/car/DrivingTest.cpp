@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "CarFixture.h"
+#include "vehicles/PlayerDriver.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 
@@ -9,7 +10,7 @@ TEST_F(CarTest, ReachesHundredInFourToSixSecondsAndTopsOutNearHundredEighty) {
     Ground();
     PlayerCar* car = SpawnCar({0, 0.05f, -950});
     Steps(25);
-    car->gasInput = 1;
+    Pedals(car).throttle = 1;
     int steps = 0;
     while (car->speed() < 100 && steps < 1000) {
         Steps(1);
@@ -30,10 +31,10 @@ TEST_F(CarTest, ReachesHundredInFourToSixSecondsAndTopsOutNearHundredEighty) {
 TEST_F(CarTest, BrakesFromHundredToAStandstillAndStaysThere) {
     Ground();
     PlayerCar* car = SpawnCar({0, 0.05f, -500});
-    car->gasInput = 1;
+    Pedals(car).throttle = 1;
     while (car->speed() < 100) Steps(1);
-    car->gasInput = 0;
-    car->brakeInput = 1;
+    Pedals(car).throttle = 0;
+    Pedals(car).brake = 1;
     float startZ = car->transform()->position().z;
     int steps = 0;
     while (car->speed() > 0.5f && steps < 500) {
@@ -44,7 +45,7 @@ TEST_F(CarTest, BrakesFromHundredToAStandstillAndStaysThere) {
     EXPECT_LT(Seconds(steps), 4.0f);
     EXPECT_GT(distance, 25.0f);  // the tyres' grip (about 1.3 g) bounds it
     EXPECT_LT(distance, 55.0f);
-    car->brakeInput = 0;  // no pedal: the car holds itself
+    Pedals(car).brake = 0;  // no pedal: the car holds itself
     float z = car->transform()->position().z;
     Steps(150);
     EXPECT_NEAR(car->transform()->position().z, z, 0.05f);
@@ -55,7 +56,7 @@ TEST_F(CarTest, BrakingAtAStandstillReversesUpToTheReverseLimit) {
     Ground();
     PlayerCar* car = SpawnCar();
     Steps(25);
-    car->brakeInput = 1;
+    Pedals(car).brake = 1;
     Steps(400);
     EXPECT_TRUE(car->reversing());
     EXPECT_LT(car->forwardSpeed(), -30.0f);
@@ -66,8 +67,8 @@ TEST_F(CarTest, ACarWithoutControlIgnoresItsPedals) {
     Ground();
     PlayerCar* car = SpawnCar();
     car->canControl = false;
-    car->gasInput = 1;
-    car->steerInput = 1;
+    Pedals(car).throttle = 1;
+    Pedals(car).steering = 1;
     Steps(100);
     EXPECT_LT(car->speed(), 0.5f);
     car->canControl = true;
@@ -110,10 +111,10 @@ TEST_F(CarTest, BigJumpsEndOnTheWheels) {
         GameObject* ramp = Ramp({0, 0, 0}, 25, c.rampAngle);
         ramp->transform()->SetRotation(Quat::Euler(0, 0, c.rampRoll) * ramp->transform()->rotation());
         PlayerCar* car = SpawnCar({0, 0.05f, -300});
-        car->gasInput = 1;
+        Pedals(car).throttle = 1;
         float maxAir = 0;
         for (int i = 0; i < 900; ++i) {
-            car->gasInput = car->speed() > c.approachKmh ? 0.3f : 1.0f;
+            Pedals(car).throttle = car->speed() > c.approachKmh ? 0.3f : 1.0f;
             Steps(1);
             maxAir = std::max(maxAir, car->airTime());
         }
@@ -124,24 +125,26 @@ TEST_F(CarTest, BigJumpsEndOnTheWheels) {
     }
 }
 
-TEST_F(CarTest, WithoutExternalInputTheCarReadsTheKeyboardAxes) {
+TEST_F(CarTest, ThePlayersDriverReadsTheKeyboardAxesAndAnotherDriverTakesOverInOneCall) {
     InputSystem::Get();
     Ground();
     PlayerCar* car = SpawnCar();
-    car->externalInput = false;
+    car->SetDriver(car->GetComponent<PlayerDriver>());
     Input::Script().SetAxis("Vertical", 1.0f);
     Input::Script().SetAxis("Horizontal", -0.5f);
     Steps(50);
-    EXPECT_FLOAT_EQ(car->gasInput, 1.0f);
-    EXPECT_FLOAT_EQ(car->steerInput, -0.5f);
+    EXPECT_FLOAT_EQ(car->controls().throttle, 1.0f);
+    EXPECT_FLOAT_EQ(car->controls().steering, -0.5f);
     EXPECT_GT(car->speed(), 10.0f);
-    // A replay takes over: what it writes is what the car uses.
-    car->externalInput = true;
-    car->gasInput = 0;
-    car->brakeInput = 0.25f;
+    // A replay takes over: what it gives is what the car uses, whatever the keyboard still says.
+    Pedals(car) = {.throttle = 0, .brake = 0.25f};
+    car->SetDriver(car->GetComponent<ScriptedDriver>());
     Steps(5);
-    EXPECT_FLOAT_EQ(car->gasInput, 0.0f);
-    EXPECT_FLOAT_EQ(car->brakeInput, 0.25f);
+    EXPECT_EQ(car->controls(), (VehicleControls{.brake = 0.25f}));
+    // Nobody driving: everything at rest.
+    car->SetDriver(nullptr);
+    Steps(1);
+    EXPECT_EQ(car->controls(), VehicleControls{});
     Input::Script().Reset();
 }
 
@@ -153,8 +156,8 @@ TEST_F(CarTest, AShortDriveIsTheSameEveryTime) {
         PlayerCar* car = SpawnCar();
         std::vector<float> trace;
         for (int i = 0; i < 400; ++i) {
-            car->gasInput = 1;
-            car->steerInput = std::sin(static_cast<float>(i) * 0.05f) * 0.3f;
+            Pedals(car).throttle = 1;
+            Pedals(car).steering = std::sin(static_cast<float>(i) * 0.05f) * 0.3f;
             Steps(1);
             Vec3 p = car->transform()->position();
             Quat r = car->transform()->rotation();

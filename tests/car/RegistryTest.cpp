@@ -1,5 +1,6 @@
 // The package's shared state: the active player vehicle, the mobile control index, activation and moves.
 #include "CarFixture.h"
+#include "vehicles/TouchControls.h"
 
 TEST_F(CarTest, TheActivePlayerVehicleIsTheCarGivenControlLast) {
     Ground();
@@ -16,36 +17,33 @@ TEST_F(CarTest, TheActivePlayerVehicleIsTheCarGivenControlLast) {
     EXPECT_EQ(PlayerCar::ActivePlayerVehicle(), a);
     a->gameObject()->SetActive(false);
     EXPECT_EQ(PlayerCar::ActivePlayerVehicle(), b);
-    b->gasInput = 1;
+    Pedals(b).throttle = 1;
     Steps(100);
     EXPECT_NEAR(PlayerCar::ActivePlayerVehicle()->speed(), b->rigid()->velocity().Magnitude() * 3.6f, 1.0f);
     EXPECT_GT(PlayerCar::ActivePlayerVehicle()->speed(), 30.0f);
 }
 
 TEST_F(CarTest, TheMobileControlIndexCyclesThroughThreeModes) {
-    PlayerCar::SetControlIndex(0);
+    auto* touch = GameObject::Create("Controls")->AddComponent<TouchControls>();
     int seen[4];
     for (int& s : seen) {
-        s = PlayerCar::controlIndex();
-        PlayerCar::ChangeControl();
+        s = touch->mode();
+        touch->ChangeControl();
     }
     EXPECT_EQ(seen[0], 0);
     EXPECT_EQ(seen[1], 1);
     EXPECT_EQ(seen[2], 2);
     EXPECT_EQ(seen[3], 0);
-    PlayerCar::SetControlIndex(5);
-    EXPECT_EQ(PlayerCar::controlIndex(), 0);
-    PlayerCar::SetControlIndex(-1);
-    EXPECT_EQ(PlayerCar::controlIndex(), 0);
+    touch->SetControlIndex(5);
+    EXPECT_EQ(touch->mode(), 0);
+    touch->SetControlIndex(-1);
+    EXPECT_EQ(touch->mode(), 0);
     // UI buttons reach it by name.
-    const ComponentType* type = Registry::Find("PlayerCar");
+    const ComponentType* type = Registry::Find("TouchControls");
     ASSERT_NE(type, nullptr);
     ASSERT_NE(type->FindMethod("ChangeControl"), nullptr);
-    Ground();
-    PlayerCar* car = SpawnCar();
-    (*type->FindMethod("ChangeControl"))(*car, CallArg{});
-    EXPECT_EQ(PlayerCar::controlIndex(), 1);
-    PlayerCar::SetControlIndex(0);
+    (*type->FindMethod("ChangeControl"))(*touch, CallArg{});
+    EXPECT_EQ(touch->mode(), 1);
 }
 
 TEST_F(CarTest, ACarSwitchedOnLaterAndMovedToItsStartDrivesFromThere) {
@@ -64,7 +62,7 @@ TEST_F(CarTest, ACarSwitchedOnLaterAndMovedToItsStartDrivesFromThere) {
     EXPECT_NEAR(p.x, 50, 0.2f);
     EXPECT_NEAR(p.z, 20, 0.2f);
     EXPECT_NEAR(p.y, 0, 0.1f);
-    car->gasInput = 1;
+    Pedals(car).throttle = 1;
     Steps(100);
     EXPECT_GT(go->transform()->position().x, 60);  // drives along its new heading (+X)
     EXPECT_NEAR(go->transform()->position().z, 20, 1.0f);
@@ -78,11 +76,11 @@ TEST_F(CarTest, ACarSwitchedOnLaterAndMovedToItsStartDrivesFromThere) {
 TEST_F(CarTest, TheAutopilotDrivesThroughItsTargetsAndStops) {
     Ground();
     PlayerCar* car = SpawnCar();
-    car->externalInput = false;  // the player's own input, until the pilot takes over
+    Driver* own = car->driver();  // the test's driver, until the pilot takes over
     auto* pilot = car->gameObject()->AddComponent<CarAutopilot>();
     pilot->targets = {{0, 0, 80}, {60, 0, 140}, {60, 0, 260}};
     pilot->targetSpeed = 70;
-    EXPECT_TRUE(car->externalInput);
+    EXPECT_EQ(car->driver(), pilot);
     int steps = 0;
     while (!pilot->finished() && steps < 3000) {
         Steps(1);
@@ -94,9 +92,9 @@ TEST_F(CarTest, TheAutopilotDrivesThroughItsTargetsAndStops) {
     EXPECT_NEAR(p.z, 260, pilot->arriveRadius * 2);
     Steps(300);
     EXPECT_LT(car->speed(), 1.0f);  // braked at the end
-    // Switched off, it hands the inputs back.
+    // Switched off, it hands the car back to the driver it took over from.
     pilot->SetEnabled(false);
-    EXPECT_FALSE(car->externalInput);
+    EXPECT_EQ(car->driver(), own);
 }
 
 TEST_F(CarTest, TheAutopilotFollowsATargetFunction) {
@@ -104,7 +102,7 @@ TEST_F(CarTest, TheAutopilotFollowsATargetFunction) {
     PlayerCar* car = SpawnCar();
     auto* pilot = car->gameObject()->AddComponent<CarAutopilot>();
     // A route follower: always aim 15 m ahead on a circle of radius 50 around (50, 0, 0).
-    pilot->nextTarget = [](const PlayerCar& c, Vec3& target, float& speed) {
+    pilot->nextTarget = [](const Vehicle& c, Vec3& target, float& speed) {
         Vec3 p = c.transform()->position() - Vec3{50, 0, 0};
         float a = std::atan2(p.z, p.x) - 15.0f / 50.0f;
         target = Vec3{50 + 50 * std::cos(a), 0, 50 * std::sin(a)};

@@ -7,6 +7,8 @@
 #include "game/gameplayController.h"
 #include "game/nosRotator.h"
 #include "vehicles/PlayerCar.h"
+#include "vehicles/ScriptedDriver.h"
+#include "vehicles/TouchControls.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -20,17 +22,17 @@ TEST_F(RampTest, ControlButtonShowsTheModeATapWouldChooseNext) {
     auto* image = go->AddComponent<Image>();
     auto* button = go->AddComponent<ControlButton>();
     button->controls = {"buttons", "tilt", "wheel"};
+    auto* touch = engine_->CreateObject("Controls")->AddComponent<TouchControls>();
     const char* expected[] = {"tilt", "wheel", "buttons"};
     for (int index = 0; index < 3; ++index) {
-        PlayerCar::SetControlIndex(index);
+        touch->SetControlIndex(index);
         Frames(1);
         EXPECT_EQ(image->sprite, expected[index]) << index;
     }
     button->controls = {"only one"};  // too few sprites: the icon stays as it is
-    PlayerCar::SetControlIndex(0);
+    touch->SetControlIndex(0);
     Frames(1);
     EXPECT_EQ(image->sprite, "buttons");
-    PlayerCar::SetControlIndex(0);
 }
 
 TEST_F(RampTest, SpeedReadoutFollowsTheActivePlayerCar) {
@@ -53,8 +55,9 @@ TEST_F(RampTest, SpeedReadoutFollowsTheActivePlayerCar) {
     car->canControl = true;
     Seconds(1.0);
     EXPECT_EQ(text->text, "0\nKMH");  // standing
-    car->externalInput = true;
-    car->gasInput = 1.0f;
+    auto* driver = carObj->AddComponent<ScriptedDriver>();
+    driver->controls.throttle = 1.0f;
+    car->SetDriver(driver);
     Seconds(3.0);
     EXPECT_GT(speed->KMPH, 20.0f);
     EXPECT_FLOAT_EQ(speed->KMPH, car->speed());

@@ -6,6 +6,7 @@
 
 #include "game/MegaRampHandler.h"
 #include "vehicles/PlayerCar.h"
+#include "vehicles/PlayerDriver.h"
 #include "vehicles/TouchPedal.h"
 #include "platform/core/Engine.h"
 #include "platform/data/Resources.h"
@@ -15,7 +16,7 @@
 #include "platform/ui/RectTransform.h"
 
 namespace {
-class TouchControls : public ::testing::Test {
+class TouchPedals : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("rl-touch-" + std::to_string(::getpid()));
@@ -29,7 +30,7 @@ protected:
         Frames(30);  // settle on the start line
         car_ = MegaRampHandler::instance->currentCar->GetComponent<PlayerCar>();
         ASSERT_NE(car_, nullptr);
-        ASSERT_FALSE(car_->externalInput);
+        ASSERT_NE(dynamic_cast<PlayerDriver*>(car_->driver()), nullptr) << "the player drives";
     }
     void TearDown() override {
         Input::Script().Reset();
@@ -53,45 +54,46 @@ protected:
 };
 }  // namespace
 
-TEST_F(TouchControls, TwoFingersAccelerateAndSteerTogetherAndLiftingLetsGo) {
+TEST_F(TouchPedals, TwoFingersAccelerateAndSteerTogetherAndLiftingLetsGo) {
     float yaw0 = car_->transform()->eulerAngles().y;
     Input::Script().BeginTouch(0, Centre("GasPedal"));
     Frames(90);
     EXPECT_GT(car_->speed(), 20.0f);
-    EXPECT_EQ(car_->gasInput, 1.0f);
+    EXPECT_EQ(car_->controls().throttle, 1.0f);
 
     Input::Script().BeginTouch(1, Centre("RightPedal"));
     Frames(20);
-    EXPECT_GT(car_->steerInput, 0.5f);
+    EXPECT_GT(car_->controls().steering, 0.5f);
     EXPECT_GT(Mathf::DeltaAngle(yaw0, car_->transform()->eulerAngles().y), 1.0f) << "the car turns right";
-    EXPECT_EQ(car_->gasInput, 1.0f) << "the first finger still holds the gas";
+    EXPECT_EQ(car_->controls().throttle, 1.0f) << "the first finger still holds the gas";
 
     Input::Script().EndTouch(0);
     Input::Script().EndTouch(1);
     Frames(2);
-    EXPECT_EQ(car_->gasInput, 0.0f);
-    EXPECT_EQ(car_->steerInput, 0.0f);
+    EXPECT_EQ(car_->controls().throttle, 0.0f);
+    EXPECT_EQ(car_->controls().steering, 0.0f);
 }
 
-TEST_F(TouchControls, TheMouseIsAPointerToo) {
+TEST_F(TouchPedals, TheMouseIsAPointerToo) {
     Input::Script().SetMousePosition(Centre("GasPedal"));
     Input::Script().SetMouseButton(0, true);
     Frames(60);
     EXPECT_GT(car_->speed(), 10.0f);
     Input::Script().SetMouseButton(0, false);
     Frames(2);
-    EXPECT_EQ(car_->gasInput, 0.0f);
+    EXPECT_EQ(car_->controls().throttle, 0.0f);
 }
 
-TEST_F(TouchControls, HidingTheControlsReleasesAHeldPedal) {
+TEST_F(TouchPedals, HidingTheControlsReleasesAHeldPedal) {
     Input::Script().BeginTouch(0, Centre("GasPedal"));
     Frames(5);
-    ASSERT_TRUE(PlayerCar::touch().gas);
+    auto* gas = GameObject::Find("GasPedal")->GetComponent<TouchPedal>();
+    ASSERT_TRUE(gas->held());
     GameObject::Find("PlayerControllerUI")->SetActive(false);  // the pause panel does this
-    EXPECT_FALSE(PlayerCar::touch().gas);
+    EXPECT_FALSE(gas->held());
 }
 
-TEST_F(TouchControls, EscapePausesAndEscapeAgainResumes) {
+TEST_F(TouchPedals, EscapePausesAndEscapeAgainResumes) {
     GameObject* panel = GameObject::Find("GameUI")->transform()->Find("PausePanel")->gameObject();
     auto tap = [&] {
         Input::Script().PressKey(KeyCode::Escape);

@@ -1,0 +1,102 @@
+#pragma once
+// What a race announces, as it happens. The race manager owns one channel per kind of moment
+// (RaceManager::events()); the HUD, panels, cameras, sound, the replay and the ads subscribe with the
+// component that listens and hold the Subscription as a member, so a destroyed listener is never called.
+//
+//   lapSub_ = RaceManager::instance->events().lapCompleted.Subscribe(this, [this](const LapCompleted& e) {
+//       ShowLap(e.racer->lap);
+//   });
+//
+// Events are delivered at once, inside the operation that caused them. A racer pointer in an event is
+// valid while the event is delivered; keep a Ref if it is needed later.
+#include <string>
+
+#include "platform/core/Signal.h"
+#include "race/RaceManager.h"
+
+namespace Brumo {
+
+class Statistics;
+
+// Every change of the race state, through RaceManager::SwitchRaceState.
+struct RaceStateChanged {
+    RaceManager::RaceState from;
+    RaceManager::RaceState to;
+};
+// A countdown number appears (3, 2, 1 with the defaults).
+struct CountdownTick {
+    int number;
+};
+// "GO!": the racers are released.
+struct RaceStarted {};
+// A racer completed a lap. `lapTime` is the lap's duration in seconds.
+struct LapCompleted {
+    Statistics* racer;
+    int lapsCompleted;
+    float lapTime;
+};
+// The player starts the last lap.
+struct FinalLapStarted {
+    Statistics* racer;
+};
+// A time checkpoint passed: seconds added to the racer's clock.
+struct CheckpointPassed {
+    Statistics* racer;
+    float timeAdded;
+};
+// A speed trap's reading, in whole miles per hour.
+struct SpeedTrapPassed {
+    Statistics* racer;
+    int mph;
+};
+// A racer leaves the race before its finish: out of time (checkpoints), last at a lap's end (lap
+// knock-out), or last when the elimination timer ran out.
+struct RacerKnockedOut {
+    enum class Why { TimedOut, KnockedOut, Eliminated };
+    Statistics* racer;
+    Why why;
+};
+// A racer was put back on the route.
+struct RacerRespawned {
+    GameObject* racer;
+};
+// A racer crossed the line for the last time; `position` is its place in the order of finishing.
+struct RacerFinished {
+    Statistics* racer;
+    int position;
+};
+// A racer's best lap improved; `trackRecord` when it also beat the best time stored for the track.
+struct NewBestLap {
+    Statistics* racer;
+    float time;
+    bool trackRecord;
+};
+// The player's race ended: the position that counted, the mission result and the currency paid.
+struct RaceCompleted {
+    int position;
+    bool missionPassed;
+    int reward;
+};
+// A short centre-screen message ("Final Lap!", "Blue knocked out.", "+ 00:15:00"), shown for `seconds`.
+struct RaceMessage {
+    std::string text;
+    float seconds;
+};
+
+struct RaceEvents {
+    Signal<RaceStateChanged> stateChanged;
+    Signal<CountdownTick> countdown;
+    Signal<RaceStarted> started;
+    Signal<LapCompleted> lapCompleted;
+    Signal<FinalLapStarted> finalLap;
+    Signal<CheckpointPassed> checkpoint;
+    Signal<SpeedTrapPassed> speedTrap;
+    Signal<RacerKnockedOut> knockedOut;
+    Signal<RacerRespawned> respawned;
+    Signal<RacerFinished> finished;
+    Signal<NewBestLap> bestLap;
+    Signal<RaceCompleted> completed;
+    Signal<RaceMessage> message;
+};
+
+}  // namespace Brumo

@@ -1,0 +1,40 @@
+#include "race/rules/RaceRules.h"
+
+#include <array>
+
+#include "platform/core/Log.h"
+#include "race/Statistics.h"
+
+namespace Brumo {
+
+namespace {
+constexpr size_t kMaxTypes = 16;
+std::array<const RaceRules*, kMaxTypes>& Table() {
+    static std::array<const RaceRules*, kMaxTypes> table{};
+    return table;
+}
+}  // namespace
+
+bool rules_detail::Register(RaceManager::RaceType type, const RaceRules& rules) {
+    auto i = static_cast<size_t>(type);
+    if (i < kMaxTypes) Table()[i] = &rules;
+    return true;
+}
+
+const RaceRules& RaceRules::For(RaceManager::RaceType type) {
+    auto i = static_cast<size_t>(type);
+    if (i < kMaxTypes && Table()[i]) return *Table()[i];
+    Log::Error("Race type {} is unknown; the race runs as a circuit", static_cast<int>(type));
+    return *Table()[static_cast<size_t>(RaceManager::RaceType::Circuit)];
+}
+
+bool RaceRules::HeadlessRunOver(const RaceManager& rm) const {
+    using RaceState = RaceManager::RaceState;
+    if (!rm.raceStarted) return false;
+    if (rm._raceState != RaceState::Complete && rm._raceState != RaceState::KnockedOut) return false;
+    for (Statistics* s : FindObjectsOfType<Statistics>())
+        if (!s->finishedRace && !s->knockedOut) return false;
+    return true;
+}
+
+}  // namespace Brumo

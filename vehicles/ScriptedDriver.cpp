@@ -1,0 +1,3 @@
+#include "vehicles/ScriptedDriver.h"
+
+RL_COMPONENT(ScriptedDriver, "ScriptedDriver");
