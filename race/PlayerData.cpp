@@ -1,56 +1,69 @@
 #include "race/PlayerData.h"
 
-#include "platform/prefs/PrefKeys.h"
+#include <algorithm>
+#include <limits>
+
 #include "platform/core/Log.h"
 #include "platform/data/Registry.h"
+#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 
 namespace Brumo {
 
 RL_COMPONENT(PlayerData, "PlayerData");
 
-using PrefKeys::Currency;
-using PrefKeys::TotalCurrency;
+constexpr const auto& kCurrency = PrefKeys::Currency;
+constexpr const auto& kTotal = PrefKeys::TotalCurrency;
+
+int32_t PlayerData::SaturatingAdd(int32_t a, int64_t b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    const int64_t held = std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max());
+    if (held != sum) Log::Warning("Currency {} + {} is out of range; it stays at {}", a, b, held);
+    return static_cast<int32_t>(held);
+}
+
+int32_t PlayerData::Currency() {
+    int32_t stored = Prefs::GetInt(kCurrency.name, startingCurrency);
+    if (stored < 0) {
+        Log::Warning("Stored currency {} is negative; it counts as 0", stored);
+        return 0;
+    }
+    return stored;
+}
+
+int32_t PlayerData::TotalCurrency() {
+    const int32_t currency = Currency();
+    const int32_t stored = Prefs::GetInt(kTotal.name, currency);
+    return stored < 0 ? currency : stored;
+}
 
 void PlayerData::LoadCurrency() {
-    if (!Prefs::HasKey(Currency.name)) {
-        ClearData();
-        return;
-    }
-    currency = Prefs::GetInt(Currency.name, currency);
-    // The total is loaded with the currency: an account that only ever deducted would otherwise write
-    // the never-loaded 0 over the stored lifetime total.
-    totalCurrency = Prefs::GetInt(TotalCurrency.name, currency);
+    if (!Prefs::HasKey(kCurrency.name)) ClearData();
 }
 
 void PlayerData::AddCurrency(int32_t amount, bool addTotalAmount) {
-    currency = Prefs::GetInt(Currency.name, currency);
-    int32_t total = Prefs::GetInt(TotalCurrency.name, currency);
-    currency += amount;
-    totalCurrency = addTotalAmount ? total + amount : total;
-    SaveCurrency();
+    const int32_t currency = Currency();
+    const int32_t total = TotalCurrency();
+    Save(SaturatingAdd(currency, amount), addTotalAmount ? SaturatingAdd(total, amount) : total);
 }
 
 void PlayerData::DeductCurrency(int32_t amount) {
-    currency = Prefs::GetInt(Currency.name, currency);
-    totalCurrency = Prefs::GetInt(TotalCurrency.name, totalCurrency);
-    if (currency > 0) currency -= amount;
-    SaveCurrency();
+    int32_t currency = Currency();
+    if (currency > 0) currency = SaturatingAdd(currency, -static_cast<int64_t>(amount));
+    Save(currency, TotalCurrency());
 }
 
-void PlayerData::SaveCurrency() {
-    Prefs::SetInt(Currency.name, currency);
-    Prefs::SetInt(TotalCurrency.name, totalCurrency);
+void PlayerData::Save(int32_t currency, int32_t total) {
+    Prefs::SetInt(kCurrency.name, currency);
+    Prefs::SetInt(kTotal.name, total);
 }
 
 void PlayerData::ClearData() {
     // A first start used to empty the whole store here, taking the privacy answer and the level mode
     // written earlier in the same run with it. Only the account itself is reset.
-    Prefs::DeleteKey(Currency.name);
-    Prefs::DeleteKey(TotalCurrency.name);
-    currency = startingCurrency;
-    totalCurrency = startingCurrency;
-    SaveCurrency();
+    Prefs::DeleteKey(kCurrency.name);
+    Prefs::DeleteKey(kTotal.name);
+    Save(startingCurrency, startingCurrency);
     Log::Info("Player data has been reset.");
 }
 

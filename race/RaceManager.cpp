@@ -443,7 +443,9 @@ void RaceManager::EndRace(int rank) {
 
     const int track = CurrentTrackIndex();
     if (rank == 1) {
-        int count = Prefs::HasKey(PrefKeys::FirstPosCount.name) ? Prefs::GetInt(PrefKeys::FirstPosCount.name) + 1 : 1;
+        // A counter near the integer limit stays there instead of wrapping negative.
+        const int stored = Prefs::GetInt(PrefKeys::FirstPosCount.name);
+        int count = Prefs::HasKey(PrefKeys::FirstPosCount.name) ? PlayerData::SaturatingAdd(std::max(stored, 0), 1) : 1;
         Prefs::SetInt(PrefKeys::FirstPosCount.name, count);
         if (count == 40) Log::Info("rank 1");
     }
@@ -666,7 +668,7 @@ void RaceManager::WriteReport() {
     if (rules().EndlessLaps()) rep["stopped_after_laps"] = totalLaps;
     rep["player"] = {{"mission_passed", MissionBool},
                      {"reward", lastRewardCurrency},
-                     {"currency", Prefs::GetInt(PrefKeys::Currency.name, PlayerData::currency)}};
+                     {"currency", PlayerData::Currency()}};
 }
 
 }  // namespace Brumo

@@ -94,19 +94,22 @@ TEST_F(PreferencesTest, CurrencyArithmetic) {
          300, 2000},
         {"deduct with the account never loaded reads the store first", 500, 2000, [] { PlayerData::DeductCurrency(200); },
          300, 2000},
+        {"a deduct past zero stops at zero", 30, 100, [] { PlayerData::DeductCurrency(200); }, 0, 100},
+        {"a reward near the integer limit saturates instead of wrapping", 2147483000, 2147483600,
+         [] { PlayerData::AddCurrency(1000, true); }, 2147483647, 2147483647},
+        {"a negative stored currency counts as 0", -40, 10, [] { PlayerData::AddCurrency(250, false); }, 250, 10},
+        {"an ad payout on the limit keeps it", 2147483647, 5, [] { PlayerData::AddCurrency(250, false); }, 2147483647, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Prefs::DeleteAll();
-        PlayerData::currency = 0;
-        PlayerData::totalCurrency = 0;
         if (c.currency) Prefs::SetInt("Currency", *c.currency);
         if (c.total) Prefs::SetInt("TotalCurrency", *c.total);
         c.act();
         EXPECT_EQ(Prefs::GetInt("Currency", -1), c.currencyAfter);
         EXPECT_EQ(Prefs::GetInt("TotalCurrency", -1), c.totalAfter);
-        EXPECT_EQ(PlayerData::currency, c.currencyAfter);
-        EXPECT_EQ(PlayerData::totalCurrency, c.totalAfter);
+        EXPECT_EQ(PlayerData::Currency(), c.currencyAfter);
+        EXPECT_EQ(PlayerData::TotalCurrency(), c.totalAfter);
     }
 }
 
@@ -114,7 +117,6 @@ TEST_F(PreferencesTest, FirstStartResetsTheAccountButKeepsEverythingElse) {
     Prefs::SetInt("Privacy", 1);
     Prefs::SetString("_mode", "mode_2");
     Prefs::SetInt("levelLocking", 3);
-    PlayerData::currency = 999;
     LogCapture log;
     PlayerData::LoadCurrency();
     EXPECT_TRUE(log.Contains("Player data has been reset."));
@@ -128,8 +130,9 @@ TEST_F(PreferencesTest, FirstStartResetsTheAccountButKeepsEverythingElse) {
     Prefs::SetInt("Currency", 70);
     Prefs::SetInt("TotalCurrency", 90);
     PlayerData::LoadCurrency();
-    EXPECT_EQ(PlayerData::currency, 70);
-    EXPECT_EQ(PlayerData::totalCurrency, 90);
+    EXPECT_EQ(PlayerData::Currency(), 70);
+    EXPECT_EQ(PlayerData::TotalCurrency(), 90);
+    EXPECT_EQ(Prefs::GetInt("Currency"), 70) << "loading changes nothing stored";
 }
 
 TEST_F(PreferencesTest, UnlockStoresOne) {

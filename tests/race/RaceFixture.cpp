@@ -57,8 +57,6 @@ void RaceTest::SetUp() {
     prefsDir_ = dir;
     ASSERT_TRUE(Prefs::Open(prefsDir_ + "/prefs.db"));
     layout_ = TrackLayout{};
-    Brumo::PlayerData::currency = 0;
-    Brumo::PlayerData::totalCurrency = 0;
     engine_ = std::make_unique<Engine>();
     engine_->SetBuildList({"Track"});
 }
