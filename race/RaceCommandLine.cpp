@@ -2,10 +2,14 @@
 // the preference keys the menu's Play writes, so the track scene that loads next reads them exactly as it
 // reads a race started from the menu.
 #include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/prefs/PrefKeys.h"
 #include "platform/app/App.h"
+#include "platform/data/Resources.h"
 #include "platform/prefs/Prefs.h"
 #include "race/DataLoader.h"
 
@@ -24,9 +28,38 @@ bool ParseCount(const std::string& text, int lo, int hi, int& out) {
     }
 }
 
-int ApplyRaceOptions(Engine&, AppOptions& o) {
+// Whether a scene file holds a race manager anywhere in its objects.
+bool HoldsRaceManager(const std::string& scene) {
+    std::optional<std::string> text = Resources::ReadFile("scenes/" + scene + ".json");
+    if (!text) return false;
+    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+    if (doc.is_discarded()) return false;
+    // Breadth-first over the objects and their children: no recursion that a deep file could drive.
+    std::vector<const nlohmann::json*> todo{&doc};
+    while (!todo.empty()) {
+        const nlohmann::json* j = todo.back();
+        todo.pop_back();
+        if (j->is_object()) {
+            if (auto t = j->find("type"); t != j->end() && t->is_string() && *t == "RaceManager") return true;
+            for (const auto& [key, value] : j->items())
+                if (value.is_structured()) todo.push_back(&value);
+        } else if (j->is_array()) {
+            for (const auto& value : *j) todo.push_back(&value);
+        }
+    }
+    return false;
+}
+
+int ApplyRaceOptions(Engine& engine, AppOptions& o) {
     auto given = [&](const char* name) { return o.extra.count(name) != 0; };
     if (!given("race") && !given("laps") && !given("opponents") && !given("difficulty")) return 0;
+
+    const std::string scene = App::StartSceneName(engine, o);
+    if (!scene.empty() && !HoldsRaceManager(scene)) {
+        std::fprintf(stderr, "rampline: the race options need a race track; scene \"%s\" has no race manager "
+                             "(see --list-scenes)\n", scene.c_str());
+        return 2;
+    }
 
     if (given("race")) {
         const std::string& type = o.extra["race"];

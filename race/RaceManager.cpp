@@ -165,6 +165,8 @@ void RaceManager::OnDestroy() {
 
 void RaceManager::Start() {
     RaceSetup s = Setup();
+    askedRacers_ = s.totalRacers;
+    askedLaps_ = s.totalLaps;
     ConfigureForRaceType(s);
     Apply(s);
     // The time trial's music waits for the start it makes itself; the sound manager comes later.
@@ -212,6 +214,10 @@ void RaceManager::SpawnRacers() {
     RaceSetup s = Setup();
     ClampToGrid(s, static_cast<int>(spawnpoints.size()));
     Apply(s);
+    // When the grid or the race type decides otherwise than what was asked, say once what is used.
+    if (s.totalRacers != askedRacers_ || s.totalLaps != askedLaps_)
+        Log::Info("{} on {} spawn points: racing {} racers over {} laps ({} racers and {} laps were asked for)",
+                  RaceTypeName(_raceType), spawnpoints.size(), s.totalRacers, s.totalLaps, askedRacers_, askedLaps_);
 
     if (_playerSpawnPosition == PlayerSpawnPosition::Randomized)
         playerStartRank = Random::Global().Range(1, totalRacers);  // the last slot is never drawn

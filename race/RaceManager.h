@@ -255,6 +255,8 @@ private:
 
     RaceState stateBeforePause_ = RaceState::Racing;
     int finishedRacers_ = 0;
+    int askedRacers_ = 0;  // racers and laps before the race type and the grid had their say
+    int askedLaps_ = 0;
     bool rewardsPaid_ = false;
     bool quitRequested_ = false;
 };

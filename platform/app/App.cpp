@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app/PrefsSystem.h"
+#include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/data/Registry.h"
@@ -64,6 +65,16 @@ void App::SetBeforeRun(std::function<int(Engine&, AppOptions&)> hook) { State().
 void App::SetDefaultScene(const std::string& scene) { State().defaultScene = scene; }
 void App::SetWindowRunner(std::function<int(Engine&, const AppOptions&)> r) { State().windowRunner = std::move(r); }
 
+std::string App::StartSceneName(const Engine& engine, const AppOptions& o) {
+    const std::string scene = o.scene.empty() ? State().defaultScene : o.scene;
+    if (scene.empty()) return engine.buildList().empty() ? std::string() : engine.buildList().front();
+    if (std::all_of(scene.begin(), scene.end(), ::isdigit)) {
+        size_t i = scene.size() <= 9 ? std::stoul(scene) : engine.buildList().size();
+        return i < engine.buildList().size() ? engine.buildList()[i] : std::string();
+    }
+    return engine.BuildIndexOf(scene) >= 0 ? scene : std::string();
+}
+
 int App::ResolveScene(const Engine& engine, const std::string& scene) {
     if (!scene.empty() && std::all_of(scene.begin(), scene.end(), ::isdigit)) {
         int i = std::stoi(scene);
@@ -80,7 +91,14 @@ std::string App::RunHeadless(Engine& engine, const AppOptions& o, double wallSta
     constexpr double kFrame = 1.0 / 60.0;
     double seconds = o.seconds >= 0 ? o.seconds : 10.0;
     int64_t frames = o.frames >= 0 ? o.frames : static_cast<int64_t>(seconds * 60.0 + 0.5);
-    for (int64_t i = 0; i < frames && !engine.quitRequested(); ++i) engine.Frame(kFrame);
+    std::vector<double> cpuMs;
+    for (int64_t i = 0; i < frames && !engine.quitRequested(); ++i) {
+        const double t0 = o.stats ? WallNow() : 0.0;
+        engine.Frame(kFrame);
+        if (o.stats) cpuMs.push_back((WallNow() - t0) * 1000.0);
+    }
+    // The figures come before the JSON line, which stays the last line of the run.
+    if (o.stats) Window::PrintFrameTimes(cpuMs);
     nlohmann::json out = engine.report();
     out["scene"] = engine.activeScene().name;
     out["frames"] = engine.frameCount();
@@ -171,6 +189,16 @@ int App::Main(int argc, char** argv) {
             Usage(stderr);
             return 2;
         }
+    }
+
+    // Options that cannot work together are refused rather than one of them silently ignored.
+    if (o.headless && !o.screenshot.empty()) {
+        std::fprintf(stderr, "rampline: --screenshot needs a window; it cannot be used with --headless\n");
+        return 2;
+    }
+    if (o.seconds >= 0 && o.frames >= 0) {
+        std::fprintf(stderr, "rampline: give the run's length once: --seconds or --frames, not both\n");
+        return 2;
     }
 
     if (listComponents) {

@@ -34,6 +34,9 @@ void AddGameOption(const std::string& name, const std::string& help);
 void SetBeforeRun(std::function<int(Engine&, AppOptions&)> hook);
 // The scene to load when --scene is not given.
 void SetDefaultScene(const std::string& scene);
+// The scene a run starts in: --scene as a name (an index is looked up in the build list), else the
+// default scene; empty when it names no scene.
+std::string StartSceneName(const Engine& engine, const AppOptions& options);
 // A windowed frame loop, provided by the window backend. Returns the exit code.
 void SetWindowRunner(std::function<int(Engine&, const AppOptions&)> runner);
 // Parses the command line, sets up the engine and runs. Returns the process exit code.

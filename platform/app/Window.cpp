@@ -66,6 +66,12 @@ void ShutdownWindow(SDL_GLContext ctx) {
 [[maybe_unused]] const bool g_registered = (App::SetWindowRunner(&Window::Run), true);
 }  // namespace
 
+void Window::PrintFrameTimes(const std::vector<double>& ms) {
+    double median = 0, p99 = 0;
+    FrameTimeFigures(ms, median, p99);
+    std::printf("frame time (CPU): median %.2f ms, 99th percentile %.2f ms over %zu frames\n", median, p99, ms.size());
+}
+
 void Window::FrameTimeFigures(std::vector<double> ms, double& median, double& p99) {
     median = p99 = 0;
     if (ms.empty()) return;
@@ -187,20 +193,17 @@ int Window::Run(Engine& engine, const AppOptions& options) {
         double t0 = Now();
         engine.Frame(dt);
         cpuMs.push_back((Now() - t0) * 1000.0);
-        if (screenshot && engine.time() + 1e-9 >= options.screenshotAt) {
+        // Counted on the unscaled clock: a result panel stops game time, and the finish panel must be
+        // capturable too.
+        if (screenshot && engine.unscaledTime() + 1e-9 >= options.screenshotAt) {
             wrote = RenderSystem::Get()->CaptureNow(options.screenshot);
-            if (wrote) std::fprintf(stderr, "rampline: wrote %s at game time %.2f s\n", options.screenshot.c_str(), engine.time());
+            if (wrote) std::fprintf(stderr, "rampline: wrote %s at %.2f s\n", options.screenshot.c_str(), engine.unscaledTime());
             else rc = 1;
             engine.RequestQuit();
         }
         SDL_GL_SwapWindow(g_window);
     }
-    if (options.stats) {
-        double median = 0, p99 = 0;
-        FrameTimeFigures(cpuMs, median, p99);
-        std::printf("frame time (CPU): median %.2f ms, 99th percentile %.2f ms over %zu frames\n", median, p99,
-                    cpuMs.size());
-    }
+    if (options.stats) PrintFrameTimes(cpuMs);
     // The GL objects go before the context does.
     RenderSystem::Get()->SetBackend(nullptr);
     AudioSystem::Get()->SetBackend(nullptr);

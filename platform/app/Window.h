@@ -16,5 +16,7 @@ namespace Window {
 int Run(Engine& engine, const AppOptions& options);
 // Median and 99th percentile (nearest rank) of frame times in milliseconds; 0 for none.
 void FrameTimeFigures(std::vector<double> ms, double& median, double& p99);
+// Prints the median and 99th percentile of per-frame CPU times (ms) on one line of stdout.
+void PrintFrameTimes(const std::vector<double>& ms);
 bool displayAvailable();
 }  // namespace Window
