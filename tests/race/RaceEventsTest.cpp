@@ -73,19 +73,11 @@ RL_COMPONENT(Listener, "RaceEventsTest.Listener");
 
 class RaceEventsTest : public RaceTest {
 public:
+    // The player starts in the first grid slot.
     void Field(float playerSpeed, std::vector<float> opponents, json manager) {
-        WriteRacer("Player", playerSpeed, "You");
-        json cars = json::array();
-        for (size_t k = 0; k < opponents.size(); ++k) {
-            std::string name = "Opp" + std::to_string(k + 1);
-            WriteRacer(name, opponents[k]);
-            cars.push_back("PlayerVehicles/" + name);
-        }
-        json m = {{"totalRacers", static_cast<int>(opponents.size()) + 1}, {"opponentCars", cars},
-                  {"_aiSpawnType", "Order"}, {"assignAiRacerNames", false}, {"_playerSpawnPosition", "Selected"},
-                  {"playerStartRank", 1}};
-        for (auto it = manager.begin(); it != manager.end(); ++it) m[it.key()] = it.value();
-        WriteTrack(layout_, m);
+        manager["_playerSpawnPosition"] = "Selected";
+        manager["playerStartRank"] = 1;
+        RaceTest::Field(playerSpeed, opponents, manager);
     }
     // Loads the track with `log` listening from the race manager's creation on.
     void LoadListening(EventLog& log) {

@@ -70,6 +70,20 @@ void RaceTest::TearDown() {
     std::filesystem::remove_all(prefsDir_);
 }
 
+void RaceTest::Field(float playerSpeed, const std::vector<float>& opponents, const json& manager) {
+    WriteRacer("Player", playerSpeed);
+    json cars = json::array();
+    for (size_t k = 0; k < opponents.size(); ++k) {
+        std::string name = "Opp" + std::to_string(k + 1);
+        WriteRacer(name, opponents[k]);
+        cars.push_back("PlayerVehicles/" + name);
+    }
+    json m = {{"totalRacers", static_cast<int>(opponents.size()) + 1}, {"opponentCars", cars},
+              {"_aiSpawnType", "Order"}, {"assignAiRacerNames", false}};
+    for (auto it = manager.begin(); it != manager.end(); ++it) m[it.key()] = it.value();
+    WriteTrack(layout_, m);
+}
+
 void RaceTest::Write(const std::string& rel, const std::string& text) {
     auto p = root_ / rel;
     std::filesystem::create_directories(p.parent_path());

@@ -86,6 +86,9 @@ public:
     void WriteRacer(const std::string& name, float speed, const std::string& racerName = "");
     // The track scene "Track" with a RaceManager configured by `manager` (fields merged over the defaults).
     void WriteTrack(const TrackLayout& layout, const nlohmann::json& manager);
+    // A field on the track: the player ("Player") plus opponents "Opp1", "Opp2", ... at the given speeds,
+    // spawned in that order, keeping their own names; `manager` fields go over those.
+    void Field(float playerSpeed, const std::vector<float>& opponents, const nlohmann::json& manager);
     // Loads "Track" and runs its first frame, in which the race spawns its racers.
     void LoadTrack();
     void Frames(int n) { engine_->RunFrames(n, 1.0 / 60.0); }

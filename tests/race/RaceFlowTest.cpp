@@ -25,19 +25,11 @@ json Rewards() {
 
 class RaceFlowTest : public RaceTest {
 public:
-    // Player plus opponents at the given speeds; the player starts in slot 1.
+    // Player plus opponents at the given speeds, racing for the rewards above.
     void Field(float playerSpeed, std::vector<float> opponents, json manager = json::object()) {
-        WriteRacer("Player", playerSpeed);
-        json cars = json::array();
-        for (size_t k = 0; k < opponents.size(); ++k) {
-            std::string name = "Opp" + std::to_string(k + 1);
-            WriteRacer(name, opponents[k]);
-            cars.push_back("PlayerVehicles/" + name);
-        }
-        json m = {{"totalRacers", static_cast<int>(opponents.size()) + 1}, {"opponentCars", cars},
-                  {"_aiSpawnType", "Order"}, {"assignAiRacerNames", false}, {"raceRewards", Rewards()}};
+        json m = {{"raceRewards", Rewards()}};
         for (auto it = manager.begin(); it != manager.end(); ++it) m[it.key()] = it.value();
-        WriteTrack(layout_, m);
+        RaceTest::Field(playerSpeed, opponents, m);
     }
 };
 
