@@ -155,8 +155,12 @@ Component* Engine::Attach(GameObject& go, std::unique_ptr<Component> c, uint8_t 
     raw->hooks_ = hooks;
     raw->type_ = type;
     raw->seq_ = nextSeq_++;
+    raw->classId_ = component_types::ClassIdOf(typeid(*raw));
     go.components_.push_back(std::move(c));
+    ++go.componentsVersion_;
     allComponents_.push_back(raw);
+    if (byClass_.size() <= raw->classId_) byClass_.resize(raw->classId_ + 1);
+    byClass_[raw->classId_].push_back(raw);
     if (go.activeInHierarchy_) {
         raw->awoken_ = true;
         raw->Awake();
@@ -278,7 +282,7 @@ void Engine::DiscardStaged(const std::vector<GameObject*>& roots) {
         if (Transform* p = r->transform_.parent_) std::erase(p->children_, &r->transform_);
         r->transform_.parent_ = nullptr;
     }
-    std::erase_if(allComponents_, [](Component* c) { return c->destroyed_; });
+    ForgetDestroyedComponents();
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
 }
 
@@ -327,6 +331,7 @@ void Engine::DestroyNow(GameObject* go) {
     for (Transform* t : all) {
         GameObject* o = t->owner_;
         o->destroyed_ = true;
+        ++o->componentsVersion_;
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             if (c->destroyed_) continue;
@@ -344,6 +349,7 @@ void Engine::DestroyComponentNow(Component* c) {
     c->enabled_ = false;
     RefreshLive(*c);
     c->destroyed_ = true;
+    ++c->gameObject_->componentsVersion_;
     if (c->awoken_) c->OnDestroy();
     listsDirty_ = true;
     componentDestroyed_ = true;
@@ -361,7 +367,7 @@ void Engine::FlushDestroys() {
     if (!listsDirty_) return;
     CompactLists();
     std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(allComponents_, [](Component* c) { return c->destroyed_; });
+    ForgetDestroyedComponents();
     if (componentDestroyed_) {
         componentDestroyed_ = false;
         for (auto& o : objects_) {
@@ -370,6 +376,11 @@ void Engine::FlushDestroys() {
         }
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+}
+
+void Engine::ForgetDestroyedComponents() {
+    std::erase_if(allComponents_, [](Component* c) { return c->destroyed_; });
+    for (auto& list : byClass_) std::erase_if(list, [](Component* c) { return c->destroyed_; });
 }
 
 void Engine::DontDestroyOnLoad(GameObject* go) {
