@@ -81,6 +81,7 @@ std::string App::RunHeadless(Engine& engine, const AppOptions& o, double wallSta
     double seconds = o.seconds >= 0 ? o.seconds : 10.0;
     int64_t frames = o.frames >= 0 ? o.frames : static_cast<int64_t>(seconds * 60.0 + 0.5);
     for (int64_t i = 0; i < frames && !engine.quitRequested(); ++i) engine.Frame(kFrame);
+    engine.WriteReports();
     nlohmann::json out = engine.report();
     out["scene"] = engine.activeScene().name;
     out["frames"] = engine.frameCount();

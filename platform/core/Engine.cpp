@@ -19,6 +19,7 @@ Engine::~Engine() {
 void Engine::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    reportWriters_.clear();  // nobody reads the report once the engine shuts down
     for (Component* c : allComponents_)
         if (c->live_) c->OnApplicationQuit();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ApplicationQuit();
@@ -335,6 +336,7 @@ void Engine::DestroyNow(GameObject* go) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             if (c->destroyed_) continue;
+            if (!reportWriters_.empty()) WriteReportOf(c);
             c->destroyed_ = true;
             if (c->awoken_) c->OnDestroy();
         }
@@ -348,6 +350,7 @@ void Engine::DestroyComponentNow(Component* c) {
     if (c->destroyed_) return;
     c->enabled_ = false;
     RefreshLive(*c);
+    if (!reportWriters_.empty()) WriteReportOf(c);
     c->destroyed_ = true;
     ++c->gameObject_->componentsVersion_;
     if (c->awoken_) c->OnDestroy();
@@ -505,6 +508,22 @@ std::vector<GameObject*> Engine::RootObjects() const {
     }
     out.insert(out.end(), persistent.begin(), persistent.end());
     return out;
+}
+
+void Engine::WriteReports() {
+    auto writers = std::move(reportWriters_);
+    reportWriters_.clear();
+    for (auto& w : writers) w.write();
+}
+
+void Engine::WriteReportOf(const Component* owner) {
+    for (size_t i = 0; i < reportWriters_.size(); ++i)
+        if (reportWriters_[i].owner == owner) {
+            auto w = std::move(reportWriters_[i]);
+            reportWriters_.erase(reportWriters_.begin() + static_cast<long>(i));
+            w.write();
+            return;
+        }
 }
 
 nlohmann::json& Engine::report() {

@@ -176,6 +176,15 @@ public:
 
     // ---- what a headless run prints: components add their keys here
     nlohmann::json& report();
+    // A component whose keys are costly to build writes them once, when the run ends: `write` is called by
+    // WriteReports (the headless runner, just before it prints) or when the owner is destroyed before that.
+    // Registering again for the same owner changes nothing, so a hook may ask every frame.
+    template <class F> void WriteReportAtEnd(Component* owner, F&& write) {
+        for (const ReportWriter& w : reportWriters_)
+            if (w.owner == owner) return;
+        reportWriters_.push_back({owner, std::function<void()>(std::forward<F>(write))});
+    }
+    void WriteReports();
     Random random;
 
     // ---- used by Component, GameObject and the data loader
@@ -224,6 +233,11 @@ private:
         Ref<Component> comp;
         double due;
     };
+    struct ReportWriter {
+        const Component* owner;
+        std::function<void()> write;
+    };
+    void WriteReportOf(const Component* owner);
     struct PendingLoad {
         int buildIndex = -1;
         std::shared_ptr<AsyncOperation> op;
@@ -278,6 +292,7 @@ private:
     std::vector<std::string> buildList_;
     std::unique_ptr<PendingLoad> pendingLoad_;
     std::unique_ptr<nlohmann::json> report_;
+    std::vector<ReportWriter> reportWriters_;
     SceneInfo activeScene_;
     uint64_t nextSeq_ = 1, nextRoutine_ = 1, nextInvoke_ = 1;
     int nextSceneHandle_ = 1;
