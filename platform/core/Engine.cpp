@@ -282,6 +282,7 @@ void Engine::DiscardStaged(const std::vector<GameObject*>& roots) {
         }
         if (Transform* p = r->transform_.parent_) std::erase(p->children_, &r->transform_);
         r->transform_.parent_ = nullptr;
+        r->transform_.Changed();
     }
     ForgetDestroyedComponents();
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
@@ -343,6 +344,7 @@ void Engine::DestroyNow(GameObject* go) {
     }
     if (Transform* p = go->transform_.parent_) std::erase(p->children_, &go->transform_);
     go->transform_.parent_ = nullptr;
+    go->transform_.Changed();
     listsDirty_ = true;
 }
 
@@ -408,6 +410,7 @@ GameObject* Engine::CopyTree(GameObject* src, Transform* parent, std::map<const 
     dst->transform_.localPosition_ = src->transform_.localPosition_;
     dst->transform_.localRotation_ = src->transform_.localRotation_;
     dst->transform_.localScale_ = src->transform_.localScale_;
+    dst->transform_.Changed();
     for (auto& c : src->components_) {
         if (c->destroyed_) continue;
         if (!c->type_) {
@@ -439,6 +442,7 @@ GameObject* Engine::Instantiate(GameObject* original, Transform* parent) {
         root->transform_.localRotation_ = original->transform_.rotation();
         root->transform_.localScale_ = original->transform_.lossyScale();
     }
+    root->transform_.Changed();
     ActivateStaged({root}, parent ? parent->owner_->scene_ : activeScene_.handle);
     return root;
 }
