@@ -422,8 +422,8 @@ void RaceManager::FixedUpdate() {
 }
 
 void RaceManager::LateUpdate() {
-    // Only a headless run prints the report; a windowed race does not pay for it.
-    if (App::Options().headless) WriteReport();
+    // Only a headless run prints the report, and it is built once, as the run ends.
+    if (App::Options().headless) Engine::current()->WriteReportAtEnd(this, [this] { WriteReport(); });
     if (!quitRequested_ && App::Options().headless && RaceIsOver()) {
         // A headless race ends with the race: every racer finished or out, the results reached.
         quitRequested_ = true;

@@ -65,9 +65,8 @@ bool RouteFollower::NextTarget(Vec3& target, float& speedKmh) {
     constexpr float kWindow = 30;  // metres of route over which each bend is measured
     float speed = cruiseSpeed;
     for (float d = 0; d <= planAhead; d += 10) {
-        Vec3 a = c->GetRoutePoint(tracker->progressDistance + d).direction;
-        Vec3 b = c->GetRoutePoint(tracker->progressDistance + d + kWindow).direction;
-        float bend = SpeedForBend(Vec3::Angle(a, b), kWindow, lateralGrip, cruiseSpeed, cornerSpeed);
+        float turn = c->BendAngle(tracker->progressDistance + d, kWindow);
+        float bend = SpeedForBend(turn, kWindow, lateralGrip, cruiseSpeed, cornerSpeed);
         speed = std::min(speed, SpeedBefore(bend, d, braking));
     }
     speedKmh = speed * pace_ * difficultyPace_;

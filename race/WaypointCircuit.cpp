@@ -41,6 +41,7 @@ void WaypointCircuit::CachePositionsAndDistances() {
     const auto& items = waypointList.items;
     numPoints = static_cast<int>(items.size());
     length_ = 0;
+    bendTables_.clear();
     CacheLoop(
         items.size(),
         [&](size_t k) -> std::optional<Vec3> {
@@ -53,6 +54,7 @@ void WaypointCircuit::CachePositionsAndDistances() {
 void WaypointCircuit::CachePositionsAndDistances(const std::vector<Vec3>& positions) {
     numPoints = static_cast<int>(positions.size());
     length_ = 0;
+    bendTables_.clear();
     CacheLoop(
         positions.size(), [&](size_t k) { return std::optional<Vec3>(positions[k]); }, points, distances);
 }
@@ -96,6 +98,34 @@ WaypointCircuit::RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
     Vec3 delta = p2 - p1;
     // Normalized() already gives zero for a difference no longer than 0.00001.
     return RoutePoint{p1, delta.Normalized()};
+}
+
+const WaypointCircuit::BendTable& WaypointCircuit::BendTableFor(float window) {
+    for (const BendTable& t : bendTables_)
+        if (t.window == window) return t;
+    BendTable& t = bendTables_.emplace_back();
+    t.window = window;
+    GetRoutePosition(0);  // sets length_
+    const float length = length_;
+    const size_t n = length > 0 ? static_cast<size_t>(std::max(1.0f, std::ceil(length))) : 1;
+    t.spacing = length > 0 ? length / static_cast<float>(n) : 1.0f;
+    t.degrees.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        float d = static_cast<float>(k) * t.spacing;
+        t.degrees[k] = Vec3::Angle(GetRoutePoint(d).direction, GetRoutePoint(d + window).direction);
+    }
+    return t;
+}
+
+float WaypointCircuit::BendAngle(float dist, float window) {
+    if (!HasRoute() || !std::isfinite(dist)) return 0.0f;
+    const BendTable& t = BendTableFor(window);
+    const size_t n = t.degrees.size();
+    float u = dist / t.spacing;
+    u -= std::floor(u / static_cast<float>(n)) * static_cast<float>(n);  // wrapped into [0, n]
+    size_t k = std::min(static_cast<size_t>(u), n - 1);
+    float f = Mathf::Clamp01(u - static_cast<float>(k));
+    return t.degrees[k] + (t.degrees[(k + 1) % n] - t.degrees[k]) * f;
 }
 
 Vec3 WaypointCircuit::CatmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float i) {

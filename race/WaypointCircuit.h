@@ -54,6 +54,10 @@ public:
     const std::vector<Ref<GameObject>>& Waypoints() const { return waypointList.items; }
 
     RoutePoint GetRoutePoint(float dist);
+    // Degrees the route turns between `dist` and `dist + window` (the angle between the route's directions
+    // there), read from a table sampled about every metre along the loop and interpolated between samples.
+    // The table for a window is built on its first query and dropped when the route is cached again.
+    float BendAngle(float dist, float window);
     Vec3 GetRoutePosition(float dist);
     static Vec3 CatmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float i);
     // Builds `points` and `distances` from the waypoints' current positions.
@@ -71,7 +75,14 @@ public:
     Vec3 P0, P1, P2, P3;
 
 private:
+    struct BendTable {
+        float window = 0;
+        float spacing = 1;            // metres between samples (the loop length over the sample count)
+        std::vector<float> degrees;   // one per sample, sample k at k * spacing
+    };
+    const BendTable& BendTableFor(float window);
     float length_ = 0;
+    std::vector<BendTable> bendTables_;
 };
 
 }  // namespace Brumo

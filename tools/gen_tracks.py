@@ -14,7 +14,8 @@ WaypointCircuit does):
   "IgnoreCollision", still hit them);
 - the finish line, a trigger tagged "FinishLine" 50 m before node 0, so that a racer's look-ahead target
   (20 m and more ahead of it) reaches node 0 only after the racer has crossed the line at the start;
-- a grid of 12 spawn points behind the line in two staggered columns;
+- a grid of 12 spawn points behind the line in two staggered columns (the benchmark track "BenchOval":
+  100 in three, so that races of up to 100 racers can be run and measured);
 - time checkpoints at a quarter, a half and three quarters of the loop and two speed traps on the
   straightest stretches, all triggers across the road;
 - the race manager with its data loader, the rank manager, a sun and an overview camera.
@@ -217,7 +218,7 @@ def box(name, pos, yaw, size, color, layer="Ground", trigger=False, tag=None, ex
     return obj
 
 
-def build(name, shape, start, laps=3, title=""):
+def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2):
     at, total = shape
     count = max(8, int(round(total / NODE_SPACING)))
     step = total / count
@@ -301,12 +302,14 @@ def build(name, shape, start, laps=3, title=""):
         d = d1
     objects.append({"name": "Barriers", "children": barriers})
 
-    # The grid behind the line: two staggered columns facing along the route.
+    # The grid behind the line: staggered columns facing along the route (two 7 m apart, or three 4.5 m
+    # apart); each slot 7 m behind the one before (3.5 m with three columns).
     spawns = []
-    for s in range(GRID_SLOTS):
-        dist = line - 10.0 - 7.0 * s
+    row = 7.0 if columns == 2 else 3.5
+    for s in range(slots):
+        dist = line - 10.0 - row * s
         p, f, r = route.frame(dist)
-        side = -3.5 if s % 2 == 0 else 3.5
+        side = (-3.5 if s % 2 == 0 else 3.5) if columns == 2 else (-4.5, 0.0, 4.5)[s % 3]
         pos = (p[0] + side * r[0], 0.5, p[2] + side * r[2])
         spawns.append({"name": "Spawnpoint%02d" % (s + 1), "position": r3(pos), "rotation": [0, round(route.yaw(dist), 3), 0]})
     objects.append({"name": "Spawnpoints", "id": "grid",
@@ -351,7 +354,7 @@ def build(name, shape, start, laps=3, title=""):
     objects.append({"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "intensity": 1.1}]})
     # Until the race cameras arrive, a chase camera follows the player's car; it starts behind the grid,
     # looking down it towards the line.
-    back = line - 10.0 - 7.0 * GRID_SLOTS - 35.0
+    back = line - 10.0 - row * slots - 35.0
     p, f, _ = route.frame(back)
     objects.append({"name": "ChaseCamera", "tag": "MainCamera", "position": r3((p[0], 14.0, p[2])),
                     "rotation": [18, round(route.yaw(back), 3), 0],
@@ -365,18 +368,20 @@ def build(name, shape, start, laps=3, title=""):
 
 
 TRACKS = [
-    # (scene name, shape, arc position of node 0, title)
-    ("SunsetOval", stadium(320, 85), 230.0, "Sunset Oval"),
-    ("CanyonLoop", polar(lambda t: 230 + 55 * math.cos(2 * t) + 25 * math.sin(3 * t)), 0.0, "Canyon Loop"),
-    ("HarbourCircuit", rounded_rectangle(520, 280, 55, chicane=(40, 160)), 0.0, "Harbour Circuit"),
+    # (scene name, shape, arc position of node 0, title, grid options)
+    ("SunsetOval", stadium(320, 85), 230.0, "Sunset Oval", {}),
+    ("CanyonLoop", polar(lambda t: 230 + 55 * math.cos(2 * t) + 25 * math.sin(3 * t)), 0.0, "Canyon Loop", {}),
+    ("HarbourCircuit", rounded_rectangle(520, 280, 55, chicane=(40, 160)), 0.0, "Harbour Circuit", {}),
+    # The benchmark track: a long oval whose first straight holds a grid of 100 (bench/race_throughput).
+    ("BenchOval", stadium(620, 110), 620.0, "Bench Oval", {"slots": 100, "columns": 3}),
 ]
 
 
 def main():
     check = "--check" in sys.argv[1:]
     stale = []
-    for name, shape, start, title in TRACKS:
-        scene, length = build(name, shape, start, title=title)
+    for name, shape, start, title, grid in TRACKS:
+        scene, length = build(name, shape, start, title=title, **grid)
         text = json.dumps(scene, indent=1) + "\n"
         path = os.path.join(SCENES, name + ".json")
         if check:

@@ -99,6 +99,7 @@ std::string App::RunHeadless(Engine& engine, const AppOptions& o, double wallSta
     }
     // The figures come before the JSON line, which stays the last line of the run.
     if (o.stats) Window::PrintFrameTimes(cpuMs);
+    engine.WriteReports();
     nlohmann::json out = engine.report();
     out["scene"] = engine.activeScene().name;
     out["frames"] = engine.frameCount();

@@ -2,6 +2,21 @@
 
 #include "platform/core/Engine.h"
 
+#include <typeindex>
+#include <unordered_map>
+
+int component_types::NewQueryId() {
+    static int next = 0;
+    return next++;
+}
+
+uint32_t component_types::ClassIdOf(const std::type_info& t) {
+    static std::unordered_map<std::type_index, uint32_t> ids;
+    auto [it, added] = ids.try_emplace(std::type_index(t), static_cast<uint32_t>(isA.size()));
+    if (added) isA.emplace_back();
+    return it->second;
+}
+
 Transform* Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name; }
 bool Component::CompareTag(std::string_view tag) const { return gameObject_->tag == tag; }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -25,6 +27,9 @@ public:
     const std::string& name() const;
     bool CompareTag(std::string_view tag) const;
     const ComponentType* type() const { return type_; }
+    // The engine's number for this component's concrete class (see component_types below).
+    uint32_t classId() const { return classId_; }
+    uint64_t creationOrder() const { return seq_; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -76,6 +81,7 @@ private:
     GameObject* gameObject_ = nullptr;
     const ComponentType* type_ = nullptr;
     uint64_t seq_ = 0;       // creation order; update lists are sorted by it
+    uint32_t classId_ = 0;   // concrete class, numbered when the first one is attached
     uint8_t hooks_ = 0;      // which of the per-frame hooks the type overrides
     uint8_t listed_ = 0;     // which update lists hold this component
     bool enabled_ = true;
@@ -94,3 +100,33 @@ constexpr uint8_t ComponentHooksOf() {
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) h |= Component::kLateUpdate;
     return h;
 }
+
+// Type lookups without string compares. Every concrete component class gets a small number when its first
+// instance is attached, every type asked for (GetComponent<T>, FindObjectsOfType<T>, interfaces such as
+// WillRenderHandler included) gets one on first use, and the answer to "is class C a T?" is worked out once
+// with a dynamic_cast and kept in a table. A lookup is then an index and a compare per component.
+namespace component_types {
+// [class id][queried type id]: 0 = not asked yet, 1 = is one, 2 = is not.
+inline std::vector<std::vector<uint8_t>> isA;
+int NewQueryId();
+uint32_t ClassIdOf(const std::type_info& t);  // numbers a class on first sight
+
+template <class T> int QueryId() {
+    static const int id = NewQueryId();
+    return id;
+}
+
+template <class T> bool Is(const Component* c) {
+    auto& row = isA[c->classId()];
+    const size_t q = static_cast<size_t>(QueryId<T>());
+    if (q >= row.size()) row.resize(q + 1, 0);
+    if (row[q] == 0) row[q] = dynamic_cast<const T*>(c) ? 1 : 2;
+    return row[q] == 1;
+}
+
+// The cast once Is<T> said yes: free for component classes, a cross-cast for interfaces.
+template <class T> T* Cast(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+    else return dynamic_cast<T*>(c);
+}
+}  // namespace component_types

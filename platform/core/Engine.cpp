@@ -19,6 +19,7 @@ Engine::~Engine() {
 void Engine::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    reportWriters_.clear();  // nobody reads the report once the engine shuts down
     for (Component* c : allComponents_)
         if (c->live_) c->OnApplicationQuit();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ApplicationQuit();
@@ -155,8 +156,12 @@ Component* Engine::Attach(GameObject& go, std::unique_ptr<Component> c, uint8_t 
     raw->hooks_ = hooks;
     raw->type_ = type;
     raw->seq_ = nextSeq_++;
+    raw->classId_ = component_types::ClassIdOf(typeid(*raw));
     go.components_.push_back(std::move(c));
+    ++go.componentsVersion_;
     allComponents_.push_back(raw);
+    if (byClass_.size() <= raw->classId_) byClass_.resize(raw->classId_ + 1);
+    byClass_[raw->classId_].push_back(raw);
     if (go.activeInHierarchy_) {
         raw->awoken_ = true;
         raw->Awake();
@@ -277,8 +282,9 @@ void Engine::DiscardStaged(const std::vector<GameObject*>& roots) {
         }
         if (Transform* p = r->transform_.parent_) std::erase(p->children_, &r->transform_);
         r->transform_.parent_ = nullptr;
+        r->transform_.Changed();
     }
-    std::erase_if(allComponents_, [](Component* c) { return c->destroyed_; });
+    ForgetDestroyedComponents();
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
 }
 
@@ -327,15 +333,18 @@ void Engine::DestroyNow(GameObject* go) {
     for (Transform* t : all) {
         GameObject* o = t->owner_;
         o->destroyed_ = true;
+        ++o->componentsVersion_;
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             if (c->destroyed_) continue;
+            if (!reportWriters_.empty()) WriteReportOf(c);
             c->destroyed_ = true;
             if (c->awoken_) c->OnDestroy();
         }
     }
     if (Transform* p = go->transform_.parent_) std::erase(p->children_, &go->transform_);
     go->transform_.parent_ = nullptr;
+    go->transform_.Changed();
     listsDirty_ = true;
 }
 
@@ -343,7 +352,9 @@ void Engine::DestroyComponentNow(Component* c) {
     if (c->destroyed_) return;
     c->enabled_ = false;
     RefreshLive(*c);
+    if (!reportWriters_.empty()) WriteReportOf(c);
     c->destroyed_ = true;
+    ++c->gameObject_->componentsVersion_;
     if (c->awoken_) c->OnDestroy();
     listsDirty_ = true;
     componentDestroyed_ = true;
@@ -361,7 +372,7 @@ void Engine::FlushDestroys() {
     if (!listsDirty_) return;
     CompactLists();
     std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(allComponents_, [](Component* c) { return c->destroyed_; });
+    ForgetDestroyedComponents();
     if (componentDestroyed_) {
         componentDestroyed_ = false;
         for (auto& o : objects_) {
@@ -370,6 +381,11 @@ void Engine::FlushDestroys() {
         }
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+}
+
+void Engine::ForgetDestroyedComponents() {
+    std::erase_if(allComponents_, [](Component* c) { return c->destroyed_; });
+    for (auto& list : byClass_) std::erase_if(list, [](Component* c) { return c->destroyed_; });
 }
 
 void Engine::DontDestroyOnLoad(GameObject* go) {
@@ -394,6 +410,7 @@ GameObject* Engine::CopyTree(GameObject* src, Transform* parent, std::map<const 
     dst->transform_.localPosition_ = src->transform_.localPosition_;
     dst->transform_.localRotation_ = src->transform_.localRotation_;
     dst->transform_.localScale_ = src->transform_.localScale_;
+    dst->transform_.Changed();
     for (auto& c : src->components_) {
         if (c->destroyed_) continue;
         if (!c->type_) {
@@ -425,6 +442,7 @@ GameObject* Engine::Instantiate(GameObject* original, Transform* parent) {
         root->transform_.localRotation_ = original->transform_.rotation();
         root->transform_.localScale_ = original->transform_.lossyScale();
     }
+    root->transform_.Changed();
     ActivateStaged({root}, parent ? parent->owner_->scene_ : activeScene_.handle);
     return root;
 }
@@ -522,6 +540,22 @@ std::vector<GameObject*> Engine::RootObjects() const {
     }
     out.insert(out.end(), persistent.begin(), persistent.end());
     return out;
+}
+
+void Engine::WriteReports() {
+    auto writers = std::move(reportWriters_);
+    reportWriters_.clear();
+    for (auto& w : writers) w.write();
+}
+
+void Engine::WriteReportOf(const Component* owner) {
+    for (size_t i = 0; i < reportWriters_.size(); ++i)
+        if (reportWriters_[i].owner == owner) {
+            auto w = std::move(reportWriters_[i]);
+            reportWriters_.erase(reportWriters_.begin() + static_cast<long>(i));
+            w.write();
+            return;
+        }
 }
 
 nlohmann::json& Engine::report() {

@@ -14,6 +14,7 @@
 //   9. routines waiting for the end of the frame
 //  10. deferred destruction, update-list upkeep, a pending scene load, systems: FrameEnd
 // All on the calling thread; nothing here locks.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -107,20 +108,39 @@ public:
     // ---- finding
     GameObject* Find(std::string_view name) const;
     std::vector<GameObject*> FindWithTag(std::string_view tag) const;
-    // Components on active objects, in creation order.
+    // Components on active objects, in creation order. The engine keeps one list per concrete class, so
+    // this walks only the classes that are a T.
     template <class T> std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
-        for (Component* c : allComponents_)
-            if (!c->destroyed_ && c->gameObject_->activeInHierarchy_)
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        FindObjectsOfType(out);
         return out;
+    }
+    // The same into a caller's vector (cleared first), for callers that ask every frame.
+    template <class T> void FindObjectsOfType(std::vector<T*>& out) const {
+        out.clear();
+        int classes = 0;
+        for (const auto& list : byClass_) {
+            if (list.empty() || !component_types::Is<T>(list.front())) continue;
+            if (++classes == 2) {  // several classes: gather, then restore creation order
+                GatherOfType(out);
+                return;
+            }
+            for (Component* c : list)
+                if (!c->destroyed_ && c->gameObject_->activeInHierarchy_) out.push_back(component_types::Cast<T>(c));
+        }
     }
     // The first component of type T that is active and enabled.
     template <class T> T* FindObjectOfType() const {
-        for (Component* c : allComponents_)
-            if (c->live_ && !c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c)) return t;
-        return nullptr;
+        Component* first = nullptr;
+        for (const auto& list : byClass_) {
+            if (list.empty() || !component_types::Is<T>(list.front())) continue;
+            for (Component* c : list)
+                if (c->live_ && !c->destroyed_) {
+                    if (!first || c->seq_ < first->seq_) first = c;
+                    break;
+                }
+        }
+        return first ? component_types::Cast<T>(first) : nullptr;
     }
     // Root objects of the loaded scenes (persistent ones last), in creation order.
     std::vector<GameObject*> RootObjects() const;
@@ -156,6 +176,15 @@ public:
 
     // ---- what a headless run prints: components add their keys here
     nlohmann::json& report();
+    // A component whose keys are costly to build writes them once, when the run ends: `write` is called by
+    // WriteReports (the headless runner, just before it prints) or when the owner is destroyed before that.
+    // Registering again for the same owner changes nothing, so a hook may ask every frame.
+    template <class F> void WriteReportAtEnd(Component* owner, F&& write) {
+        for (const ReportWriter& w : reportWriters_)
+            if (w.owner == owner) return;
+        reportWriters_.push_back({owner, std::function<void()>(std::forward<F>(write))});
+    }
+    void WriteReports();
     Random random;
 
     // ---- used by Component, GameObject and the data loader
@@ -204,6 +233,11 @@ private:
         Ref<Component> comp;
         double due;
     };
+    struct ReportWriter {
+        const Component* owner;
+        std::function<void()> write;
+    };
+    void WriteReportOf(const Component* owner);
     struct PendingLoad {
         int buildIndex = -1;
         std::shared_ptr<AsyncOperation> op;
@@ -211,6 +245,17 @@ private:
         std::vector<GameObject*> staged;
     };
 
+    template <class T> void GatherOfType(std::vector<T*>& out) const {
+        out.clear();
+        scratch_.clear();
+        for (const auto& list : byClass_)
+            if (!list.empty() && component_types::Is<T>(list.front()))
+                for (Component* c : list)
+                    if (!c->destroyed_ && c->gameObject_->activeInHierarchy_) scratch_.push_back(c);
+        std::sort(scratch_.begin(), scratch_.end(), [](Component* a, Component* b) { return a->seq_ < b->seq_; });
+        for (Component* c : scratch_) out.push_back(component_types::Cast<T>(c));
+    }
+    void ForgetDestroyedComponents();
     void RunStarts();
     void RunList(std::vector<Component*>& list, void (Component::*fn)());
     void ResumeRoutines(bool endOfFrame);
@@ -234,6 +279,8 @@ private:
     static Engine* current_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> allComponents_;  // creation order
+    std::vector<std::vector<Component*>> byClass_;  // by class id, each in creation order
+    mutable std::vector<Component*> scratch_;
     std::vector<Component*> fixedList_, updateList_, lateList_;
     std::vector<Component*> pendingList_;    // joined the lists during this frame
     std::vector<Component*> startQueue_;
@@ -245,6 +292,7 @@ private:
     std::vector<std::string> buildList_;
     std::unique_ptr<PendingLoad> pendingLoad_;
     std::unique_ptr<nlohmann::json> report_;
+    std::vector<ReportWriter> reportWriters_;
     SceneInfo activeScene_;
     uint64_t nextSeq_ = 1, nextRoutine_ = 1, nextInvoke_ = 1;
     int nextSceneHandle_ = 1;

@@ -40,15 +40,16 @@ public:
 
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
-            if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (!c->destroyed_ && component_types::Is<T>(c.get())) return component_types::Cast<T>(c.get());
         return nullptr;
     }
     template <class T> void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (!c->destroyed_ && component_types::Is<T>(c.get())) out.push_back(component_types::Cast<T>(c.get()));
     }
+    // Grows whenever a component joins or leaves the object: a cached sibling lookup is still good while
+    // this has not changed (see CachedSibling).
+    uint32_t componentsVersion() const { return componentsVersion_; }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         GetComponents(out);
@@ -94,6 +95,7 @@ private:
 
     Transform transform_{this};
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t componentsVersion_ = 1;
     int layer_ = 0;
     int scene_ = 0;           // handle of the scene the object belongs to
     bool activeSelf_ = true;
@@ -114,6 +116,27 @@ T* GameObject::AddComponent() {
     engine_detail::Attach(*this, std::move(c), ComponentHooksOf<T>(), engine_detail::TypeOf(typeid(T)));
     return raw;
 }
+
+// A sibling component a component asks for every frame: looked up again only when its object's
+// component list changed. Not copied with the component (a copy looks it up afresh).
+template <class T>
+class CachedSibling {
+public:
+    CachedSibling() = default;
+    CachedSibling(const CachedSibling&) {}
+    CachedSibling& operator=(const CachedSibling&) { version_ = 0; return *this; }
+    T* Get(const GameObject* go) const {
+        if (version_ != go->componentsVersion()) {
+            found_ = go->GetComponent<T>();
+            version_ = go->componentsVersion();
+        }
+        return found_;
+    }
+
+private:
+    mutable T* found_ = nullptr;
+    mutable uint32_t version_ = 0;  // 0: never looked up (objects start at 1)
+};
 
 template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
 template <class T> T* Component::GetComponentInChildren(bool inc) const { return gameObject_->GetComponentInChildren<T>(inc); }

@@ -5,21 +5,40 @@
 #include "platform/core/GameObject.h"
 
 Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (!parent_) return localPosition_;
+    if (!(kept_ & kPosition)) {
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        NoteKept(kPosition);
+    }
+    return worldPosition_;
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    if (!(kept_ & kRotation)) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        NoteKept(kRotation);
+    }
+    return worldRotation_;
+}
 
 Vec3 Transform::lossyScale() const {
-    return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+    if (!parent_) return localScale_;
+    if (!(kept_ & kScale)) {
+        worldScale_ = Vec3::Scale(parent_->lossyScale(), localScale_);
+        NoteKept(kScale);
+    }
+    return worldScale_;
 }
 
 void Transform::SetPosition(const Vec3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Changed();
 }
 
 void Transform::SetRotation(const Quat& r) {
     localRotation_ = (parent_ ? parent_->rotation().Inverse() * r : r).Normalized();
+    Changed();
 }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
@@ -47,8 +66,12 @@ Vec3 Transform::InverseTransformVector(const Vec3& world) const {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    if (!(kept_ & kMatrix)) {
+        Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+        worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        NoteKept(kMatrix);
+    }
+    return worldMatrix_;
 }
 
 void Transform::Translate(const Vec3& d, bool worldSpace) {
@@ -81,6 +104,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = p;
     if (p) p->children_.push_back(this);
+    Changed();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
@@ -91,6 +115,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
         } else {
             localScale_ = ws;
         }
+        Changed();
     }
     owner_->OnParentChanged();
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Position, rotation and scale of a scene object relative to its parent, and the hierarchy itself.
-// World values are computed from the parent chain on demand (hierarchies in this game are shallow).
+// World values are computed from the parent chain on first read and kept until this transform or one of
+// its ancestors changes (a change clears the kept values of the subtree below it), so static scenery costs
+// nothing per frame. A kept value is the very value the chain gives, bit for bit.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,9 +21,18 @@ public:
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quat& r) { localRotation_ = r.Normalized(); }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        Changed();
+    }
+    void SetLocalRotation(const Quat& r) {
+        localRotation_ = r.Normalized();
+        Changed();
+    }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        Changed();
+    }
     void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(Quat::Euler(e)); }
 
     Vec3 position() const;
@@ -71,10 +83,29 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    enum Kept : uint8_t { kPosition = 1, kRotation = 2, kScale = 4, kMatrix = 8 };
+    // Forgets the world values kept here and below (after a local value or the parent changed).
+    void Changed() {
+        if (!subtreeKept_) return;
+        subtreeKept_ = false;
+        kept_ = 0;
+        for (Transform* c : children_) c->Changed();
+    }
+    // Marks this transform and its ancestors as holding kept values, so that Changed reaches them.
+    void NoteKept(Kept what) const {
+        kept_ |= what;
+        for (const Transform* t = this; t && !t->subtreeKept_; t = t->parent_) t->subtreeKept_ = true;
+    }
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    mutable Vec3 worldPosition_{};
+    mutable Quat worldRotation_{};
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable Mat4 worldMatrix_;
+    mutable uint8_t kept_ = 0;           // which world values above are valid
+    mutable bool subtreeKept_ = false;   // this transform or one below it keeps a value
 };

@@ -15,6 +15,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RayGrid.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
 
@@ -146,6 +147,10 @@ struct PhysicsWorld::Impl {
     int FilterGroupFor(bool dynamic) const;
     void Step(float dt);
     void StepWheels(BodyRec& b, float dt);
+    // The grids wheel casts read: static solid colliders (rebuilt after one is added, removed or moved)
+    // and bodies (rebuilt once per step, after the poses went in).
+    const physics_detail::RayGrid& StaticRays();
+    const physics_detail::RayGrid& BodyRays();
     void UpdateWheelPoses(BodyRec* b, float dt);
     void DeliverContacts();
     void ResetProxy(btCollisionObject* o);
@@ -175,6 +180,8 @@ struct PhysicsWorld::Impl {
     bool queriesHitTriggers = true;
     btVector3 gravity{0, -9.81f, 0};
     Stats stats;
+    physics_detail::RayGrid staticRays, bodyRays;
+    bool staticRaysDirty = true;
 };
 
 namespace physics_detail {

@@ -357,12 +357,14 @@ void PhysicsWorld::Impl::AddOwnObject(ColliderRec& c) {
     c.object->forceActivationState(c.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     world->updateSingleAabb(c.object.get());
     c.inWorld = true;
+    staticRaysDirty = true;
 }
 
 void PhysicsWorld::Impl::RemoveOwnObject(ColliderRec& c) {
     if (!c.inWorld) return;
     world->removeCollisionObject(c.object.get());
     c.inWorld = false;
+    staticRaysDirty = true;
     std::erase_if(pairs, [&c](const auto& kv) { return kv.second.a == &c || kv.second.b == &c; });
 }
 
@@ -530,6 +532,7 @@ void PhysicsWorld::Impl::PushTransforms(float dt) {
         c.lastRot = r;
         c.object->setWorldTransform(ToBt(p, r) * c.shapeOffset);
         world->updateSingleAabb(c.object.get());
+        staticRaysDirty = true;
     }
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
@@ -568,11 +571,34 @@ void PhysicsWorld::Impl::PushTransforms(float dt) {
     (void)dt;
 }
 
+const physics_detail::RayGrid& PhysicsWorld::Impl::StaticRays() {
+    if (staticRaysDirty || !staticRays.built()) {
+        staticRaysDirty = false;
+        std::vector<const btCollisionObject*> objects;
+        for (auto& cp : colliders)
+            if (cp->inWorld && !cp->body && !cp->trigger && cp->object) objects.push_back(cp->object.get());
+        staticRays.Build(objects, 16.0f);
+    }
+    return staticRays;
+}
+
+const physics_detail::RayGrid& PhysicsWorld::Impl::BodyRays() {
+    if (!bodyRays.built()) {
+        thread_local std::vector<const btCollisionObject*> objects;
+        objects.clear();
+        for (auto& bp : bodies)
+            if (bp->inWorld) objects.push_back(bp->body.get());
+        bodyRays.Build(objects, 16.0f);
+    }
+    return bodyRays;
+}
+
 void PhysicsWorld::Impl::Step(float dt) {
     if (dt <= 0) return;
     stepping = true;
     Flush();
     PushTransforms(dt);
+    bodyRays.Clear();
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
         if (!b.inWorld) continue;

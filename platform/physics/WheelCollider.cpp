@@ -70,6 +70,22 @@ struct WheelRay : RayCaster {
     }
 };
 
+// A wheel's cast, answered from the static geometry and the bodies around it instead of Bullet's whole
+// broadphase: each object is handled as Bullet's own ray test handles it (the caster's filter and exact
+// face test, Bullet's test for the shapes that need it).
+void CastWheelRay(PhysicsWorld::Impl& w, WheelRay& ray) {
+    const btTransform fromT(btQuaternion::getIdentity(), ray.from), toT(btQuaternion::getIdentity(), ray.to);
+    auto visit = [&](const btCollisionObject* o) {
+        if (ray.m_closestHitFraction == 0.0f) return false;
+        if (ray.needsCollision(const_cast<btCollisionObject*>(o)->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                            o->getWorldTransform(), ray);
+        return true;
+    };
+    w.StaticRays().Query(ray.from, ray.to, visit);
+    w.BodyRays().Query(ray.from, ray.to, visit);
+}
+
 struct WheelWork {
     WheelCollider* w = nullptr;
     WheelRec* rec = nullptr;
@@ -164,7 +180,7 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
         float len = travel + r;
         btVector3 to = k.mount - k.up * len;
         WheelRay ray(*this, &b, w.layerMask.value, k.mount, to);
-        ray.Cast(*world);
+        CastWheelRay(*this, ray);
         wr->lastHitDistance = -1;
         if (ray.hit) {
             k.grounded = true;

@@ -47,8 +47,9 @@ void Camera::OnDestroy() {
 
 Camera* Camera::main() {
     Camera* best = nullptr;
-    for (Camera* c : RenderSystem::cameras())
-        if (c->gameObject()->CompareTag("MainCamera") && (!best || c->order_ < best->order_)) best = c;
+    for (Camera* c : RenderSystem::registeredCameras())
+        if (c->isActiveAndEnabled() && c->gameObject()->CompareTag("MainCamera") && (!best || c->order_ < best->order_))
+            best = c;
     return best;
 }
 

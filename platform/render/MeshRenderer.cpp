@@ -14,8 +14,19 @@ Material& MeshRenderer::GetMaterial() {
     return material;
 }
 
+bool MeshRenderer::isVisible() const {
+    RenderSystem* rs = RenderSystem::Get();
+    if (!rs) return false;
+    if (!watched_) {
+        watched_ = true;
+        rs->Watch(const_cast<MeshRenderer*>(this));
+        return rs->SeenByLastViews(*this);
+    }
+    return seenFrame_ != 0 && seenFrame_ == rs->frame();
+}
+
 const Mesh* MeshRenderer::GetMesh() const {
-    if (auto* f = gameObject()->GetComponent<MeshFilter>())
+    if (auto* f = filter_.Get(gameObject()))
         if (f->sharedMesh()) return f->sharedMesh().get();
     if (cachedName_ != mesh || !cached_) {
         cachedName_ = mesh;

@@ -5,12 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
 #include "platform/data/Registry.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
 class Camera;
+class MeshFilter;
 
 class MeshRenderer : public Component {
 public:
@@ -44,15 +45,17 @@ public:
     // World-space bounds of the drawn mesh (with the object's local-to-world matrix when it is at hand).
     Bounds worldBounds() const;
     Bounds worldBounds(const Mat4& localToWorld) const;
-    // True while some camera drew it in the last rendered frame.
-    bool isVisible() const { return seenFrame_ + 1 >= lastFrame_ && seenFrame_ != 0; }
+    // True while some camera drew it in the last rendered frame. The first read tests the renderer where
+    // it stands against the views of that frame; from then on the render system culls it every frame.
+    bool isVisible() const;
 
     // Render system bookkeeping.
     void MarkSeen(uint64_t frame) { seenFrame_ = frame; }
-    void SetLastFrame(uint64_t frame) { lastFrame_ = frame; }
 
 private:
-    uint64_t seenFrame_ = 0, lastFrame_ = 0;
+    uint64_t seenFrame_ = 0;
+    mutable bool watched_ = false;
+    CachedSibling<MeshFilter> filter_;
     mutable std::string cachedName_;
     mutable std::shared_ptr<const Mesh> cached_;
 };

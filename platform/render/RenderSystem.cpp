@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -80,13 +81,20 @@ void RenderSystem::Unregister(Camera* c) {
 
 std::vector<Camera*> RenderSystem::cameras() {
     std::vector<Camera*> out;
+    cameras(out);
+    return out;
+}
+
+const std::vector<Camera*>& RenderSystem::registeredCameras() { return CameraList(); }
+
+void RenderSystem::cameras(std::vector<Camera*>& out) {
+    out.clear();
     for (Camera* c : CameraList())
         if (c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) {
         if (a->depth != b->depth) return a->depth < b->depth;
         return a->order() < b->order();
     });
-    return out;
 }
 
 int RenderSystem::AddOverlay(int order, OverlayFn fn) {
@@ -121,11 +129,12 @@ void RenderSystem::SceneLoaded() {}
 void RenderSystem::Render() {
     ++frame_;
     stats_ = {};
+    views_.clear();
     backend_->BeginFrame(Screen::width(), Screen::height());
     // Cameras that fill render textures go first, so screen cameras see this frame's images.
-    auto cams = cameras();
-    std::stable_partition(cams.begin(), cams.end(), [](Camera* c) { return !c->targetTexture.empty(); });
-    for (Camera* c : cams) DrawCamera(*c, false);
+    cameras(frameCameras_);
+    std::stable_partition(frameCameras_.begin(), frameCameras_.end(), [](Camera* c) { return !c->targetTexture.empty(); });
+    for (size_t i = 0; i < frameCameras_.size(); ++i) DrawCamera(*frameCameras_[i], false);
     if (backend_->hasPixels()) {
         overlayList_.Clear();
         auto overlays = overlays_;
@@ -189,19 +198,49 @@ FrameLighting RenderSystem::GatherLighting(const Vec3& viewPos) const {
     return L;
 }
 
+void RenderSystem::Watch(MeshRenderer* r) { watched_.emplace_back(r); }
+
+bool RenderSystem::SeenByLastViews(const MeshRenderer& r) const {
+    if (!r.isActiveAndEnabled() || !r.visible) return false;
+    const Mesh* mesh = r.GetMesh();
+    if (!mesh || mesh->triangles.empty()) return false;
+    Bounds b = r.worldBounds(r.transform()->localToWorldMatrix());
+    for (const View& v : views_)
+        if (v.mask.Contains(r.gameObject()->layer()) && BoxVisible(reinterpret_cast<const Plane*>(v.planes), b))
+            return true;
+    return false;
+}
+
+// With pixels every renderer is a candidate; without, only the ones whose visibility someone follows.
+void RenderSystem::CollectRenderers() {
+    Engine* e = Engine::current();
+    if (backend_->hasPixels()) {
+        e->FindObjectsOfType(renderers_);
+        return;
+    }
+    renderers_.clear();
+    std::erase_if(watched_, [](const Ref<MeshRenderer>& r) { return !r; });
+    for (const Ref<MeshRenderer>& r : watched_) renderers_.push_back(r.get());
+    e->FindObjectsOfType(handlers_);
+    for (WillRenderHandler* h : handlers_)
+        if (auto* c = dynamic_cast<Component*>(h)) c->gameObject()->GetComponents(renderers_);
+    std::sort(renderers_.begin(), renderers_.end(),
+              [](MeshRenderer* a, MeshRenderer* b) { return a->creationOrder() < b->creationOrder(); });
+    renderers_.erase(std::unique(renderers_.begin(), renderers_.end()), renderers_.end());
+}
+
 void RenderSystem::DrawCamera(Camera& cam, bool force) {
     if (depthGuard_ >= 4) return;  // a render inside a render inside ... stops here
+    // The outermost camera collects the renderers; cameras rendered from callbacks reuse the list.
+    if (depthGuard_ == 0) CollectRenderers();
     ++depthGuard_;
     Camera* previous = Camera::current();
     render_detail::SetCurrentCamera(&cam);
+    const bool pixels = backend_->hasPixels();
 
     CameraView v;
     v.view = cam.worldToCameraMatrix();
     v.projection = cam.projectionMatrix();
-    v.pixelRect = cam.pixelRect();
-    Vec2 size = cam.targetSize();
-    v.targetWidth = static_cast<int>(size.x);
-    v.targetHeight = static_cast<int>(size.y);
     RenderTexture* rt = cam.targetTexture.empty() ? nullptr : RenderTexture::Get(cam.targetTexture);
     if (!cam.targetTexture.empty() && !rt) {
         static std::string warned;
@@ -211,24 +250,37 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
             warned = cam.targetTexture;
         }
     }
-    v.target = rt;
-    v.clearFlags = cam.clearFlags;
-    v.background = cam.backgroundColor;
-    Mat4 inv = v.view.Inverse();
-    v.position = {inv.at(0, 3), inv.at(1, 3), inv.at(2, 3)};
-    Vec3 camRight{inv.at(0, 0), inv.at(1, 0), inv.at(2, 0)};
-    Vec3 camUp{inv.at(0, 1), inv.at(1, 1), inv.at(2, 1)};
-    v.nearClip = cam.nearClipPlane;
-    v.farClip = cam.farClipPlane;
-    v.invertCulling = g_invertCulling;
+    Vec3 camRight, camUp;
+    if (pixels) {
+        v.pixelRect = cam.pixelRect();
+        Vec2 size = cam.targetSize();
+        v.targetWidth = static_cast<int>(size.x);
+        v.targetHeight = static_cast<int>(size.y);
+        v.target = rt;
+        v.clearFlags = cam.clearFlags;
+        v.background = cam.backgroundColor;
+        Mat4 inv = v.view.Inverse();
+        v.position = {inv.at(0, 3), inv.at(1, 3), inv.at(2, 3)};
+        camRight = {inv.at(0, 0), inv.at(1, 0), inv.at(2, 0)};
+        camUp = {inv.at(0, 1), inv.at(1, 1), inv.at(2, 1)};
+        v.nearClip = cam.nearClipPlane;
+        v.farClip = cam.farClipPlane;
+        v.invertCulling = g_invertCulling;
+    }
 
     Plane planes[6];
     FrustumPlanes(v.projection * v.view, planes);
+    LayerMask mask = cam.cullingMask;
+    View& recorded = views_.emplace_back();
+    static_assert(sizeof(recorded.planes) == sizeof(planes));
+    std::memcpy(recorded.planes, planes, sizeof(planes));
+    recorded.mask = mask;
     std::vector<DrawItem> opaque, transparent;
     std::vector<QuadBatch> quads;
-    LayerMask mask = cam.cullingMask;
 
-    for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) {
+    // By index: a callback may render another camera, which walks the same list.
+    for (size_t i = 0; i < renderers_.size(); ++i) {
+        MeshRenderer* r = renderers_[i];
         if (!r->isActiveAndEnabled() || !r->visible) continue;
         if (!mask.Contains(r->gameObject()->layer())) continue;
         const Mesh* mesh = r->GetMesh();
@@ -237,10 +289,13 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
         Bounds b = r->worldBounds(model);
         if (!BoxVisible(planes, b)) continue;
         r->MarkSeen(frame_);
-        r->SetLastFrame(frame_);
-        for (auto& c : r->gameObject()->components())
-            if (auto* h = dynamic_cast<WillRenderHandler*>(c.get()))
-                if (c->isActiveAndEnabled()) h->OnWillRenderObject(cam);
+        const auto& comps = r->gameObject()->components();
+        for (size_t k = 0; k < comps.size(); ++k) {
+            Component* c = comps[k].get();
+            if (component_types::Is<WillRenderHandler>(c) && c->isActiveAndEnabled())
+                component_types::Cast<WillRenderHandler>(c)->OnWillRenderObject(cam);
+        }
+        if (!pixels) continue;
         DrawItem item;
         item.mesh = r->GetMesh();
         item.material = &r->GetMaterial();
@@ -255,7 +310,7 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
 
-    if (backend_->hasPixels()) {
+    if (pixels) {
         for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
             if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
             if (!mask.Contains(ps->gameObject()->layer())) continue;
@@ -309,8 +364,7 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
                          [](const QuadBatch& a, const QuadBatch& b) { return a.viewDepth > b.viewDepth; });
     }
 
-    FrameLighting lighting = GatherLighting(v.position);
-    backend_->DrawView(v, opaque, transparent, quads, lighting);
+    if (pixels) backend_->DrawView(v, opaque, transparent, quads, GatherLighting(v.position));
     if (rt) rt->renderedFrame = frame_;
     ++stats_.cameras;
     stats_.drawItems += static_cast<int>(opaque.size() + transparent.size());

@@ -1,8 +1,13 @@
 #pragma once
 // Draws the frame after every LateUpdate: each enabled camera in depth order (culled by layer and view,
 // opaque items, then transparent ones back to front, then particles and 3D text), then the overlays (UI
-// canvases), then any queued screen capture. With the null backend the same work is done up to the
-// backend call, so visibility callbacks and camera bookkeeping agree between headless and windowed runs.
+// canvases), then any queued screen capture.
+//
+// Without pixels (the null backend: headless runs, tests) nothing is prepared for drawing. Each camera
+// still becomes Camera::current() in turn and fills its render texture's frame count, and the visibility
+// pass runs for the renderers that ask for it: those whose object has a WillRenderHandler and those whose
+// isVisible() has been read. They go through the same culling as in a windowed frame, so callbacks and
+// visibility agree between headless and windowed runs.
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +21,7 @@ class MeshRenderer;
 class TextMesh;
 class ParticleSystem;
 class Light;
+class WillRenderHandler;
 
 class RenderSystem : public EngineSystem {
 public:
@@ -59,9 +65,21 @@ public:
     static void Register(Camera* c);
     static void Unregister(Camera* c);
     static std::vector<Camera*> cameras();  // enabled ones, drawing order
+    static void cameras(std::vector<Camera*>& out);
+    static const std::vector<Camera*>& registeredCameras();  // every enabled one, in no particular order
+
+    // Visibility for MeshRenderer::isVisible: from the first read on, the renderer is culled every frame;
+    // the first read itself tests it where it stands against the views of the last rendered frame.
+    void Watch(MeshRenderer* r);
+    bool SeenByLastViews(const MeshRenderer& r) const;
 
 private:
+    struct View {
+        float planes[6][4];  // clip planes, pointing inwards
+        LayerMask mask;
+    };
     void DrawCamera(Camera& camera, bool force);
+    void CollectRenderers();
     FrameLighting GatherLighting(const Vec3& viewPos) const;
     std::unique_ptr<RenderBackend> backend_;
     struct Overlay {
@@ -75,4 +93,9 @@ private:
     uint64_t frame_ = 0;
     int depthGuard_ = 0;
     OverlayDrawList overlayList_;
+    std::vector<Camera*> frameCameras_;
+    std::vector<MeshRenderer*> renderers_;  // what this frame's cameras cull, creation order
+    std::vector<Ref<MeshRenderer>> watched_;
+    std::vector<WillRenderHandler*> handlers_;
+    std::vector<View> views_;  // the views drawn since the last Render began
 };

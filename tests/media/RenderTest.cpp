@@ -189,6 +189,44 @@ TEST_F(RenderTest, RenderersAreOfferedToEachCameraThatSeesThem) {
     RenderTexture::ReleaseAll();
 }
 
+// A backend that claims pixels and draws nothing: the full windowed preparation without a GPU.
+class PixelsWithoutScreen : public RenderBackend {
+public:
+    bool hasPixels() const override { return true; }
+};
+
+// Without pixels only the renderers someone follows are culled, with the same answers as a windowed frame:
+// callbacks per camera that sees the object, and isVisible for the last rendered frame (not "ever").
+TEST_F(RenderTest, VisibilityAgreesWithAndWithoutPixels) {
+    for (bool pixels : {false, true}) {
+        SCOPED_TRACE(pixels ? "pixels" : "headless");
+        auto roots = Build(R"({"objects": [
+            {"name": "Front", "components": [{"type": "Camera"}]},
+            {"name": "Mirror", "position": [0, 0, 10],
+             "components": [{"type": "MeshRenderer", "mesh": "plane"}, {"type": "WillRenderProbe"}]},
+            {"name": "Box", "position": [0, 0, 10], "components": [{"type": "MeshRenderer"}]},
+            {"name": "Behind", "position": [0, 0, -10], "components": [{"type": "MeshRenderer"}]}]})");
+        if (pixels) RenderSystem::Get()->SetBackend(std::make_unique<PixelsWithoutScreen>());
+        auto* box = GameObject::Find("Box")->GetComponent<MeshRenderer>();
+        auto* behind = GameObject::Find("Behind")->GetComponent<MeshRenderer>();
+        auto* probe = GameObject::Find("Mirror")->GetComponent<WillRenderProbe>();
+        Frames(2);
+        EXPECT_EQ(probe->cameras, (std::vector<std::string>{"Front", "Front"}));
+        EXPECT_TRUE(box->isVisible()) << "first read: tested against the last frame's view";
+        EXPECT_FALSE(behind->isVisible());
+        box->transform()->SetPosition({0, 0, -10});
+        behind->transform()->SetPosition({0, 0, 10});
+        Frames(1);
+        EXPECT_FALSE(box->isVisible()) << "moved out of view: no longer visible";
+        EXPECT_TRUE(behind->isVisible());
+        GameObject::Find("Front")->SetActive(false);
+        Frames(1);
+        EXPECT_FALSE(behind->isVisible()) << "no camera drew it in the last frame";
+        for (GameObject* r : roots) Engine::current()->DestroyImmediate(r);
+        RenderSystem::Get()->SetBackend(nullptr);
+    }
+}
+
 TEST_F(RenderTest, ParticlesFollowTheirRatesAndDieOut) {
     auto roots = Build(R"({"objects": [{"name": "Smoke", "components": [{"type": "ParticleSystem",
         "emissionRate": 30, "startLifetime": 0.5, "maxParticles": 1000, "burst": 5}]}]})");

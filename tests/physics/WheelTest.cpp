@@ -159,3 +159,45 @@ TEST_F(PhysicsTest, AWheelInTheAirHangsAtFullTravel) {
     Steps(10);
     EXPECT_GT(car.wheels[0]->rpm(), 0.0f);
 }
+
+// Wheels read the ground from the static geometry around them and the bodies near them, not from the
+// whole broadphase: a kerb moved under the car, small tiles next to a huge slab, a car parked on another
+// car and a static collider switched off must all be seen at once.
+TEST_F(PhysicsTest, WheelCastsSeeEveryStaticAndBodyChangeAtOnce) {
+    Ground();
+    // Small tiles bucketed in squares, one at each corner of the grid's squares.
+    for (int i = 0; i < 6; ++i) Box("Tile", {20.0f + 16.0f * static_cast<float>(i), 0.05f, 40}, {1, 0.1f, 1});
+    TestCar car = TestCar::Build({0, 0.55f, 0});
+    car.Brake(5000);
+    Steps(20);
+    auto groundName = [&](int w) {
+        WheelHit hit;
+        return car.wheels[w]->GetGroundHit(hit) && hit.collider ? hit.collider->gameObject()->name : std::string("-");
+    };
+    EXPECT_EQ(groundName(0), "Ground");
+
+    // A kerb moved in under the front left wheel by code.
+    GameObject* kerb = Box("Kerb", {30, 0.05f, 30}, {0.6f, 0.1f, 0.6f});
+    Steps(1);
+    kerb->transform()->SetPosition({-0.8f, 0.05f, 1.35f});
+    Steps(1);
+    EXPECT_EQ(groundName(0), "Kerb");
+    EXPECT_EQ(groundName(1), "Ground");
+    kerb->SetActive(false);
+    Steps(1);
+    EXPECT_EQ(groundName(0), "Ground") << "a collider switched off is no longer under the wheel";
+
+    // A second car parked across the roof of the first: its wheels stand on the first car's body.
+    TestCar top = TestCar::Build({0, 1.3f, 0});
+    top.Brake(5000);
+    Steps(1);
+    WheelHit hit;
+    ASSERT_TRUE(top.wheels[0]->GetGroundHit(hit));
+    EXPECT_EQ(hit.collider->gameObject(), car.root);
+
+    // Driven onto a tile far from where the grid was first built.
+    car.root->transform()->SetPosition({20.0f + 16.0f * 5 + 0.8f, 0.65f, 40 - 1.35f});
+    top.root->SetActive(false);
+    Steps(1);
+    EXPECT_EQ(groundName(0), "Tile");
+}

@@ -109,3 +109,38 @@ TEST(WaypointCircuit, CatmullRomPassesThroughItsInnerControlPoints) {
     ExpectNear(WaypointCircuit::CatmullRom(p0, p1, p2, p3, 0), p1, "i = 0");
     ExpectNear(WaypointCircuit::CatmullRom(p0, p1, p2, p3, 1), p2, "i = 1");
 }
+
+// The bend table stands in for the two spline directions the drivers used to evaluate: it must agree with
+// them along the whole loop (wrapping included), follow a route cached again, and stay finite on routes
+// without length.
+TEST(WaypointCircuit, BendTableAgreesWithTheSplineDirections) {
+    WaypointCircuit c;
+    std::vector<Vec3> ring;
+    for (int k = 0; k < 24; ++k) {
+        float a = static_cast<float>(k) * 2.0f * 3.14159265f / 24.0f;
+        // A wobbly ring, so that the bend changes along the loop.
+        float r = 150.0f + 30.0f * std::sin(3.0f * a);
+        ring.push_back({r * std::cos(a), 0, r * std::sin(a)});
+    }
+    c.CachePositionsAndDistances(ring);
+    const float length = c.distances.back();
+    float worst = 0;
+    for (float d = -length; d < 2 * length; d += 7.3f) {
+        float exact = Vec3::Angle(c.GetRoutePoint(d).direction, c.GetRoutePoint(d + 30).direction);
+        worst = std::max(worst, std::fabs(c.BendAngle(d, 30) - exact));
+    }
+    EXPECT_LT(worst, 0.25f) << "degrees off the spline's own answer";
+    EXPECT_NEAR(c.BendAngle(12.5f, 30), c.BendAngle(12.5f + length, 30), 1e-3f);
+
+    Rectangle(c);  // a new route: the old table must not answer
+    for (float d : {50.0f, 95.0f, 300.0f}) {
+        float exact = Vec3::Angle(c.GetRoutePoint(d).direction, c.GetRoutePoint(d + 10).direction);
+        EXPECT_NEAR(c.BendAngle(d, 10), exact, 0.5f) << d;
+    }
+    EXPECT_GT(c.BendAngle(95, 10), c.BendAngle(50, 10) + 20.0f) << "the corner ahead turns most";
+
+    WaypointCircuit stacked;
+    stacked.CachePositionsAndDistances({{1, 0, 1}, {1, 0, 1}, {1, 0, 1}});
+    EXPECT_TRUE(std::isfinite(stacked.BendAngle(5, 30)));
+    EXPECT_EQ(WaypointCircuit{}.BendAngle(5, 30), 0.0f);
+}

@@ -1,0 +1,87 @@
+#include "platform/physics/RayGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace physics_detail {
+
+namespace {
+// An object covering more squares than this is offered to every ray instead.
+constexpr long kMaxSquares = 64;
+}  // namespace
+
+void RayGrid::Clear() {
+    objects_.clear();
+    everywhere_.clear();
+    start_.clear();
+    items_.clear();
+    nx_ = nz_ = 0;
+    built_ = false;
+}
+
+void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float cell) {
+    Clear();
+    built_ = true;
+    cell_ = cell;
+    objects_ = objects;
+    seen_.assign(objects_.size(), 0u);
+    stamp_ = 0;
+    auto squares = [&](const btBroadphaseProxy* p) {
+        return static_cast<long>(std::floor(p->m_aabbMax.x() / cell) - std::floor(p->m_aabbMin.x() / cell) + 1) *
+               static_cast<long>(std::floor(p->m_aabbMax.z() / cell) - std::floor(p->m_aabbMin.z() / cell) + 1);
+    };
+    float lx = INFINITY, lz = INFINITY, hx = -INFINITY, hz = -INFINITY;
+    std::vector<uint32_t> bucketed;
+    for (uint32_t k = 0; k < objects_.size(); ++k) {
+        const btBroadphaseProxy* p = objects_[k]->getBroadphaseHandle();
+        if (!p) continue;
+        if (!std::isfinite(p->m_aabbMin.x()) || !std::isfinite(p->m_aabbMax.z()) || squares(p) > kMaxSquares) {
+            everywhere_.push_back(k);
+            continue;
+        }
+        bucketed.push_back(k);
+        lx = std::min(lx, p->m_aabbMin.x());
+        lz = std::min(lz, p->m_aabbMin.z());
+        hx = std::max(hx, p->m_aabbMax.x());
+        hz = std::max(hz, p->m_aabbMax.z());
+    }
+    if (bucketed.empty()) return;
+    minX_ = lx;
+    minZ_ = lz;
+    nx_ = CellX(hx) + 1;
+    nz_ = CellZ(hz) + 1;
+    const size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(nz_);
+    start_.assign(cells + 1, 0u);
+    // Two passes: count per square, then place (order within a square = the order given).
+    auto each = [&](uint32_t k, auto&& fn) {
+        const btBroadphaseProxy* p = objects_[k]->getBroadphaseHandle();
+        for (int x = CellX(p->m_aabbMin.x()); x <= CellX(p->m_aabbMax.x()); ++x)
+            for (int z = CellZ(p->m_aabbMin.z()); z <= CellZ(p->m_aabbMax.z()); ++z)
+                fn(static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z));
+    };
+    for (uint32_t k : bucketed) each(k, [&](size_t c) { ++start_[c + 1]; });
+    for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+    items_.resize(start_[cells]);
+    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    for (uint32_t k : bucketed) each(k, [&](size_t c) { items_[fill[c]++] = k; });
+}
+
+bool RayGrid::SegmentHitsBox(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi) {
+    float t0 = 0, t1 = 1;
+    for (int a = 0; a < 3; ++a) {
+        float o = from[a], d = to[a] - from[a];
+        if (std::fabs(d) < 1e-12f) {
+            if (o < lo[a] || o > hi[a]) return false;
+            continue;
+        }
+        float inv = 1.0f / d;
+        float ta = (lo[a] - o) * inv, tb = (hi[a] - o) * inv;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+}  // namespace physics_detail
