@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/data/JsonFile.h"
 
 namespace fs = std::filesystem;
 
@@ -110,10 +111,8 @@ const Template* Resources::LoadTemplate(std::string_view path) {
     auto t = std::make_unique<Template>();
     t->path = std::string(path);
     t->file = *file;
-    try {
-        t->root = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Error("{}: not valid JSON: {}", *file, e.what());
+    if (std::string error; !JsonFile::Parse(*text, *file, t->root, error)) {
+        Log::Error("{}", error);
         return nullptr;
     }
     if (!t->root.is_object()) {
