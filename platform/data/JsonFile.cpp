@@ -38,6 +38,8 @@ public:
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
         position_ = position;
+        // The parser stopped on a token it did not hand over: inside an array, that is the next element.
+        Value();
         // The library's message starts with its own tag ("[json.exception.parse_error.101] "); the rest
         // reads well on its own.
         std::string what = ex.what();

@@ -235,18 +235,23 @@ bool SceneLoader::BuildScene(const std::string& sceneName, std::vector<GameObjec
         error = fmt::format("Scene '{}' has no file {}", sceneName, path.value_or(rel));
         return false;
     }
+    return BuildSceneText(*text, *path, roots, error);
+}
+
+bool SceneLoader::BuildSceneText(std::string_view text, const std::string& file, std::vector<GameObject*>& roots,
+                                 std::string& error) {
     json j;
-    if (!JsonFile::Parse(*text, *path, j, error)) return false;
+    if (!JsonFile::Parse(text, file, j, error)) return false;
     if (!j.is_object() || !j.contains("objects")) {
-        error = fmt::format("{}: a scene file must be an object with \"objects\"", *path);
+        error = fmt::format("{}: a scene file must be an object with \"objects\"", file);
         return false;
     }
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "objects" && it.key() != "comment") {
-            error = fmt::format("{}: unknown key \"{}\"", *path, it.key());
+            error = fmt::format("{}: unknown key \"{}\"", file, it.key());
             return false;
         }
-    return BuildObjects(j["objects"], *path, roots, error);
+    return BuildObjects(j["objects"], file, roots, error);
 }
 
 GameObject* SceneLoader::BuildTemplate(const Template& t, Transform* parent, std::string& error) {
