@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -238,10 +239,12 @@ void LoadEntries(sqlite3* db, Store& s) {
             e.intValue = static_cast<int32_t>(v);
         } else if (kind == static_cast<int64_t>(PrefKind::Float) &&
                    (type == SQLITE_FLOAT || type == SQLITE_INTEGER || type == SQLITE_NULL)) {
-            valid = true;
             e.kind = PrefKind::Float;
-            e.floatValue = type == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                               : static_cast<float>(sqlite3_column_double(raw, 2));
+            const double d = type == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN() : sqlite3_column_double(raw, 2);
+            // Every float we write reads back exactly; a finite double past the float range was not
+            // written by us, and converting it would be undefined.
+            valid = !std::isfinite(d) || std::fabs(d) <= std::numeric_limits<float>::max();
+            e.floatValue = valid ? static_cast<float>(d) : 0.0f;
         } else if (kind == static_cast<int64_t>(PrefKind::String) &&
                    (type == SQLITE_TEXT || type == SQLITE_BLOB)) {
             valid = true;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -244,6 +245,45 @@ TEST_F(PrefsHostileTest, WritingATextThatIsNotUtf8StoresReplacementCharacters) {
     EXPECT_EQ(Prefs::GetString("PlayerName"), "Bo\xEF\xBF\xBD");
     Reopen();
     EXPECT_EQ(Prefs::GetString("PlayerName"), "Bo\xEF\xBF\xBD");
+}
+
+}  // namespace
+
+namespace {
+
+std::string BigEndian(double d) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    std::string out(8, '\0');
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(bits >> (56 - 8 * i));
+    return out;
+}
+
+// A float value edited by hand into a double no float holds (the record keeps its 8-byte form, so the
+// file stays sound): the key reads as absent with a warning, the others as stored.
+TEST_F(PrefsHostileTest, AStoredFloatPastTheFloatRangeReadsAsAbsent) {
+    for (double edited : {1e300, -3.5e38}) {
+        SCOPED_TRACE(edited);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::string bytes = MakeStore([] {
+            Prefs::SetFloat("MasterVolume", 1.2345679f);
+            Prefs::SetFloat("BestTimeFloatSunsetOval", 41.5f);
+        });
+        const std::string stored = BigEndian(static_cast<double>(1.2345679f));
+        const size_t at = bytes.find(stored);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, 8, BigEndian(edited));
+        WriteFile(path_, bytes);
+        LogCapture log;
+        ASSERT_TRUE(Prefs::Open(path_));
+        EXPECT_FALSE(Prefs::HasKey("MasterVolume"));
+        EXPECT_EQ(Prefs::GetFloat("MasterVolume", 1.0f), 1.0f);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"MasterVolume\", its value does not match its kind"));
+        EXPECT_EQ(Prefs::GetFloat("BestTimeFloatSunsetOval"), 41.5f);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        Prefs::Close();
+    }
 }
 
 }  // namespace
