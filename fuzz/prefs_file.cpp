@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/core/Utf8.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsCommand.h"
 
@@ -24,12 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
     Prefs::Open(path);
+    // Stored texts go into the headless JSON line as they are: the strict dump throws (and so ends the
+    // process) on anything that is not UTF-8.
+    nlohmann::json texts = nlohmann::json::array();
     for (const PrefEntry& e : Prefs::All()) {
-        if (e.kind == PrefKind::String && !Utf8::IsValid(e.stringValue)) abort();
+        if (e.kind == PrefKind::String) texts.push_back(e.stringValue);
         (void)Prefs::GetInt(e.key);
         (void)Prefs::GetFloat(e.key);
         (void)Prefs::GetString(e.key);
     }
+    (void)texts.dump();
     Prefs::SetInt("Currency", Prefs::GetInt("Currency") + (Prefs::GetInt("Currency") < 1000000 ? 1 : 0));
     Prefs::SetString("PlayerVehicle", "RaceCar");
     Prefs::Flush();
