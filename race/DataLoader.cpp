@@ -1,5 +1,7 @@
 #include "race/DataLoader.h"
 
+#include <algorithm>
+
 #include "platform/prefs/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/data/Resources.h"
@@ -39,14 +41,51 @@ void DataLoader::LoadRacePreferences() {
     if (rm) LoadRacePreferences(*rm);
 }
 
+bool DataLoader::IsRaceVehicle(const std::string& path) {
+    if (!Resources::TemplateExists(path)) return false;
+    const Template* t = Resources::LoadTemplate(path);
+    // A template may start from another one; the loader refuses chains deeper than this too.
+    for (int depth = 0; t && depth <= 16; ++depth) {
+        const nlohmann::json& root = t->root;
+        if (auto c = root.find("components"); c != root.end() && c->is_array()) {
+            for (const nlohmann::json& comp : *c) {
+                auto type = comp.is_object() ? comp.find("type") : comp.end();
+                if (type != comp.end() && type->is_string() && *type == "Statistics") return true;
+            }
+        }
+        auto base = root.find("template");
+        if (base == root.end() || !base->is_string() || !Resources::TemplateExists(base->get<std::string>())) break;
+        t = Resources::LoadTemplate(base->get<std::string>());
+    }
+    return false;
+}
+
+namespace {
+// The stored integer under `key`, or nothing (with an error line) when the key holds another kind.
+std::optional<int32_t> StoredCount(const char* key, const char* what, int64_t sceneValue) {
+    std::optional<PrefEntry> e = Prefs::Find(key);
+    if (e && e->kind == PrefKind::Int) return e->intValue;
+    Log::Error("Stored {} (\"{}\") is a {}, not a whole number; keeping the track's {}", what, key,
+               e ? PrefKindName(e->kind) : "nothing", sceneValue);
+    return std::nullopt;
+}
+}  // namespace
+
 void DataLoader::LoadRacePreferences(RaceManager& rm) {
     using namespace PrefKeys;
     if (Prefs::HasKey(PlayerVehicle.name)) {
         std::string vehicle = Prefs::GetString(PlayerVehicle.name);
         Log::Info("Loading Player Vehicle : {}", vehicle);
         std::string path = ResourceFolder + vehicle;
-        // A name with no such template leaves the race without a player vehicle, which the race reports.
-        rm.playerCar = Resources::TemplateExists(path) ? TemplateRef{path} : TemplateRef{};
+        if (IsRaceVehicle(path)) {
+            rm.playerCar = TemplateRef{path};
+        } else {
+            // A name the garage no longer has, a ramp car (the ramp level stores its cars under the same
+            // key) or anything else: a race without the player's car would run with nobody to finish it.
+            Log::Error("Stored vehicle \"{}\" is not a race vehicle (no template {} that builds a racer); "
+                       "racing the track's own vehicle \"{}\"",
+                       vehicle, path, rm.playerCar.path);
+        }
     }
     if (Prefs::HasKey(PlayerName.name)) {
         std::string name = Prefs::GetString(PlayerName.name);
@@ -56,14 +95,26 @@ void DataLoader::LoadRacePreferences(RaceManager& rm) {
         }
     }
     if (Prefs::HasKey(Laps.name)) {
-        int32_t laps = Prefs::GetInt(Laps.name);
-        Log::Info("Loading Laps : {}", laps);
-        rm.totalLaps = laps;
+        if (std::optional<int32_t> laps = StoredCount(Laps.name, "laps", rm.totalLaps)) {
+            Log::Info("Loading Laps : {}", *laps);
+            rm.totalLaps = std::clamp(*laps, 1, kMaxLaps);
+            if (rm.totalLaps != *laps)
+                Log::Warning("Stored laps {} are outside 1 to {}; racing {}", *laps, kMaxLaps, rm.totalLaps);
+        }
     }
     if (Prefs::HasKey(Opponents.name)) {
-        int32_t opponents = Prefs::GetInt(Opponents.name);
-        Log::Info("Loading Racers : {}", opponents + 1);
-        rm.totalRacers = opponents + 1;
+        if (std::optional<int32_t> opponents = StoredCount(Opponents.name, "opponents", static_cast<int64_t>(rm.totalRacers) - 1)) {
+            if (*opponents < 0) {
+                // Not a count at all; taken as 0 it would make a race of one that pays first place.
+                Log::Error("Stored opponents {} is negative; keeping the track's {}", *opponents,
+                           static_cast<int64_t>(rm.totalRacers) - 1);
+            } else {
+                const int32_t n = std::min(*opponents, kMaxOpponents);
+                Log::Info("Loading Racers : {}", n + 1);
+                if (n != *opponents) Log::Warning("Stored opponents {} are more than {}; racing {}", *opponents, kMaxOpponents, n);
+                rm.totalRacers = n + 1;
+            }
+        }
     }
     if (Prefs::HasKey(AiDifficulty.name)) {
         if (auto d = DifficultyFromName(Prefs::GetString(AiDifficulty.name))) {

@@ -1,16 +1,21 @@
 #include "platform/app/App.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "platform/app/PrefsSystem.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Numbers.h"
 #include "platform/data/Registry.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
@@ -47,15 +52,6 @@ void Usage(std::FILE* out) {
     for (auto& [name, help] : State().gameOptions) std::fprintf(out, "  --%s %s\n", name.c_str(), help.c_str());
 }
 
-bool ParseNumber(const std::string& s, double& out) {
-    try {
-        size_t n = 0;
-        out = std::stod(s, &n);
-        return n == s.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
-    }
-}
 }  // namespace
 
 const AppOptions& App::Options() { return State().options; }
@@ -68,23 +64,25 @@ void App::SetWindowRunner(std::function<int(Engine&, const AppOptions&)> r) { St
 std::string App::StartSceneName(const Engine& engine, const AppOptions& o) {
     const std::string scene = o.scene.empty() ? State().defaultScene : o.scene;
     if (scene.empty()) return engine.buildList().empty() ? std::string() : engine.buildList().front();
-    if (std::all_of(scene.begin(), scene.end(), ::isdigit)) {
-        size_t i = scene.size() <= 9 ? std::stoul(scene) : engine.buildList().size();
-        return i < engine.buildList().size() ? engine.buildList()[i] : std::string();
+    int i = SceneIndex(engine.buildList(), scene);
+    return i >= 0 ? engine.buildList()[static_cast<size_t>(i)] : std::string();
+}
+
+int App::SceneIndex(const std::vector<std::string>& buildList, const std::string& scene) {
+    if (!scene.empty() && std::all_of(scene.begin(), scene.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        // All digits: a build index, however long the number (an index past `int` names no scene).
+        std::optional<int> i = Numbers::ParseInteger<int>(scene);
+        return i && *i < static_cast<int>(buildList.size()) ? *i : -1;
     }
-    return engine.BuildIndexOf(scene) >= 0 ? scene : std::string();
+    for (size_t i = 0; i < buildList.size(); ++i)
+        if (buildList[i] == scene) return static_cast<int>(i);
+    return -1;
 }
 
 int App::ResolveScene(const Engine& engine, const std::string& scene) {
-    if (!scene.empty() && std::all_of(scene.begin(), scene.end(), ::isdigit)) {
-        int i = std::stoi(scene);
-        if (i < static_cast<int>(engine.buildList().size())) return i;
-    } else {
-        int i = engine.BuildIndexOf(scene);
-        if (i >= 0) return i;
-    }
-    Log::Error("Unknown scene \"{}\" (see rampline --list-scenes)", scene);
-    return -1;
+    int i = SceneIndex(engine.buildList(), scene);
+    if (i < 0) Log::Error("Unknown scene \"{}\" (see rampline --list-scenes)", scene);
+    return i;
 }
 
 std::string App::RunHeadless(Engine& engine, const AppOptions& o, double wallStart) {
@@ -106,41 +104,37 @@ std::string App::RunHeadless(Engine& engine, const AppOptions& o, double wallSta
     out["game_seconds"] = std::round(engine.time() * 1000.0) / 1000.0;
     out["wall_seconds"] = std::round((WallNow() - wallStart) * 1000.0) / 1000.0;
     out["seed"] = o.seed;
-    return out.dump();
+    // Text a scene reports (a stored player name, say) is checked on its way in, but the line is the one
+    // output a headless run promises: a byte that is not UTF-8 becomes U+FFFD rather than ending the run.
+    return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-int App::Main(int argc, char** argv) {
-    double wallStart = WallNow();
-    std::vector<std::string> args(argv + 1, argv + argc);
-    AppOptions& o = State().options;
+int App::ParseCommandLine(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
+    AppOptions& o = cl.options;
     const auto& gameOptions = State().gameOptions;
-    std::vector<std::string> prefsArgs;
-    bool prefsMode = false, listScenes = false, listComponents = false;
-    std::string dumpScene;
-
+    auto fail = [&](std::string message) {
+        error = std::move(message);
+        return 2;
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "rampline: %s needs %s\n", a.c_str(), what);
-                return nullptr;
-            }
-            return &args[++i];
+        const std::string* v = nullptr;
+        auto takeValue = [&] {
+            if (i + 1 >= args.size()) return false;
+            v = &args[++i];
+            return true;
         };
-        if (prefsMode) {
+        if (cl.prefsMode) {
             if (a == "--data-dir") {
-                auto v = value("a folder");
-                if (!v) return 2;
+                if (!takeValue()) return fail(a + " needs a folder");
                 o.dataDir = *v;
             } else {
-                prefsArgs.push_back(a);
+                cl.prefsArgs.push_back(a);
             }
             continue;
         }
-        if (a == "prefs" && i == 0) {
-            prefsMode = true;
-        } else if (a == "prefs") {
-            prefsMode = true;
+        if (a == "prefs") {
+            cl.prefsMode = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--autoplay") {
@@ -148,49 +142,71 @@ int App::Main(int argc, char** argv) {
         } else if (a == "--stats") {
             o.stats = true;
         } else if (a == "--list-scenes") {
-            listScenes = true;
+            cl.listScenes = true;
         } else if (a == "--list-components") {
-            listComponents = true;
+            cl.listComponents = true;
         } else if (a == "--help" || a == "-h") {
-            Usage(stdout);
+            cl.help = true;
             return 0;
         } else if (a == "--scene" || a == "--data-dir" || a == "--platform" || a == "--screenshot" ||
                    a == "--dump-scene") {
-            auto v = value("a value");
-            if (!v) return 2;
+            if (!takeValue()) return fail(a + " needs a value");
             if (a == "--scene") o.scene = *v;
             else if (a == "--data-dir") o.dataDir = *v;
             else if (a == "--screenshot") o.screenshot = *v;
-            else if (a == "--dump-scene") dumpScene = *v;
+            else if (a == "--dump-scene") cl.dumpScene = *v;
             else {
-                if (*v != "desktop" && *v != "android" && *v != "ios") {
-                    std::fprintf(stderr, "rampline: --platform must be desktop, android or ios\n");
-                    return 2;
-                }
+                if (*v != "desktop" && *v != "android" && *v != "ios")
+                    return fail("--platform must be desktop, android or ios");
                 o.platform = *v;
             }
-        } else if (a == "--seconds" || a == "--frames" || a == "--seed" || a == "--at") {
-            auto v = value("a number");
-            if (!v) return 2;
-            double d;
-            if (!ParseNumber(*v, d) || d < 0) {
-                std::fprintf(stderr, "rampline: %s needs a non-negative number, not \"%s\"\n", a.c_str(), v->c_str());
-                return 2;
-            }
-            if (a == "--seconds") o.seconds = d;
-            else if (a == "--frames") o.frames = static_cast<int64_t>(d);
-            else if (a == "--seed") o.seed = static_cast<uint64_t>(d);
-            else o.screenshotAt = d;
+        } else if (a == "--seconds" || a == "--at") {
+            if (!takeValue()) return fail(a + " needs a number");
+            std::optional<double> d = Numbers::ParseReal(*v, 0, kMaxSeconds);
+            if (!d)
+                return fail(fmt::format("{} needs a number of seconds from 0 to {}, not \"{}\"", a, static_cast<int64_t>(kMaxSeconds), *v));
+            (a == "--seconds" ? o.seconds : o.screenshotAt) = *d;
+        } else if (a == "--frames") {
+            if (!takeValue()) return fail(a + " needs a number");
+            std::optional<int64_t> n = Numbers::ParseInteger<int64_t>(*v, 0, kMaxFrames);
+            if (!n) return fail(fmt::format("--frames needs a whole number from 0 to {}, not \"{}\"", kMaxFrames, *v));
+            o.frames = *n;
+        } else if (a == "--seed") {
+            if (!takeValue()) return fail(a + " needs a number");
+            std::optional<uint64_t> n = Numbers::ParseInteger<uint64_t>(*v);
+            if (!n)
+                return fail(fmt::format("--seed needs a whole number from 0 to {}, not \"{}\"",
+                                        std::numeric_limits<uint64_t>::max(), *v));
+            o.seed = *n;
         } else if (a.rfind("--", 0) == 0 && gameOptions.count(a.substr(2))) {
-            auto v = value("a value");
-            if (!v) return 2;
+            if (!takeValue()) return fail(a + " needs a value");
             o.extra[a.substr(2)] = *v;
         } else {
-            std::fprintf(stderr, "rampline: unknown argument \"%s\"\n", a.c_str());
-            Usage(stderr);
-            return 2;
+            return fail("unknown argument \"" + a + "\"");
         }
     }
+    return 0;
+}
+
+int App::Main(int argc, char** argv) {
+    double wallStart = WallNow();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine cl;
+    std::string parseError;
+    if (ParseCommandLine(args, cl, parseError) != 0) {
+        std::fprintf(stderr, "rampline: %s\n", parseError.c_str());
+        if (parseError.rfind("unknown argument", 0) == 0) Usage(stderr);
+        return 2;
+    }
+    if (cl.help) {
+        Usage(stdout);
+        return 0;
+    }
+    AppOptions& o = State().options;
+    o = std::move(cl.options);
+    const bool prefsMode = cl.prefsMode, listScenes = cl.listScenes, listComponents = cl.listComponents;
+    const std::string dumpScene = cl.dumpScene;
+    const std::vector<std::string>& prefsArgs = cl.prefsArgs;
 
     // Options that cannot work together are refused rather than one of them silently ignored.
     if (o.headless && !o.screenshot.empty()) {
@@ -228,7 +244,7 @@ int App::Main(int argc, char** argv) {
             Log::Error("{}", error);
             return 1;
         }
-        std::printf("%s\n", SceneLoader::Dump(roots).dump(2).c_str());
+        std::printf("%s\n", SceneLoader::Dump(roots).dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         engine.DiscardStaged(roots);
         return 0;
     }
@@ -260,7 +276,7 @@ int App::Main(int argc, char** argv) {
     }
     if (!engine.LoadSceneNow(index)) {
         nlohmann::json out{{"scene", engine.buildList()[static_cast<size_t>(index)]}, {"error", "scene failed to load"}};
-        std::printf("%s\n", out.dump().c_str());
+        std::printf("%s\n", out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
         Prefs::Close();
         return 1;
     }

@@ -24,7 +24,27 @@ struct AppOptions {
     std::map<std::string, std::string> extra;  // game options (--race, --laps, ...), without the dashes
 };
 
+// What a command line asks for, before anything runs.
+struct CommandLine {
+    AppOptions options;
+    bool help = false;
+    bool listScenes = false;
+    bool listComponents = false;
+    std::string dumpScene;
+    bool prefsMode = false;
+    std::vector<std::string> prefsArgs;  // the words after "prefs"
+};
+
 namespace App {
+// The longest headless run the command line accepts: a million game seconds (over eleven days), and as
+// many frames at 60 a second. Longer values are refused rather than wrapped on the way to a frame count.
+inline constexpr double kMaxSeconds = 1e6;
+inline constexpr int64_t kMaxFrames = 60'000'000;
+// Parses the words after the program name. Returns 0, or 2 with `error` saying what is wrong (a bad
+// command line); nothing is run and nothing is printed. The game options must be registered first.
+int ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+// The build index `scene` names: a build index in decimal or a scene name; -1 when it names none.
+int SceneIndex(const std::vector<std::string>& buildList, const std::string& scene);
 const AppOptions& Options();
 AppOptions& MutableOptions();
 // Game options the parser accepts with one value (e.g. "race", "laps"). Unknown options are errors.

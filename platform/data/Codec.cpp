@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/data/Resources.h"
@@ -20,6 +22,15 @@ const char* JsonTypeName(const json& j) {
         case json::value_t::object: return "an object";
         default: return "something else";
     }
+}
+
+bool IntegerFits(const json& j, int64_t lo, uint64_t hi) {
+    if (j.is_number_unsigned()) {
+        const uint64_t u = j.get<uint64_t>();
+        return std::cmp_greater_equal(u, lo) && u <= hi;
+    }
+    const int64_t i = j.get<int64_t>();
+    return i >= lo && std::cmp_less_equal(i, hi);
 }
 
 std::string LoadContext::FieldPath() const {
@@ -56,8 +67,9 @@ void LoadContext::ResolveDeferred() {
 
 namespace {
 float Num(const json& j, LoadContext& ctx) {
-    if (!j.is_number()) ctx.Fail(std::string("expected a number, found ") + JsonTypeName(j));
-    return j.get<float>();
+    float f = 0;
+    Codec<float>::Load(j, f, ctx);
+    return f;
 }
 
 void NumArray(const json& j, float* out, size_t minN, size_t maxN, LoadContext& ctx, const char* what) {
@@ -112,11 +124,13 @@ void Codec<Color>::Load(const json& j, Color& v, LoadContext& ctx) {
         std::string s = j.get<std::string>();
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#') ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
         auto hex = [&](size_t i) {
-            try {
-                return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
-            } catch (...) {
+            auto digit = [&](char c) -> int {
+                if (c >= '0' && c <= '9') return c - '0';
+                if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+                if (c >= 'A' && c <= 'F') return c - 'A' + 10;
                 ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
-            }
+            };
+            return static_cast<float>(digit(s[i]) * 16 + digit(s[i + 1])) / 255.0f;
         };
         v = Color{hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
         return;
@@ -129,14 +143,17 @@ json Codec<Color>::Save(const Color& v, SaveContext&) { return json::array({v.r,
 
 void Codec<LayerMask>::Load(const json& j, LayerMask& v, LoadContext& ctx) {
     if (j.is_number_integer()) {
-        v.value = static_cast<uint32_t>(j.get<int64_t>());
+        // The bit pattern as an unsigned or a signed 32-bit number (-1 is every layer).
+        if (!IntegerFits(j, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max()))
+            ctx.Fail(fmt::format("layer mask {} out of range of 32 bits", j.dump()));
+        v.value = j.is_number_unsigned() ? static_cast<uint32_t>(j.get<uint64_t>()) : static_cast<uint32_t>(j.get<int64_t>());
         return;
     }
     if (!j.is_array()) ctx.Fail("expected a layer mask: an integer or a list of layer names");
     v.value = 0;
     for (auto& n : j) {
         int l = n.is_string() ? Layers::NameToLayer(n.get<std::string>()) : -1;
-        if (l < 0) ctx.Fail(std::string("unknown layer ") + n.dump());
+        if (l < 0) ctx.Fail(n.is_string() ? "unknown layer " + n.dump() : std::string("a layer name must be a string"));
         v.value |= Layers::Mask(l);
     }
 }
@@ -144,9 +161,8 @@ json Codec<LayerMask>::Save(const LayerMask& v, SaveContext&) { return v.value; 
 
 void Codec<LayerField>::Load(const json& j, LayerField& v, LoadContext& ctx) {
     if (j.is_number_integer()) {
-        int l = j.get<int>();
-        if (l < 0 || l >= Layers::Count) ctx.Fail("layer out of range 0..31");
-        v.value = l;
+        if (!IntegerFits(j, 0, Layers::Count - 1)) ctx.Fail("layer out of range 0..31");
+        v.value = static_cast<int>(j.get<int64_t>());
         return;
     }
     if (!j.is_string()) ctx.Fail("expected a layer name or index");

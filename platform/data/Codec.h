@@ -4,7 +4,11 @@
 // redirecting references into a copied hierarchy). Types with a `template <class V> void Fields(V&)`
 // member are records and load as JSON objects; enums load from their index or, with RL_ENUM_NAMES, their
 // name. Other modules add codecs for their own types by specialising Codec.
+#include <fmt/format.h>
+
 #include <array>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -152,6 +156,9 @@ void CopyFields(T& src, T& dst, CopyContext& ctx) {
 }
 
 const char* JsonTypeName(const nlohmann::json& j);
+// Whether the JSON integer `j` lies within lo..hi, comparing signed and unsigned values exactly (a JSON
+// integer past INT64_MAX is held unsigned).
+bool IntegerFits(const nlohmann::json& j, int64_t lo, uint64_t hi);
 
 // Numbers, strings, enums, records.
 template <class T>
@@ -162,20 +169,36 @@ struct Codec {
             v = j.get<bool>();
         } else if constexpr (std::is_integral_v<T>) {
             if (!j.is_number_integer()) ctx.Fail(std::string("expected an integer, found ") + JsonTypeName(j));
-            auto x = j.get<int64_t>();
-            if (x < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-                x > static_cast<int64_t>(std::numeric_limits<T>::max()))
-                ctx.Fail("integer out of range");
-            v = static_cast<T>(x);
+            if (!IntegerFits(j, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()))
+                ctx.Fail(fmt::format("integer {} out of range {} to {}", j.dump(), std::numeric_limits<T>::min(),
+                                     std::numeric_limits<T>::max()));
+            v = static_cast<T>(j.is_number_unsigned() ? static_cast<T>(j.get<uint64_t>()) : static_cast<T>(j.get<int64_t>()));
         } else if constexpr (std::is_floating_point_v<T>) {
             if (!j.is_number()) ctx.Fail(std::string("expected a number, found ") + JsonTypeName(j));
-            v = j.get<T>();
+            const double d = j.get<double>();
+            // JSON has no infinities; a number past the type's range would become one.
+            if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max())))
+                ctx.Fail(fmt::format("number {} out of range of a {}-bit float", j.dump(), sizeof(T) * 8));
+            v = static_cast<T>(d);
         } else if constexpr (std::is_same_v<T, std::string>) {
             if (!j.is_string()) ctx.Fail(std::string("expected a string, found ") + JsonTypeName(j));
             v = j.get<std::string>();
         } else if constexpr (std::is_enum_v<T>) {
             if (j.is_number_integer()) {
-                v = static_cast<T>(j.get<int>());
+                using U = std::underlying_type_t<T>;
+                int64_t lo = std::numeric_limits<U>::min();
+                uint64_t hi = std::numeric_limits<U>::max();
+                if constexpr (HasEnumNames<T>) {
+                    lo = 0;
+                    hi = EnumNames<T>::names.size() - 1;
+                }
+                if (!IntegerFits(j, lo, hi)) {
+                    if constexpr (HasEnumNames<T>)
+                        ctx.Fail(fmt::format("enumeration value {} out of range 0 to {} ({} to {})", j.dump(), hi,
+                                             EnumNames<T>::names.front(), EnumNames<T>::names.back()));
+                    ctx.Fail(fmt::format("enumeration value {} out of range", j.dump()));
+                }
+                v = static_cast<T>(j.is_number_unsigned() ? static_cast<U>(j.get<uint64_t>()) : static_cast<U>(j.get<int64_t>()));
                 return;
             }
             if constexpr (HasEnumNames<T>) {

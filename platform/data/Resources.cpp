@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/data/JsonFile.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +93,19 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
     return text;
 }
 
+std::unique_ptr<Template> Resources::ParseTemplate(std::string_view text, std::string_view path, const std::string& file,
+                                                  std::string& error) {
+    auto t = std::make_unique<Template>();
+    t->path = std::string(path);
+    t->file = file;
+    if (!JsonFile::Parse(text, file, t->root, error)) return nullptr;
+    if (!t->root.is_object()) {
+        error = file + ": a template must be one object";
+        return nullptr;
+    }
+    return t;
+}
+
 bool Resources::TemplateExists(std::string_view path) {
     return Exists("templates/" + std::string(path) + ".json");
 }
@@ -107,17 +121,10 @@ const Template* Resources::LoadTemplate(std::string_view path) {
         Log::Error("Template \"{}\" not found ({})", path, *file);
         return nullptr;
     }
-    auto t = std::make_unique<Template>();
-    t->path = std::string(path);
-    t->file = *file;
-    try {
-        t->root = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Error("{}: not valid JSON: {}", *file, e.what());
-        return nullptr;
-    }
-    if (!t->root.is_object()) {
-        Log::Error("{}: a template must be one object", *file);
+    std::string error;
+    std::unique_ptr<Template> t = ParseTemplate(*text, path, *file, error);
+    if (!t) {
+        Log::Error("{}", error);
         return nullptr;
     }
     const Template* raw = t.get();

@@ -31,5 +31,8 @@ std::optional<std::string> LoadText(std::string_view name);
 // read or is not a valid template.
 const Template* LoadTemplate(std::string_view path);
 bool TemplateExists(std::string_view path);
+// A template from the text of its file, uncached; nullptr with `error` naming `file` when it is not one.
+std::unique_ptr<Template> ParseTemplate(std::string_view text, std::string_view path, const std::string& file,
+                                        std::string& error);
 void ClearCache();
 }  // namespace Resources

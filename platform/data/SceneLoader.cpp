@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneSource.h"
+#include "platform/data/JsonFile.h"
 #include "platform/data/Registry.h"
 #include "platform/data/Resources.h"
 
@@ -19,15 +20,35 @@ const std::set<std::string, std::less<>> kObjectKeys = {"name", "id", "tag", "la
                                                          "rotation", "scale", "template", "overrides", "comment",
                                                          "components", "children"};
 
+// What one load may build. The depth counts the whole hierarchy above an object, through templates and
+// the parent it is built under, so nothing that walks a hierarchy recursively goes deeper than this.
+// The count stops a few small templates that each hold many copies of the next from multiplying into
+// billions of objects.
+constexpr int kMaxHierarchyDepth = 64;
+constexpr size_t kMaxObjects = 200000;
+
+int HierarchyDepth(const Transform* t) {
+    int d = 0;
+    for (; t; t = t->parent()) ++d;
+    return d;
+}
+
 class Builder {
 public:
-    Builder(std::string file, int depth) : ctx_(std::move(file)), depth_(depth) {
+    Builder(std::string file, int depth, size_t* built = nullptr)
+        : ctx_(std::move(file)), depth_(depth), built_(built ? built : &ownCount_) {
         ctx_.lookup = [this](std::string_view ref) { return Lookup(ref); };
     }
+
+    // Where the builder is, for an error it did not raise itself: ", object \"X\"".
+    std::string Where() const { return ctx_.object.empty() ? std::string() : fmt::format(", object \"{}\"", ctx_.object); }
 
     GameObject* Build(const json& j, Transform* parent) {
         Engine& e = *Engine::current();
         if (!j.is_object()) ctx_.Fail("an object must be a JSON object");
+        if (HierarchyDepth(parent) >= kMaxHierarchyDepth)
+            ctx_.Fail("children", fmt::format("objects nested deeper than {} levels", kMaxHierarchyDepth));
+        if (++*built_ > kMaxObjects) ctx_.Fail(fmt::format("more than {} objects in one load", kMaxObjects));
         std::string name = "GameObject";
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string()) ctx_.Fail("name", "expected a string");
@@ -45,7 +66,7 @@ public:
                 ctx_.Fail("template", "cannot load template \"" + it->get<std::string>() + "\": no such file under assets/templates");
             const Template* t = Resources::LoadTemplate(it->get<std::string>());
             if (!t) ctx_.Fail("template", "cannot load template \"" + it->get<std::string>() + "\"");
-            Builder inner(t->file, depth_ + 1);
+            Builder inner(t->file, depth_ + 1, built_);
             go = inner.BuildRoot(t->root, parent);  // throws with the template's file on error
             if (j.contains("name")) go->name = name;
             ctx_.object = go->name;
@@ -172,6 +193,8 @@ private:
 
     LoadContext ctx_;
     int depth_;
+    size_t ownCount_ = 0;
+    size_t* built_;  // objects built by this load, templates included
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> all_;
     std::map<std::string, GameObject*, std::less<>> ids_;
@@ -194,6 +217,12 @@ bool SceneLoader::BuildObjects(const json& objects, const std::string& file, std
         error = ex.what();
         e.DiscardStagedFrom(mark);
         return false;
+    } catch (const std::exception& ex) {
+        // Nothing in the loader should throw anything else; if a library does, the file still gets the
+        // blame, not the game.
+        error = fmt::format("{}{}: {}", file, b.Where(), ex.what());
+        e.DiscardStagedFrom(mark);
+        return false;
     }
     roots = b.roots();
     return true;
@@ -207,23 +236,23 @@ bool SceneLoader::BuildScene(const std::string& sceneName, std::vector<GameObjec
         error = fmt::format("Scene '{}' has no file {}", sceneName, path.value_or(rel));
         return false;
     }
+    return BuildSceneText(*text, *path, roots, error);
+}
+
+bool SceneLoader::BuildSceneText(std::string_view text, const std::string& file, std::vector<GameObject*>& roots,
+                                 std::string& error) {
     json j;
-    try {
-        j = json::parse(*text);
-    } catch (const json::parse_error& ex) {
-        error = fmt::format("{}: not valid JSON: {}", *path, ex.what());
-        return false;
-    }
+    if (!JsonFile::Parse(text, file, j, error)) return false;
     if (!j.is_object() || !j.contains("objects")) {
-        error = fmt::format("{}: a scene file must be an object with \"objects\"", *path);
+        error = fmt::format("{}: a scene file must be an object with \"objects\"", file);
         return false;
     }
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "objects" && it.key() != "comment") {
-            error = fmt::format("{}: unknown key \"{}\"", *path, it.key());
+            error = fmt::format("{}: unknown key \"{}\"", file, it.key());
             return false;
         }
-    return BuildObjects(j["objects"], *path, roots, error);
+    return BuildObjects(j["objects"], file, roots, error);
 }
 
 GameObject* SceneLoader::BuildTemplate(const Template& t, Transform* parent, std::string& error) {
@@ -236,6 +265,10 @@ GameObject* SceneLoader::BuildTemplate(const Template& t, Transform* parent, std
         error = ex.what();
         e.DiscardStagedFrom(mark);
         return nullptr;
+    } catch (const std::exception& ex) {
+        error = fmt::format("{}{}: {}", t.file, b.Where(), ex.what());
+        e.DiscardStagedFrom(mark);
+        return nullptr;
     }
 }
 
@@ -245,9 +278,12 @@ std::vector<std::string> SceneLoader::ReadBuildList(std::string& error) {
         error = Resources::Root() + "/scenes/build.json: missing";
         return {};
     }
+    const std::string file = Resources::Root() + "/scenes/build.json";
+    json j;
+    if (!JsonFile::Parse(*text, file, j, error)) return {};
     try {
-        json j = json::parse(*text);
-        if (!j.is_object() || !j["scenes"].is_array()) throw DataError("\"scenes\" must be an array of names");
+        if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+            throw DataError("\"scenes\" must be an array of names");
         std::vector<std::string> out;
         for (auto& s : j["scenes"]) {
             if (!s.is_string()) throw DataError("\"scenes\" must be an array of names");
@@ -255,7 +291,7 @@ std::vector<std::string> SceneLoader::ReadBuildList(std::string& error) {
         }
         return out;
     } catch (const std::exception& ex) {
-        error = Resources::Root() + "/scenes/build.json: " + ex.what();
+        error = file + ": " + ex.what();
         return {};
     }
 }

@@ -13,6 +13,7 @@
 // message naming the file, the object and the field.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class GameObject;
@@ -21,6 +22,9 @@ class Template;
 
 namespace SceneLoader {
 bool BuildScene(const std::string& sceneName, std::vector<GameObject*>& roots, std::string& error);
+// The same from the text of a scene file; `file` names it in errors.
+bool BuildSceneText(std::string_view text, const std::string& file, std::vector<GameObject*>& roots,
+                    std::string& error);
 bool BuildObjects(const nlohmann::json& objects, const std::string& file, std::vector<GameObject*>& roots,
                   std::string& error);
 GameObject* BuildTemplate(const Template& t, Transform* parent, std::string& error);

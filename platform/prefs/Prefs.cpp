@@ -1,11 +1,15 @@
 #include "platform/prefs/Prefs.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +19,7 @@
 #include <set>
 
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +54,7 @@ struct Store {
     bool pending = false;             // a write is waiting for a commit
     bool mustReplay = false;          // the open transaction may be missing some of the pending writes
     bool reportedWriteError = false;  // one error line per failing commit cycle, not one per write
+    bool loaded = false;              // the keys were read from the file (open, or open read-only)
 };
 
 Store& S() {
@@ -117,18 +123,45 @@ Inspection Unreadable(sqlite3* db) {
     return {Verdict::Unusable, fmt::format("cannot be read ({})", sqlite3_errmsg(db))};
 }
 
+// What the first bytes of the file at the path say.
+struct HeaderCheck {
+    enum { Database, NotADatabase, Unreadable } verdict;
+    std::string reason;  // Unreadable: why, e.g. "Permission denied"
+};
+
 // A non-empty file must start with the database header. Checked before SQLite sees the file, because
 // SQLite would treat a -journal beside a foreign file as its own and roll it back or remove it. (An empty
 // main file can be ours: a store killed while it was being created keeps its first commit in the -wal.)
-bool HasDatabaseHeader(const std::string& path) {
+// A file we cannot read says nothing about its contents: it is reported and left alone, never taken for
+// a foreign one.
+HeaderCheck CheckHeader(const std::string& path) {
+    // Not following a FIFO or a device: opening one for reading can block or read forever.
     std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    if (ec || size == 0) return true;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec) {
+        if (ec == std::errc::no_such_file_or_directory) return {HeaderCheck::Database, ""};
+        return {HeaderCheck::Unreadable, ec.message()};
+    }
+    if (!fs::exists(st)) return {HeaderCheck::Database, ""};
+    if (!fs::is_regular_file(st)) return {HeaderCheck::Unreadable, "not a regular file"};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {HeaderCheck::Unreadable, std::strerror(errno)};
     static constexpr char kHeader[16] = "SQLite format 3";  // with its terminating NUL: 16 bytes
     char head[sizeof kHeader] = {};
-    std::ifstream in(path, std::ios::binary);
-    in.read(head, sizeof head);
-    return in.gcount() == sizeof head && std::equal(head, head + sizeof head, kHeader);
+    size_t got = 0;
+    int readError = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readError = errno;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (readError != 0) return {HeaderCheck::Unreadable, std::strerror(readError)};
+    if (got == 0) return {HeaderCheck::Database, ""};  // empty: a fresh store
+    if (got == sizeof head && std::equal(head, head + sizeof head, kHeader)) return {HeaderCheck::Database, ""};
+    return {HeaderCheck::NotADatabase, ""};
 }
 
 // Reads the file without writing to it, so that a file we move aside keeps its bytes.
@@ -206,20 +239,29 @@ void LoadEntries(sqlite3* db, Store& s) {
             e.intValue = static_cast<int32_t>(v);
         } else if (kind == static_cast<int64_t>(PrefKind::Float) &&
                    (type == SQLITE_FLOAT || type == SQLITE_INTEGER || type == SQLITE_NULL)) {
-            valid = true;
             e.kind = PrefKind::Float;
-            e.floatValue = type == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                               : static_cast<float>(sqlite3_column_double(raw, 2));
+            const double d = type == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN() : sqlite3_column_double(raw, 2);
+            // Every float we write reads back exactly; a finite double past the float range was not
+            // written by us, and converting it would be undefined.
+            valid = !std::isfinite(d) || std::fabs(d) <= std::numeric_limits<float>::max();
+            e.floatValue = valid ? static_cast<float>(d) : 0.0f;
         } else if (kind == static_cast<int64_t>(PrefKind::String) &&
                    (type == SQLITE_TEXT || type == SQLITE_BLOB)) {
             valid = true;
             e.kind = PrefKind::String;
             const void* bytes = sqlite3_column_blob(raw, 2);
             if (bytes) e.stringValue.assign(static_cast<const char*>(bytes), sqlite3_column_bytes(raw, 2));
+            // Texts go on to JSON lines and the screen, which need UTF-8; the file keeps its bytes until
+            // the key is written again.
+            if (!Utf8::IsValid(e.stringValue)) {
+                Log::Warning("Preference store {}: the text of \"{}\" is not valid UTF-8; reading its bad bytes as U+FFFD",
+                             s.path, Utf8::Sanitized(e.key));
+                e.stringValue = Utf8::Sanitized(e.stringValue);
+            }
         }
         if (!valid) {
             Log::Warning("Preference store {}: ignoring key \"{}\", its value does not match its kind",
-                         s.path, e.key);
+                         s.path, Utf8::Sanitized(e.key));
             continue;
         }
         std::string key = e.key;
@@ -445,7 +487,14 @@ bool Open(const std::string& path) {
 
     // Two attempts: the file found at the path, then a fresh one after moving a foreign file aside.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!HasDatabaseHeader(path)) {
+        const HeaderCheck header = CheckHeader(path);
+        if (header.verdict == HeaderCheck::Unreadable) {
+            Log::Error("Preference store {} cannot be read ({}); it is left as it is, and preferences are kept "
+                       "in memory for this run",
+                       path, header.reason);
+            return false;
+        }
+        if (header.verdict == HeaderCheck::NotADatabase) {
             if (attempt == 0 && MoveAside(path, "is not a database")) continue;
             break;
         }
@@ -471,13 +520,15 @@ bool Open(const std::string& path) {
             break;
         }
         if (found.verdict == Verdict::Unusable) {
-            Log::Error("Preference store {} {}; keeping preferences in memory for this run", path,
-                       found.reason);
+            Log::Error("Preference store {} {}; it is left as it is, and preferences are kept in memory for "
+                       "this run",
+                       path, found.reason);
             sqlite3_close(db);
             return false;
         }
         if (sqlite3_db_readonly(db, "main") == 1) {
             if (found.verdict == Verdict::Ours) LoadEntries(db, s);
+            s.loaded = true;
             sqlite3_close(db);
             Log::Error("Preference store {} is read-only; changes are kept in memory for this run", path);
             return false;
@@ -491,6 +542,7 @@ bool Open(const std::string& path) {
         }
         s.db = db;
         LoadEntries(db, s);
+        s.loaded = true;
         Log::Info("Preferences: {} ({} keys)", path, s.entries.size());
         return true;
     }
@@ -513,6 +565,10 @@ void Close() {
 
 bool IsOpen() {
     return S().db != nullptr;
+}
+
+bool IsLoaded() {
+    return S().loaded;
 }
 
 const std::string& Path() {
@@ -552,7 +608,15 @@ void SetInt(const std::string& key, int32_t value) { Put(PrefEntry::Int(key, val
 
 void SetFloat(const std::string& key, float value) { Put(PrefEntry::Float(key, value)); }
 
-void SetString(const std::string& key, const std::string& value) { Put(PrefEntry::String(key, value)); }
+void SetString(const std::string& key, const std::string& value) {
+    if (!Utf8::IsValid(value)) {
+        Log::Warning("Preference \"{}\": the text written is not valid UTF-8; storing its bad bytes as U+FFFD",
+                     Utf8::Sanitized(key));
+        Put(PrefEntry::String(key, Utf8::Sanitized(value)));
+        return;
+    }
+    Put(PrefEntry::String(key, value));
+}
 
 bool HasKey(const std::string& key) {
     return S().entries.contains(key);

@@ -30,12 +30,16 @@ struct PrefEntry {
 namespace Prefs {
 // Opens (or creates) the store at `path` (a file name; its folder is created). A file that is not a
 // store of ours, or fails its integrity check, is renamed aside ("<path>.corrupt-<n>") with an error line
-// and a fresh store is started. Returns false only when no store could be opened at all; reads then
-// return defaults and writes are kept in memory.
+// and a fresh store is started. A file that cannot be read (permissions, an I/O error, not a regular
+// file) is reported with its path and the reason and left where it is. Returns false when no store could
+// be opened for writing; reads then return defaults (or what a read-only file holds) and writes are kept
+// in memory. Texts read from the file are valid UTF-8: bad bytes read as U+FFFD, with a warning.
 bool Open(const std::string& path);
 // Commits and closes. Safe to call when closed.
 void Close();
 bool IsOpen();
+// Whether the stored keys were read from the file: the store is open, or its file could only be read.
+bool IsLoaded();
 const std::string& Path();
 // The default location: dataDir/prefs.db when a folder is given, else $XDG_DATA_HOME/rampline/prefs.db,
 // else ~/.local/share/rampline/prefs.db.
@@ -46,6 +50,7 @@ float GetFloat(const std::string& key, float defaultValue = 0.0f);
 std::string GetString(const std::string& key, const std::string& defaultValue = "");
 void SetInt(const std::string& key, int32_t value);
 void SetFloat(const std::string& key, float value);
+// A text that is not valid UTF-8 is stored with its bad bytes as U+FFFD, with a warning.
 void SetString(const std::string& key, const std::string& value);
 bool HasKey(const std::string& key);
 void DeleteKey(const std::string& key);

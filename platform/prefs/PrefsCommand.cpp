@@ -7,6 +7,8 @@
 #include <iostream>
 #include <optional>
 
+#include "platform/core/Numbers.h"
+#include "platform/core/Utf8.h"
 #include "platform/prefs/Prefs.h"
 
 namespace {
@@ -58,13 +60,7 @@ std::string Escaped(const std::string& text) {
 }
 
 // The whole text must be the number: no spaces, no trailing characters, no out-of-range value.
-std::optional<int32_t> ParseInt(const std::string& text) {
-    int32_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
+std::optional<int32_t> ParseInt(const std::string& text) { return Numbers::ParseInteger<int32_t>(text); }
 
 std::optional<float> ParseFloat(const std::string& text) {
     float value = 0.0f;
@@ -99,6 +95,12 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (args.empty()) return Usage(err);
     const std::string& command = args[0];
 
+    const bool reading = (command == "list" && args.size() == 1) || (command == "get" && args.size() == 2);
+    if (reading && !Prefs::IsLoaded()) {
+        // An empty listing would say the store is empty; it is not, it could not be read.
+        err << "prefs: the preference store " << Prefs::Path() << " could not be opened (see the error above)\n";
+        return 1;
+    }
     if (command == "list" && args.size() == 1) {
         for (const PrefEntry& e : Prefs::All()) {
             out << Escaped(e.key) << '\t' << PrefKindName(e.kind) << '\t' << Escaped(ValueText(e)) << '\n';
@@ -119,6 +121,10 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     PrefEntry value;
     if (command == "set" && args.size() == 4) {
         value.key = args[1];
+        if (!Utf8::IsValid(value.key)) {
+            err << "prefs: the key is not valid UTF-8 text\n";
+            return 2;
+        }
         const std::string& text = args[2];
         const std::string& kind = args[3];
         if (kind == "--int") {
@@ -138,6 +144,10 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
             value.kind = PrefKind::Float;
             value.floatValue = *v;
         } else if (kind == "--string") {
+            if (!Utf8::IsValid(text)) {
+                err << "prefs: the value is not valid UTF-8 text\n";
+                return 2;
+            }
             value.kind = PrefKind::String;
             value.stringValue = text;
         } else {

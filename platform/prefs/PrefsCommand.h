@@ -8,7 +8,8 @@
 //   delete KEY                            removes the key and flushes; exit 1 when it is absent
 //   delete-all                            empties the store and flushes
 //
-// Usage errors exit 2, a store that cannot be written exits 1.
+// Usage errors exit 2 (a key or text that is not UTF-8 included), a store that cannot be written exits 1,
+// and so do list and get when the store could not be read at all.
 #include <iosfwd>
 #include <string>
 #include <vector>
