@@ -2,6 +2,7 @@
 
 #include "platform/data/SceneLoader.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/TestName.h"
 
 namespace {
 const char* kSceneA = R"({"objects": [
@@ -89,6 +90,8 @@ struct BadCase {
     const char* json;
     const char* expect;  // text the error must contain (besides the file name)
 };
+// What a failing case prints for its parameter.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
 
 class MalformedScene : public CoreTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -124,15 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "field \"components[0](TestRecorder).buddy\": no object \"ghost\""},
         BadCase{"bad vector", R"({"objects": [{"name": "Y", "children": [{"name": "X", "position": [1, 2]}]}]})",
                 "object \"X\", field \"position\""},
+        BadCase{"unknown key", R"({"objects": [{"name": "X", "postion": [1, 2, 3]}]})",
+                "object \"X\", field \"postion\": unknown object key"},
+        BadCase{"unknown key of a child", R"({"objects": [{"name": "Y", "children": [{"name": "X", "component": []}]}]})",
+                "object \"X\", field \"component\": unknown object key"},
+        BadCase{"unknown key of a template instance", R"({"objects": [{"name": "X", "template": "Cars/None", "overide": {}}]})",
+                "object \"X\", field \"overide\": unknown object key"},
         BadCase{"unknown layer", R"({"objects": [{"name": "X", "layer": "Lava"}]})", "unknown layer \"Lava\""},
         BadCase{"missing template", R"({"objects": [{"name": "X", "template": "Cars/None"}]})", "cannot load template"},
         BadCase{"not a scene", R"([1, 2, 3])", "must be an object"}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& c : n)
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+    [](const auto& info) { return TestName(info.param.what); });
 
 TEST_F(CoreTest, TemplateInstancesCopyTheirStateAndErrorsNameTheTemplateFile) {
     Write("templates/Cars/Blue.json", R"({"name": "Blue", "components": [{"type": "TestRecorder", "counter": 3, "buddy": "Seat"}],
