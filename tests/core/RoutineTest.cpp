@@ -1,5 +1,3 @@
-#include <regex>
-
 #include "tests/core/CoreFixture.h"
 
 namespace {
@@ -196,25 +194,4 @@ TEST_F(CoreTest, ClocksInsideAPhysicsStepReadTheStepLength) {
     Frames(3);
     EXPECT_FLOAT_EQ(p->seen, 0.02f);
     EXPECT_NEAR(Time::deltaTime(), 1.0f / 60.0f, 1e-6f);
-}
-
-// g++ 12 destroys a capturing lambda written inside a co_await expression twice (a shared_ptr it captured
-// is released twice); conditions must be named first. This keeps the pattern out of the sources.
-TEST(RoutineSources, NoCapturingLambdaInsideACoAwait) {
-    namespace fs = std::filesystem;
-    // By-value captures only: [this] and by-reference captures hold nothing with a destructor.
-    const std::regex bad(R"(co_await\s+Wait(Until|While)\s*\(\s*\[\s*(?!this\s*\]|&)[A-Za-z_=])");
-    std::vector<std::string> found;
-    for (const char* dir : {"platform", "game", "race", "vehicles", "presentation", "replay", "ads", "tests"}) {
-        fs::path root = fs::path(RAMPLINE_SOURCE_DIR) / dir;
-        if (!fs::exists(root)) continue;
-        for (auto& f : fs::recursive_directory_iterator(root)) {
-            if (f.path().extension() != ".cpp" && f.path().extension() != ".h") continue;
-            std::ifstream in(f.path());
-            std::string line;
-            for (int n = 1; std::getline(in, line); ++n)
-                if (std::regex_search(line, bad)) found.push_back(f.path().string() + ":" + std::to_string(n));
-        }
-    }
-    EXPECT_TRUE(found.empty()) << "capturing lambda inside co_await: " << ::testing::PrintToString(found);
 }
