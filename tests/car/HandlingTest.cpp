@@ -68,8 +68,11 @@ TEST_F(CarTest, DownforceLoadsTheTyresAtSpeedAndOnlyOnTheGround) {
         engine_ = std::make_unique<Engine>();
         Ground();
         PlayerCar* car = SpawnCar({0, 0.05f, -950});
-        if (c.downforce) car->downforce = *c.downforce;
-        else ASSERT_GT(car->downforce, 0.0f) << "the template has downforce";
+        if (c.downforce) {
+            car->downforce = *c.downforce;
+        } else {
+            ASSERT_GT(car->downforce, 0.0f) << "the template has downforce";
+        }
         Steps(50);
         const float atRest = WheelLoad(car);
         EXPECT_NEAR(atRest, 1200 * 9.81f, 150.0f) << c.name;

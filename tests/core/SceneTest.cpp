@@ -192,3 +192,32 @@ TEST_F(SceneFixture, DumpWritesTheSceneBackInTheFileFormat) {
     ASSERT_TRUE(engine().LoadSceneNow(2));
     EXPECT_EQ(GameObject::Find("Car")->GetComponent<Recorder>()->counter, 5);
 }
+
+// The loader refuses what it does not know (unknown object keys, fields, components): everything the game
+// ships must still load with it, every scene of the build list and every template.
+TEST(ShippedAssets, EverySceneAndTemplateLoadsWithoutAnError) {
+    namespace fs = std::filesystem;
+    Resources::SetRoot(RAMPLINE_ASSETS);
+    Engine engine;
+    std::string error;
+    std::vector<std::string> scenes = SceneLoader::ReadBuildList(error);
+    ASSERT_EQ(error, "");
+    ASSERT_GE(scenes.size(), 4u);
+    engine.SetBuildList(scenes);
+    for (int i = 0; i < static_cast<int>(scenes.size()); ++i) {
+        LogCapture log;
+        EXPECT_TRUE(engine.LoadSceneNow(i)) << scenes[i];
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << scenes[i] << ": " << (log.lines().empty() ? "" : log.lines()[0].text);
+    }
+    const fs::path templates = fs::path(RAMPLINE_ASSETS) / "templates";
+    int count = 0;
+    for (const auto& f : fs::recursive_directory_iterator(templates)) {
+        if (f.path().extension() != ".json") continue;
+        std::string path = fs::relative(f.path(), templates).replace_extension().generic_string();
+        LogCapture log;
+        EXPECT_NE(Resources::LoadTemplate(path), nullptr) << path;
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << path;
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+}
