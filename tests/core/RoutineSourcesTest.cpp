@@ -157,6 +157,7 @@ std::vector<Finding> CapturingLambdasInCoAwait(std::string_view source) {
     std::vector<Finding> found;
     for (size_t i = 0; i < t.size(); ++i) {
         if (t[i].literal || t[i].text != "co_await") continue;
+        if (i > 0 && t[i - 1].text == "operator") continue;  // the declaration of an awaitable's operator
         int depth = 0;
         for (size_t j = i + 1; j < t.size(); ++j) {
             if (t[j].literal) continue;
@@ -218,6 +219,7 @@ TEST(RoutineSources, TheScanFindsCapturingLambdasInsideCoAwaitAcrossLines) {
         {"string", "Log(\"co_await WaitUntil([op] { })\");\nco_await NextFrame();", {}},
         {"raw string", "auto s = R\"x(co_await W([op] { }) )\" )x\";\nco_await NextFrame();", {}},
         {"character and number literals", "co_await Wait(c == '[' ? 1'000 : 2);\nauto f = [p] {};", {}},
+        {"an awaitable's operator", "auto operator co_await() { return Awaiter{h}; }\nvoid f() { auto g = [p] {}; }", {}},
         {"comment inside the expression", "co_await WaitUntil( // [p] {\n  ready);\nauto f = [q] {};", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Lines(c.code), c.lines) << c.name << ":\n" << c.code;
