@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/Rampline.h"
+#include "tests/support/TestName.h"
 
 namespace {
 class CommandLine : public ::testing::Test {
@@ -65,6 +66,7 @@ struct BadArgs {
     const char* args;
     int code;
 };
+void PrintTo(const BadArgs& b, std::ostream* os) { *os << b.args; }
 
 class CommandLineErrors : public CommandLine, public ::testing::WithParamInterface<BadArgs> {};
 
@@ -76,4 +78,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineErrors,
                          ::testing::Values(BadArgs{"--headless --scene Nowhere", 2}, BadArgs{"--headless --scene 99", 2},
                                            BadArgs{"--headless --seconds soon", 2}, BadArgs{"--no-such-flag", 2},
                                            BadArgs{"--headless --seconds", 2}, BadArgs{"prefs frobnicate", 2},
-                                           BadArgs{"--platform toaster", 2}));
+                                           BadArgs{"--platform toaster", 2}),
+                         [](const auto& info) { return TestName(info.param.args); });

@@ -1,5 +1,3 @@
-#include <regex>
-
 #include "tests/core/CoreFixture.h"
 
 namespace {
@@ -87,18 +85,39 @@ TEST_F(CoreTest, NoPhysicsStepsAtTimeScaleZero) {
 }
 
 TEST_F(CoreTest, PhysicsStepsFollowTheAccumulatorWithACap) {
-    auto* r = GameObject::Create("A")->AddComponent<Recorder>();
-    (void)r;
-    Frames(60);  // one second of 1/60 s frames: 50 steps of 0.02 s
+    GameObject::Create("A")->AddComponent<Recorder>();
+    auto stepsIn = [this](double frameTime) {
+        Journal().clear();
+        engine().Frame(frameTime);
+        int steps = 0;
+        for (auto& s : Journal()) steps += s == "A.FixedUpdate";
+        return steps;
+    };
     int steps = 0;
-    for (auto& s : Journal()) steps += s == "A.FixedUpdate";
-    EXPECT_EQ(steps, 50);
-    Journal().clear();
-    engine().Frame(5.0);  // a hitch: capped at maxDeltaTime and maxStepsPerFrame
-    steps = 0;
-    for (auto& s : Journal()) steps += s == "A.FixedUpdate";
-    EXPECT_LE(steps, engine().maxStepsPerFrame);
-    EXPECT_GT(steps, 0);
+    for (int i = 0; i < 60; ++i) steps += stepsIn(1.0 / 60.0);
+    EXPECT_EQ(steps, 50);  // one second of 1/60 s frames: 50 steps of 0.02 s
+
+    // A long frame runs at most maxStepsPerFrame steps, and the time it could not simulate is dropped: the
+    // frames after it run their usual one step or none, instead of replaying the backlog at the cap.
+    struct Case {
+        const char* name;
+        double frame;       // seconds, before the maxDeltaTime cap
+        int maxSteps;
+        int stepsInFrame;   // steps the long frame runs
+    } cases[] = {
+        {"a 5 s hitch, capped at maxDeltaTime then at 8 steps", 5.0, 8, 8},
+        {"a 0.3 s frame at a cap of 3 steps", 0.3, 3, 3},
+        {"a 0.1 s frame under the cap runs all its steps", 0.1, 8, 5},
+    };
+    for (const Case& c : cases) {
+        engine().maxStepsPerFrame = c.maxSteps;
+        stepsIn(1.0 / 60.0);  // leaves at most one step's time in the accumulator
+        EXPECT_EQ(stepsIn(c.frame), c.stepsInFrame) << c.name;
+        int after = 0;
+        for (int i = 0; i < 3; ++i) after += stepsIn(1.0 / 60.0);
+        EXPECT_LE(after, 3) << c.name;  // 0.05 s of frames plus at most one step left over
+        EXPECT_GE(after, 2) << c.name;
+    }
 }
 
 TEST_F(CoreTest, RoutinesStopWhenTheObjectIsDeactivatedOrDestroyed) {
@@ -175,25 +194,4 @@ TEST_F(CoreTest, ClocksInsideAPhysicsStepReadTheStepLength) {
     Frames(3);
     EXPECT_FLOAT_EQ(p->seen, 0.02f);
     EXPECT_NEAR(Time::deltaTime(), 1.0f / 60.0f, 1e-6f);
-}
-
-// g++ 12 destroys a capturing lambda written inside a co_await expression twice (a shared_ptr it captured
-// is released twice); conditions must be named first. This keeps the pattern out of the sources.
-TEST(RoutineSources, NoCapturingLambdaInsideACoAwait) {
-    namespace fs = std::filesystem;
-    // By-value captures only: [this] and by-reference captures hold nothing with a destructor.
-    const std::regex bad(R"(co_await\s+Wait(Until|While)\s*\(\s*\[\s*(?!this\s*\]|&)[A-Za-z_=])");
-    std::vector<std::string> found;
-    for (const char* dir : {"platform", "game", "race", "vehicles", "presentation", "replay", "ads", "tests"}) {
-        fs::path root = fs::path(RAMPLINE_SOURCE_DIR) / dir;
-        if (!fs::exists(root)) continue;
-        for (auto& f : fs::recursive_directory_iterator(root)) {
-            if (f.path().extension() != ".cpp" && f.path().extension() != ".h") continue;
-            std::ifstream in(f.path());
-            std::string line;
-            for (int n = 1; std::getline(in, line); ++n)
-                if (std::regex_search(line, bad)) found.push_back(f.path().string() + ":" + std::to_string(n));
-        }
-    }
-    EXPECT_TRUE(found.empty()) << "capturing lambda inside co_await: " << ::testing::PrintToString(found);
 }

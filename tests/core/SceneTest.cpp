@@ -2,6 +2,7 @@
 
 #include "platform/data/SceneLoader.h"
 #include "tests/core/CoreFixture.h"
+#include "tests/support/TestName.h"
 
 namespace {
 const char* kSceneA = R"({"objects": [
@@ -89,6 +90,8 @@ struct BadCase {
     const char* json;
     const char* expect;  // text the error must contain (besides the file name)
 };
+// What a failing case prints for its parameter.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
 
 class MalformedScene : public CoreTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -124,15 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "field \"components[0](TestRecorder).buddy\": no object \"ghost\""},
         BadCase{"bad vector", R"({"objects": [{"name": "Y", "children": [{"name": "X", "position": [1, 2]}]}]})",
                 "object \"X\", field \"position\""},
+        BadCase{"unknown key", R"({"objects": [{"name": "X", "postion": [1, 2, 3]}]})",
+                "object \"X\", field \"postion\": unknown object key"},
+        BadCase{"unknown key of a child", R"({"objects": [{"name": "Y", "children": [{"name": "X", "component": []}]}]})",
+                "object \"X\", field \"component\": unknown object key"},
+        BadCase{"unknown key of a template instance", R"({"objects": [{"name": "X", "template": "Cars/None", "overide": {}}]})",
+                "object \"X\", field \"overide\": unknown object key"},
         BadCase{"unknown layer", R"({"objects": [{"name": "X", "layer": "Lava"}]})", "unknown layer \"Lava\""},
         BadCase{"missing template", R"({"objects": [{"name": "X", "template": "Cars/None"}]})", "cannot load template"},
         BadCase{"not a scene", R"([1, 2, 3])", "must be an object"}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& c : n)
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+    [](const auto& info) { return TestName(info.param.what); });
 
 TEST_F(CoreTest, TemplateInstancesCopyTheirStateAndErrorsNameTheTemplateFile) {
     Write("templates/Cars/Blue.json", R"({"name": "Blue", "components": [{"type": "TestRecorder", "counter": 3, "buddy": "Seat"}],
@@ -187,4 +191,33 @@ TEST_F(SceneFixture, DumpWritesTheSceneBackInTheFileFormat) {
     engine().SetBuildList({"A", "B", "Again"});
     ASSERT_TRUE(engine().LoadSceneNow(2));
     EXPECT_EQ(GameObject::Find("Car")->GetComponent<Recorder>()->counter, 5);
+}
+
+// The loader refuses what it does not know (unknown object keys, fields, components): everything the game
+// ships must still load with it, every scene of the build list and every template.
+TEST(ShippedAssets, EverySceneAndTemplateLoadsWithoutAnError) {
+    namespace fs = std::filesystem;
+    Resources::SetRoot(RAMPLINE_ASSETS);
+    Engine engine;
+    std::string error;
+    std::vector<std::string> scenes = SceneLoader::ReadBuildList(error);
+    ASSERT_EQ(error, "");
+    ASSERT_GE(scenes.size(), 4u);
+    engine.SetBuildList(scenes);
+    for (int i = 0; i < static_cast<int>(scenes.size()); ++i) {
+        LogCapture log;
+        EXPECT_TRUE(engine.LoadSceneNow(i)) << scenes[i];
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << scenes[i] << ": " << (log.lines().empty() ? "" : log.lines()[0].text);
+    }
+    const fs::path templates = fs::path(RAMPLINE_ASSETS) / "templates";
+    int count = 0;
+    for (const auto& f : fs::recursive_directory_iterator(templates)) {
+        if (f.path().extension() != ".json") continue;
+        std::string path = fs::relative(f.path(), templates).replace_extension().generic_string();
+        LogCapture log;
+        EXPECT_NE(Resources::LoadTemplate(path), nullptr) << path;
+        EXPECT_EQ(log.Count(LogLevel::Error), 0) << path;
+        ++count;
+    }
+    EXPECT_GT(count, 0);
 }

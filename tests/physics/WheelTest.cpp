@@ -201,3 +201,50 @@ TEST_F(PhysicsTest, WheelCastsSeeEveryStaticAndBodyChangeAtOnce) {
     Steps(1);
     EXPECT_EQ(groundName(0), "Tile");
 }
+
+TEST_F(PhysicsTest, ALockedOrSpinningWheelLosesSideGrip) {
+    // Flat-topped curves, so that a sliding tyre keeps its peak grip along each axis by itself: any side
+    // grip it loses comes from sharing the friction between the two directions.
+    struct Case {
+        const char* name;
+        float brake, motor;  // N·m per wheel while sliding sideways
+        float lateralLoss = 0;  // m/s of sideways speed lost in 0.1 s
+    } cases[] = {{"rolling freely", 0, 0}, {"locked by the brake", 1e5f, 0}, {"spinning under power", 0, 4000}};
+    for (Case& c : cases) {
+        engine_ = std::make_unique<Engine>();
+        Ground();
+        TestCar car = TestCar::Build({0, 0.6f, 0});
+        for (auto* w : car.wheels) {
+            w->forwardFriction = {0.3f, 1.0f, 0.6f, 1.0f, 1.0f};
+            w->sidewaysFriction = {0.15f, 1.0f, 0.5f, 1.0f, 1.0f};
+        }
+        Steps(50);
+        car.rb->SetVelocity({0, 0, 15});
+        Steps(25);  // the wheels spin up to the road
+        ASSERT_NEAR(car.wheels[0]->rpm() / 60 * 2 * kPi * 0.35f, car.rb->velocity().z, 0.2f);
+        car.rb->SetVelocity(car.rb->velocity() + Vec3{4, 0, 0});  // slip angle about 15 degrees
+        for (auto* w : car.wheels) {
+            w->brakeTorque = c.brake;
+            w->motorTorque = c.motor;
+        }
+        float vx = car.rb->velocity().x;
+        Steps(5);
+        c.lateralLoss = vx - car.rb->velocity().x;
+        WheelHit hit;
+        ASSERT_TRUE(car.wheels[0]->GetGroundHit(hit));
+        EXPECT_GT(hit.sidewaysSlip, 0.15f) << c.name;  // past the side curve's peak: the tyre slides
+        if (c.brake > 0) {
+            EXPECT_FLOAT_EQ(hit.forwardSlip, -1.0f) << c.name;
+        }
+        if (c.motor > 0) {
+            EXPECT_GT(hit.forwardSlip, 1.0f) << c.name;
+        }
+    }
+    // Rolling freely the tyres take about 0.9 g sideways; locked or spinning, each has its full grip along
+    // the road in use and keeps about 70 % of it across.
+    EXPECT_GT(cases[0].lateralLoss, 0.8f);
+    EXPECT_LT(cases[1].lateralLoss, 0.85f * cases[0].lateralLoss);
+    EXPECT_LT(cases[2].lateralLoss, 0.85f * cases[0].lateralLoss);
+    EXPECT_GT(cases[1].lateralLoss, 0.5f * cases[0].lateralLoss);  // less grip, not none
+    EXPECT_GT(cases[2].lateralLoss, 0.5f * cases[0].lateralLoss);
+}

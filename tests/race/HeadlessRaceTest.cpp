@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/Rampline.h"
+#include "tests/support/TestName.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ TEST_P(HeadlessRace, ThreeLapCircuitWithSevenOpponentsFinishesEveryoneAndRepeats
     EXPECT_EQ(WithoutWallClock(LastLine(b.out)), WithoutWallClock(j));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, HeadlessRace, ::testing::Values("SunsetOval", "CanyonLoop", "HarbourCircuit"));
+INSTANTIATE_TEST_SUITE_P(Tracks, HeadlessRace, ::testing::Values("SunsetOval", "CanyonLoop", "HarbourCircuit"),
+                         [](const auto& info) { return TestName(info.param); });
 
 class HeadlessRaceTypes : public HeadlessRace {};
 

@@ -31,6 +31,7 @@ std::string Name(const ::testing::TestParamInfo<Drive>& p) {
     return std::string(p.param.mode) + "_level" + std::to_string(p.param.storedLevel) + "_" + p.param.car +
            (p.param.offCourse ? "_offCourse" : "");
 }
+void PrintTo(const Drive& d, std::ostream* os) { *os << Name({d, 0}); }
 
 // Every level with every car of the scene. Stunt buttons store their index + 1; entry 0 repeats the first
 // stunt level.
