@@ -2,8 +2,12 @@
 // --autoplay` runs them (1/60 s frames, physics, route-following drivers, race rules, the null renderer),
 // on the benchmark track BenchOval (a grid of 100) with 1, 10, 25, 50 and 100 racers, and on SunsetOval
 // with 10 for comparison with the command-line figures. Counters:
-//   sim_per_wall    simulated seconds per wall second (the race's real-time factor)
-//   ms_per_racer_s  wall milliseconds per racer per simulated second (flat = cost grows with the field)
+//   sim_per_wall    simulated seconds per wall second of racing (the real-time factor; loading excluded)
+//   ms_per_sim_s    wall milliseconds per simulated second of racing, all racers
+//   ms_per_racer_s  the same per racer (flat from 10 to 100 = the cost grows with the field, no faster)
+//   load_ms         loading the track and spawning the field
+// The fixed cost per simulated second (what a race costs before its racers) is ms_per_sim_s with one racer
+// less the per-racer slope between 10 and 100.
 //   allocs_per_frame heap allocations per frame over 10 s of racing in mid-race (no loading, no finish)
 // One iteration per case: a race takes seconds. Other processes on the machine make wall times noisy;
 // run it a few times and compare medians.
@@ -56,7 +60,7 @@ struct Quiet {
 } quiet;
 
 struct RaceRun {
-    double simSeconds = 0, wallSeconds = 0;
+    double simSeconds = 0, wallSeconds = 0, loadSeconds = 0;
     uint64_t steadyAllocs = 0, steadyFrames = 0;
     int racers = 0;
 };
@@ -79,7 +83,10 @@ RaceRun Race(const char* track, int racers, int laps) {
         std::string error;
         engine.SetBuildList(SceneLoader::ReadBuildList(error));
         auto start = std::chrono::steady_clock::now();
-        if (engine.LoadSceneNow(engine.BuildIndexOf(track))) {
+        bool loaded = engine.LoadSceneNow(engine.BuildIndexOf(track));
+        auto racing = std::chrono::steady_clock::now();
+        run.loadSeconds = std::chrono::duration<double>(racing - start).count();
+        if (loaded) {
             constexpr double kFrame = 1.0 / 60.0;
             for (int64_t f = 0; f < 3600 * 60 && !engine.quitRequested(); ++f) {
                 // Ten seconds of racing, well after the start and before anyone finishes.
@@ -96,7 +103,7 @@ RaceRun Race(const char* track, int racers, int laps) {
             run.simSeconds = engine.time();
             if (auto* rm = Brumo::RaceManager::instance.get()) run.racers = rm->totalRacers;
         }
-        run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - racing).count();
     }
     o.headless = false;
     o.autoplay = false;
@@ -109,6 +116,8 @@ void Report(benchmark::State& state, const RaceRun& r) {
     state.counters["racers"] = r.racers;
     state.counters["sim_s"] = r.simSeconds;
     state.counters["sim_per_wall"] = r.wallSeconds > 0 ? r.simSeconds / r.wallSeconds : 0;
+    state.counters["load_ms"] = 1000.0 * r.loadSeconds;
+    state.counters["ms_per_sim_s"] = r.simSeconds > 0 ? 1000.0 * r.wallSeconds / r.simSeconds : 0;
     state.counters["ms_per_racer_s"] =
         r.simSeconds > 0 && r.racers > 0 ? 1000.0 * r.wallSeconds / (r.simSeconds * r.racers) : 0;
     state.counters["allocs_per_frame"] =
@@ -118,7 +127,7 @@ void Report(benchmark::State& state, const RaceRun& r) {
 void BM_BenchOvalRace(benchmark::State& state) {
     for (auto _ : state) {
         RaceRun r = Race("BenchOval", static_cast<int>(state.range(0)), 2);
-        state.SetIterationTime(r.wallSeconds);
+        state.SetIterationTime(r.loadSeconds + r.wallSeconds);
         Report(state, r);
     }
 }
@@ -127,7 +136,7 @@ BENCHMARK(BM_BenchOvalRace)->Arg(1)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Iterat
 void BM_SunsetOvalRace(benchmark::State& state) {
     for (auto _ : state) {
         RaceRun r = Race("SunsetOval", static_cast<int>(state.range(0)), 3);
-        state.SetIterationTime(r.wallSeconds);
+        state.SetIterationTime(r.loadSeconds + r.wallSeconds);
         Report(state, r);
     }
 }

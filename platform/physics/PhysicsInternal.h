@@ -47,6 +47,8 @@ struct ColliderRec {
     btTransform shapeOffset = btTransform::getIdentity();  // shape frame relative to the object's pose
     Vec3 lastPos, lastScale{1, 1, 1};
     Quat lastRot;
+    uint32_t lastChange = 0;        // the transform's change count when the pose was last compared
+    bool changeSeen = false;
     bool needsShape = true;
     bool inWorld = false;
 };

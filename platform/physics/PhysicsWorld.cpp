@@ -512,6 +512,10 @@ void PhysicsWorld::Impl::PushTransforms(float dt) {
         ColliderRec& c = *cp;
         if (!c.inWorld) continue;
         Transform* t = c.collider->transform();
+        // Static scenery that nothing moved since the last step: its transform says so without a compare.
+        if (!c.body && c.changeSeen && t->changeCount() == c.lastChange) continue;
+        c.lastChange = t->changeCount();
+        c.changeSeen = true;
         Vec3 p = t->position();
         Quat r = t->rotation();
         if (c.body) {
