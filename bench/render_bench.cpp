@@ -26,7 +26,14 @@ struct Quiet {
     }
 } quiet;
 
-// N boxes on a grid, half of them in view of one camera.
+// A backend that claims pixels and draws nothing: the CPU side of a windowed frame without a GPU.
+class PixelsWithoutScreen : public RenderBackend {
+public:
+    bool hasPixels() const override { return true; }
+};
+
+// N boxes on a grid, half of them in view of one camera: with the null backend (a headless frame, which
+// prepares nothing for drawing) and with a backend that has pixels (a windowed frame up to the GPU).
 void BM_RenderGather(benchmark::State& state) {
     Engine engine;
     GameObject* cam = GameObject::Create("Cam");
@@ -38,11 +45,12 @@ void BM_RenderGather(benchmark::State& state) {
         g->AddComponent<MeshRenderer>();
     }
     RenderSystem* rs = RenderSystem::Get();
+    if (state.range(1)) rs->SetBackend(std::make_unique<PixelsWithoutScreen>());
     for (auto _ : state) rs->Render();
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["drawn"] = rs->stats().drawItems;
 }
-BENCHMARK(BM_RenderGather)->Arg(100)->Arg(1000);
+BENCHMARK(BM_RenderGather)->ArgNames({"boxes", "pixels"})->ArgsProduct({{100, 1000}, {0, 1}});
 
 // A HUD of N elements: one UI pass (layout, hover and press of one pointer) per iteration.
 void BM_UiFrame(benchmark::State& state) {

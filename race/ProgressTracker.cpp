@@ -41,8 +41,9 @@ void ProgressTracker::Track(const Vec3& position, float dt, int totalLaps, bool 
 
     if (GameObject* t = target.get()) {
         Transform* tt = t->transform();
-        tt->SetPosition(c->GetRoutePoint(progressDistance + lookAheadForTargetOffset +
-                                         lookAheadForTargetFactor * speed).position);
+        // Only the position: a route point's direction costs a second spline evaluation.
+        tt->SetPosition(c->GetRoutePosition(progressDistance + lookAheadForTargetOffset +
+                                            lookAheadForTargetFactor * speed));
         Vec3 heading = c->GetRoutePoint(progressDistance + lookAheadForSpeedOffset +
                                         lookAheadForSpeedFactor * speed).direction;
         if (heading.SqrMagnitude() > 0) tt->SetRotation(Quat::LookRotation(heading, Vec3::up()));

@@ -49,6 +49,7 @@ void WaypointCircuit::CachePositionsAndDistances() {
             return w ? std::optional<Vec3>(w->transform()->position()) : std::nullopt;
         },
         points, distances);
+    IndexSegments();
 }
 
 void WaypointCircuit::CachePositionsAndDistances(const std::vector<Vec3>& positions) {
@@ -57,6 +58,19 @@ void WaypointCircuit::CachePositionsAndDistances(const std::vector<Vec3>& positi
     bendTables_.clear();
     CacheLoop(
         positions.size(), [&](size_t k) { return std::optional<Vec3>(positions[k]); }, points, distances);
+    IndexSegments();
+}
+
+void WaypointCircuit::IndexSegments() {
+    segmentHint_.clear();
+    bucketLength_ = 0;
+    if (distances.size() < 2 || !(distances.back() > 0)) return;
+    const size_t buckets = 4 * distances.size();
+    bucketLength_ = distances.back() / static_cast<float>(buckets);
+    segmentHint_.resize(buckets);
+    for (size_t b = 0; b < buckets; ++b)
+        segmentHint_[b] = static_cast<int>(
+            std::lower_bound(distances.begin(), distances.end(), static_cast<float>(b) * bucketLength_) - distances.begin());
 }
 
 Vec3 WaypointCircuit::GetRoutePosition(float dist) {
@@ -70,8 +84,18 @@ Vec3 WaypointCircuit::GetRoutePosition(float dist) {
     dist = dist - std::floor(dist / length_) * length_;
     dist = Mathf::Clamp(dist, 0.0f, length_);
 
-    // The first entry not below dist (the table never decreases).
-    int point = static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+    // The first entry not below dist (the table never decreases): from the bucket's hint, stepped back
+    // and forth to the exact answer of a binary search.
+    int point = 0;
+    const int last = static_cast<int>(distances.size());
+    if (!segmentHint_.empty() && bucketLength_ > 0) {
+        size_t b = std::min(segmentHint_.size() - 1, static_cast<size_t>(std::max(0.0f, dist / bucketLength_)));
+        point = std::clamp(segmentHint_[b], 0, last);
+        while (point > 0 && distances[static_cast<size_t>(point - 1)] >= dist) --point;
+        while (point < last && distances[static_cast<size_t>(point)] < dist) ++point;
+    } else {
+        point = static_cast<int>(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+    }
     if (point > n) point = n;
 
     p0n = ((point - 2) + n) % n;

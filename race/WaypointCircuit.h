@@ -81,7 +81,12 @@ private:
         std::vector<float> degrees;   // one per sample, sample k at k * spacing
     };
     const BendTable& BendTableFor(float window);
+    void IndexSegments();
     float length_ = 0;
+    // Where to start looking for the segment of a distance: bucket b (of equal lengths along the loop)
+    // holds the first table entry not below its start. Only a hint: the search corrects itself.
+    std::vector<int> segmentHint_;
+    float bucketLength_ = 0;
     std::vector<BendTable> bendTables_;
 };
 

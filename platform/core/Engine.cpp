@@ -532,6 +532,12 @@ std::vector<GameObject*> Engine::FindWithTag(std::string_view tag) const {
     return out;
 }
 
+GameObject* Engine::FindFirstWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (o->activeInHierarchy_ && !o->destroyed_ && o->tag == tag) return o.get();
+    return nullptr;
+}
+
 std::vector<GameObject*> Engine::RootObjects() const {
     std::vector<GameObject*> out, persistent;
     for (auto& o : objects_) {
@@ -700,7 +706,8 @@ void Engine::Invoke(Component* target, std::string_view method, float delay, flo
 void Engine::RunInvokes() {
     // Due calls run in order of due time, then of scheduling. Calls may schedule or cancel others, so
     // entries are addressed by index (new ones are appended and wait for the next frame).
-    std::vector<size_t> due;
+    std::vector<size_t>& due = dueInvokes_;
+    due.clear();
     for (size_t i = 0; i < invokes_.size(); ++i) {
         InvokeEntry& e = invokes_[i];
         if (e.dead) continue;

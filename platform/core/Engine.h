@@ -108,6 +108,7 @@ public:
     // ---- finding
     GameObject* Find(std::string_view name) const;
     std::vector<GameObject*> FindWithTag(std::string_view tag) const;
+    GameObject* FindFirstWithTag(std::string_view tag) const;
     // Components on active objects, in creation order. The engine keeps one list per concrete class, so
     // this walks only the classes that are a T.
     template <class T> std::vector<T*> FindObjectsOfType() const {
@@ -293,6 +294,7 @@ private:
     std::unique_ptr<PendingLoad> pendingLoad_;
     std::unique_ptr<nlohmann::json> report_;
     std::vector<ReportWriter> reportWriters_;
+    std::vector<size_t> dueInvokes_;  // RunInvokes' scratch
     SceneInfo activeScene_;
     uint64_t nextSeq_ = 1, nextRoutine_ = 1, nextInvoke_ = 1;
     int nextSceneHandle_ = 1;

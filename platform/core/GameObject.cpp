@@ -39,10 +39,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 
 GameObject* GameObject::Find(std::string_view name) { return Engine::current()->Find(name); }
 
-GameObject* GameObject::FindWithTag(std::string_view tag) {
-    auto all = Engine::current()->FindWithTag(tag);
-    return all.empty() ? nullptr : all.front();
-}
+GameObject* GameObject::FindWithTag(std::string_view tag) { return Engine::current()->FindFirstWithTag(tag); }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
     return Engine::current()->FindWithTag(tag);

@@ -76,6 +76,11 @@ public:
     void SetSiblingIndex(int index);
     void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
     void SetAsFirstSibling() { SetSiblingIndex(0); }
+    // Grows whenever this transform's world pose may have changed since its world position, rotation or
+    // matrix was last read (its own changes always count): a reader that saw the same number last time
+    // can skip comparing poses.
+    uint32_t changeCount() const { return changes_; }
+
     // Depth-first, pre-order, this transform first; the order children were added.
     void Descendants(std::vector<Transform*>& out) const;
     int Depth() const;
@@ -86,6 +91,7 @@ private:
     enum Kept : uint8_t { kPosition = 1, kRotation = 2, kScale = 4, kMatrix = 8 };
     // Forgets the world values kept here and below (after a local value or the parent changed).
     void Changed() {
+        ++changes_;
         if (!subtreeKept_) return;
         subtreeKept_ = false;
         kept_ = 0;
@@ -108,4 +114,5 @@ private:
     mutable Mat4 worldMatrix_;
     mutable uint8_t kept_ = 0;           // which world values above are valid
     mutable bool subtreeKept_ = false;   // this transform or one below it keeps a value
+    uint32_t changes_ = 0;
 };

@@ -47,6 +47,8 @@ struct ColliderRec {
     btTransform shapeOffset = btTransform::getIdentity();  // shape frame relative to the object's pose
     Vec3 lastPos, lastScale{1, 1, 1};
     Quat lastRot;
+    uint32_t lastChange = 0;        // the transform's change count when the pose was last compared
+    bool changeSeen = false;
     bool needsShape = true;
     bool inWorld = false;
 };
@@ -170,7 +172,17 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderRec>> colliders;  // enable order
     std::vector<std::unique_ptr<BodyRec>> bodies;
     std::vector<std::unique_ptr<WheelRec>> wheels;
-    std::map<physics_detail::PairKey, physics_detail::PairState> pairs;  // touching after the last step
+    // Touching after the last step, sorted by key. Vectors kept across steps (with the one built during a
+    // step and the contact scratch below), so that a steady race allocates nothing here.
+    std::vector<std::pair<physics_detail::PairKey, physics_detail::PairState>> pairs, nextPairs, sparePairs;
+    struct ContactRecord {
+        physics_detail::PairKey key;
+        uint32_t seq;  // manifold and point order, which sums and first points follow
+        int manifold, point;
+        physics_detail::ColliderRec *a, *b;
+        bool swap, trigger;
+    };
+    std::vector<ContactRecord> contactRecords;
     std::set<std::pair<const Object*, const Object*>> ignoredPairs;      // IgnoreCollision, by collider
     std::array<uint32_t, Layers::Count> layerMatrix{};
     uint64_t nextId = 1;

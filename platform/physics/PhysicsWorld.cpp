@@ -512,6 +512,10 @@ void PhysicsWorld::Impl::PushTransforms(float dt) {
         ColliderRec& c = *cp;
         if (!c.inWorld) continue;
         Transform* t = c.collider->transform();
+        // Static scenery that nothing moved since the last step: its transform says so without a compare.
+        if (!c.body && c.changeSeen && t->changeCount() == c.lastChange) continue;
+        c.lastChange = t->changeCount();
+        c.changeSeen = true;
         Vec3 p = t->position();
         Quat r = t->rotation();
         if (c.body) {
@@ -577,7 +581,7 @@ const physics_detail::RayGrid& PhysicsWorld::Impl::StaticRays() {
         std::vector<const btCollisionObject*> objects;
         for (auto& cp : colliders)
             if (cp->inWorld && !cp->body && !cp->trigger && cp->object) objects.push_back(cp->object.get());
-        staticRays.Build(objects, 16.0f);
+        staticRays.Build(objects, 8.0f);
     }
     return staticRays;
 }
@@ -588,7 +592,7 @@ const physics_detail::RayGrid& PhysicsWorld::Impl::BodyRays() {
         objects.clear();
         for (auto& bp : bodies)
             if (bp->inWorld) objects.push_back(bp->body.get());
-        bodyRays.Build(objects, 16.0f);
+        bodyRays.Build(objects, 4.0f);
     }
     return bodyRays;
 }
@@ -684,23 +688,23 @@ void Targets(Collider* c, Rigidbody* body, std::vector<Ref<Component>>& out) {
     if (body && body->gameObject() != c->gameObject()) add(body->gameObject());
 }
 
-Collision Describe(Collider* other, Rigidbody* otherBody, const std::vector<ContactPoint>& pts, const Vec3& relVel,
-                   const Vec3& impulse) {
-    Collision col;
+void Describe(Collision& col, Collider* other, Rigidbody* otherBody, const std::vector<ContactPoint>& pts,
+              const Vec3& relVel, const Vec3& impulse) {
     col.collider = other;
     col.rigidbody = otherBody;
     col.gameObject = other->gameObject();
     col.transform = otherBody ? otherBody->transform() : other->transform();
     col.relativeVelocity = relVel;
     col.impulse = impulse;
-    col.contacts = pts;
-    return col;
+    col.contacts.assign(pts.begin(), pts.end());
 }
 
 }  // namespace
 
 void PhysicsWorld::Impl::DeliverContacts() {
-    std::map<PairKey, PairState> now;
+    // The touching points of this step, grouped by collider pair: records sorted by pair, then in manifold
+    // and point order, so every sum and "first point" is taken in the order the manifolds give them.
+    contactRecords.clear();
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -719,68 +723,99 @@ void PhysicsWorld::Impl::DeliverContacts() {
             bool swap = c1->id < c0->id;
             ColliderRec* a = swap ? c1 : c0;
             ColliderRec* b = swap ? c0 : c1;
-            const btCollisionObject* oa = swap ? o1 : o0;
-            const btCollisionObject* ob = swap ? o0 : o1;
-            PairState& s = now[{a->id, b->id}];
-            if (!s.a) {
-                s.a = a;
-                s.b = b;
-                s.trigger = triggerPair;
-                auto pointVel = [this](const btCollisionObject* o, const btVector3& p) {
-                    BodyRec* br = BodyOf(o);
-                    if (!br || br->kinematic) return br ? br->body->getVelocityInLocalPoint(p - br->body->getCenterOfMassPosition())
-                                                        : btVector3(0, 0, 0);
-                    return br->preVel + br->preAngVel.cross(p - br->body->getCenterOfMassPosition());
-                };
-                btVector3 p = pt.getPositionWorldOnB();
-                s.relVelA = pointVel(oa, p) - pointVel(ob, p);
-            }
-            if (triggerPair) continue;
-            ContactPoint cp;
-            // Bullet's normal on B points from B towards A.
-            btVector3 normalTowardsA = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-            cp.point = FromBt(swap ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
-            cp.normal = FromBt(normalTowardsA);
-            cp.separation = pt.getDistance();
-            cp.thisCollider = a->collider;
-            cp.otherCollider = b->collider;
-            s.pointsA.push_back(cp);
-            s.impulse += pt.getAppliedImpulse();
-            s.normalA += normalTowardsA * pt.getAppliedImpulse();
+            contactRecords.push_back({{a->id, b->id}, static_cast<uint32_t>(contactRecords.size()), i, j, a, b, swap,
+                                      triggerPair});
         }
     }
+    std::sort(contactRecords.begin(), contactRecords.end(), [](const ContactRecord& x, const ContactRecord& y) {
+        return x.key < y.key || (!(y.key < x.key) && x.seq < y.seq);
+    });
+    // Entries of nextPairs are reused in place, keeping their point vectors' room.
+    size_t count = 0;
+    for (size_t r = 0; r < contactRecords.size(); ++r) {
+        const ContactRecord& rec = contactRecords[r];
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(rec.manifold);
+        const btManifoldPoint& pt = m->getContactPoint(rec.point);
+        const btCollisionObject* oa = rec.swap ? m->getBody1() : m->getBody0();
+        const btCollisionObject* ob = rec.swap ? m->getBody0() : m->getBody1();
+        if (r == 0 || contactRecords[r - 1].key < rec.key) {
+            if (count == nextPairs.size()) {
+                if (sparePairs.empty()) {
+                    nextPairs.emplace_back();
+                } else {
+                    nextPairs.push_back(std::move(sparePairs.back()));
+                    sparePairs.pop_back();
+                }
+            }
+            auto& [key, s] = nextPairs[count++];
+            key = rec.key;
+            s.pointsA.clear();
+            s.a = rec.a;
+            s.b = rec.b;
+            s.trigger = rec.trigger;
+            s.impulse = 0;
+            s.normalA = btVector3(0, 0, 0);
+            auto pointVel = [this](const btCollisionObject* o, const btVector3& p) {
+                BodyRec* br = BodyOf(o);
+                if (!br || br->kinematic) return br ? br->body->getVelocityInLocalPoint(p - br->body->getCenterOfMassPosition())
+                                                    : btVector3(0, 0, 0);
+                return br->preVel + br->preAngVel.cross(p - br->body->getCenterOfMassPosition());
+            };
+            btVector3 p = pt.getPositionWorldOnB();
+            s.relVelA = pointVel(oa, p) - pointVel(ob, p);
+        }
+        PairState& s = nextPairs[count - 1].second;
+        if (rec.trigger) continue;
+        ContactPoint cp;
+        // Bullet's normal on B points from B towards A.
+        btVector3 normalTowardsA = rec.swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+        cp.point = FromBt(rec.swap ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
+        cp.normal = FromBt(normalTowardsA);
+        cp.separation = pt.getDistance();
+        cp.thisCollider = rec.a->collider;
+        cp.otherCollider = rec.b->collider;
+        s.pointsA.push_back(cp);
+        s.impulse += pt.getAppliedImpulse();
+        s.normalA += normalTowardsA * pt.getAppliedImpulse();
+    }
+    for (size_t k = count; k < nextPairs.size(); ++k) sparePairs.push_back(std::move(nextPairs[k]));
+    nextPairs.erase(nextPairs.begin() + static_cast<long>(count), nextPairs.end());
 
-    std::vector<ContactEvent> events;
-    auto eventOf = [](ContactEvent::Kind k, const PairState& s) {
-        ContactEvent e;
+    // Scratch kept from step to step (entries reused in place); callbacks never run another delivery.
+    thread_local std::vector<ContactEvent> events;
+    thread_local std::vector<Ref<Component>> targets;
+    thread_local Collision toA, toB;
+    size_t eventCount = 0;
+    auto addEvent = [&](ContactEvent::Kind k, const PairState& s) {
+        if (eventCount == events.size()) events.emplace_back();
+        ContactEvent& e = events[eventCount++];
         e.kind = k;
         e.trigger = s.trigger;
         e.a = s.a->collider;
         e.b = s.b->collider;
         e.bodyA = s.a->body ? s.a->body->rb : nullptr;
         e.bodyB = s.b->body ? s.b->body->rb : nullptr;
-        e.pointsA = s.pointsA;
+        e.pointsA.assign(s.pointsA.begin(), s.pointsA.end());
         e.relVelA = FromBt(s.relVelA);
         e.impulseA = FromBt(s.normalA);
-        return e;
     };
     auto prev = pairs.begin();
-    for (auto& [key, s] : now) {
+    for (auto& [key, s] : nextPairs) {
         while (prev != pairs.end() && prev->first < key) {
-            events.push_back(eventOf(ContactEvent::Exit, prev->second));
+            addEvent(ContactEvent::Exit, prev->second);
             ++prev;
         }
         bool existed = prev != pairs.end() && !(key < prev->first);
         if (existed) ++prev;
-        events.push_back(eventOf(existed ? ContactEvent::Stay : ContactEvent::Enter, s));
+        addEvent(existed ? ContactEvent::Stay : ContactEvent::Enter, s);
     }
-    for (; prev != pairs.end(); ++prev) events.push_back(eventOf(ContactEvent::Exit, prev->second));
-    pairs = std::move(now);
+    for (; prev != pairs.end(); ++prev) addEvent(ContactEvent::Exit, prev->second);
+    std::swap(pairs, nextPairs);
     for (auto& [key, s] : pairs) s.pointsA.clear();
 
     // Callbacks may switch objects off (which removes their colliders from `pairs`): only Refs from here on.
-    std::vector<Ref<Component>> targets;
-    for (ContactEvent& e : events) {
+    for (size_t i = 0; i < eventCount; ++i) {
+        ContactEvent& e = events[i];
         Collider* a = e.a.get();
         Collider* b = e.b.get();
         if (!a || !b) continue;
@@ -805,16 +840,13 @@ void PhysicsWorld::Impl::DeliverContacts() {
                 }
             continue;
         }
-        Collision toA = Describe(b, bb, e.pointsA, e.relVelA, e.impulseA);
-        std::vector<ContactPoint> pointsB;
-        for (const ContactPoint& p : e.pointsA) {
-            ContactPoint q = p;
-            q.normal = -p.normal;
+        Describe(toA, b, bb, e.pointsA, e.relVelA, e.impulseA);
+        Describe(toB, a, ba, e.pointsA, -e.relVelA, -e.impulseA);
+        for (ContactPoint& q : toB.contacts) {
+            q.normal = -q.normal;
             q.thisCollider = b;
             q.otherCollider = a;
-            pointsB.push_back(q);
         }
-        Collision toB = Describe(a, ba, pointsB, -e.relVelA, -e.impulseA);
         Targets(a, ba, targets);
         for (auto& t : targets)
             if (Component* c = t.get()) {

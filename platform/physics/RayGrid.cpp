@@ -31,7 +31,8 @@ void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float 
                static_cast<long>(std::floor(p->m_aabbMax.z() / cell) - std::floor(p->m_aabbMin.z() / cell) + 1);
     };
     float lx = INFINITY, lz = INFINITY, hx = -INFINITY, hz = -INFINITY;
-    std::vector<uint32_t> bucketed;
+    std::vector<uint32_t>& bucketed = bucketed_;
+    bucketed.clear();
     for (uint32_t k = 0; k < objects_.size(); ++k) {
         const btBroadphaseProxy* p = objects_[k]->getBroadphaseHandle();
         if (!p) continue;
@@ -62,7 +63,8 @@ void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float 
     for (uint32_t k : bucketed) each(k, [&](size_t c) { ++start_[c + 1]; });
     for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
     items_.resize(start_[cells]);
-    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    std::vector<uint32_t>& fill = fill_;
+    fill.assign(start_.begin(), start_.end() - 1);
     for (uint32_t k : bucketed) each(k, [&](size_t c) { items_[fill[c]++] = k; });
 }
 

@@ -63,6 +63,7 @@ private:
     std::vector<uint32_t> everywhere_;  // indexes into objects_
     std::vector<uint32_t> start_;       // per square, its first entry in items_ (one more at the end)
     std::vector<uint32_t> items_;
+    std::vector<uint32_t> bucketed_, fill_;  // scratch of Build, kept for its room
     mutable std::vector<uint32_t> seen_;
     mutable uint32_t stamp_ = 0;
     float cell_ = 16, minX_ = 0, minZ_ = 0;

@@ -91,10 +91,13 @@ void RenderSystem::cameras(std::vector<Camera*>& out) {
     out.clear();
     for (Camera* c : CameraList())
         if (c->isActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) {
+    // Insertion sort: stable, and a handful of cameras need no scratch buffer.
+    auto before = [](Camera* a, Camera* b) {
         if (a->depth != b->depth) return a->depth < b->depth;
         return a->order() < b->order();
-    });
+    };
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
 }
 
 int RenderSystem::AddOverlay(int order, OverlayFn fn) {
@@ -133,7 +136,9 @@ void RenderSystem::Render() {
     backend_->BeginFrame(Screen::width(), Screen::height());
     // Cameras that fill render textures go first, so screen cameras see this frame's images.
     cameras(frameCameras_);
-    std::stable_partition(frameCameras_.begin(), frameCameras_.end(), [](Camera* c) { return !c->targetTexture.empty(); });
+    for (size_t i = 1; i < frameCameras_.size(); ++i)  // stable, without a scratch buffer
+        for (size_t j = i; j > 0 && !frameCameras_[j]->targetTexture.empty() && frameCameras_[j - 1]->targetTexture.empty(); --j)
+            std::swap(frameCameras_[j], frameCameras_[j - 1]);
     for (size_t i = 0; i < frameCameras_.size(); ++i) DrawCamera(*frameCameras_[i], false);
     if (backend_->hasPixels()) {
         overlayList_.Clear();

@@ -101,6 +101,14 @@ TEST_F(CoreTest, KeptWorldPosesFollowEveryChangeAboveThem) {
     expectPose({12, 0, -2}, "the middle grew");
     EXPECT_NEAR(leaf->transform()->lossyScale().x, 2.0f, 1e-6f);
 
+    // The change count: unchanged while nothing above moves, grown after a move of any ancestor.
+    uint32_t seen = leaf->transform()->changeCount();
+    leaf->transform()->position();
+    EXPECT_EQ(leaf->transform()->changeCount(), seen);
+    root->transform()->SetPosition({10, 0, 0});
+    EXPECT_NE(leaf->transform()->changeCount(), seen) << "the root moved after the leaf was read";
+    expectPose({12, 0, -2}, "back where it was");
+
     GameObject* other = GameObject::Create("Other");
     other->transform()->SetPosition({0, 5, 0});
     leaf->transform()->SetParent(other->transform(), false);

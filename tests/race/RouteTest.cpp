@@ -2,6 +2,7 @@
 // direction along the spline, and routes too small to query.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "race/WaypointCircuit.h"
@@ -143,4 +144,26 @@ TEST(WaypointCircuit, BendTableAgreesWithTheSplineDirections) {
     stacked.CachePositionsAndDistances({{1, 0, 1}, {1, 0, 1}, {1, 0, 1}});
     EXPECT_TRUE(std::isfinite(stacked.BendAngle(5, 30)));
     EXPECT_EQ(WaypointCircuit{}.BendAngle(5, 30), 0.0f);
+}
+
+// The segment of a distance is looked up from a hint table; it must be the binary search's answer
+// everywhere, zero-length chords and the loop's ends included.
+TEST(WaypointCircuit, SegmentLookupMatchesTheBinarySearch) {
+    WaypointCircuit c;
+    c.CachePositionsAndDistances({{0, 0, 0}, {50, 0, 0}, {50, 0, 0}, {50, 0, 50}, {20, 0, 70}, {0, 0, 50}});
+    const float length = c.distances.back();
+    const int n = c.numPoints;
+    for (float d = -3.0f; d <= length + 3.0f; d += 0.37f) {
+        c.GetRoutePosition(d);
+        float w = d - std::floor(d / length) * length;
+        int point = static_cast<int>(std::lower_bound(c.distances.begin(), c.distances.end(), w) - c.distances.begin());
+        point = std::min(point, n);
+        EXPECT_EQ(c.p2n, point % n) << d;
+        EXPECT_EQ(c.p1n, (point - 1 + n) % n) << d;
+    }
+    for (float d : c.distances) {  // exactly on a table entry
+        c.GetRoutePosition(d);
+        int point = static_cast<int>(std::lower_bound(c.distances.begin(), c.distances.end(), d) - c.distances.begin());
+        EXPECT_EQ(c.p2n, std::min(point, n) % n) << d;
+    }
 }
