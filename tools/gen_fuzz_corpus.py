@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes the seed corpora of the fuzz targets (fuzz/corpus/<target>/seed-*) from the shipped assets:
 the scenes and templates as they are, preference stores holding the keys the menu writes, and the command
-lines the README documents (arguments separated by NUL bytes). Files named crash-* beside them are inputs
+lines the README documents (arguments separated by NUL bytes); and fuzz/data.dict, the words of the data
+files for the scene and template targets. Files named crash-* beside them are inputs
 that once crashed a target; they are kept as regression cases and never touched here.
 
     tools/gen_fuzz_corpus.py           write the seeds
@@ -102,11 +103,42 @@ def seeds():
     return out
 
 
+def data_dictionary():
+    """libFuzzer dictionary for the data targets: every key and every component type name the shipped
+    scenes and templates use, so that mutations reach the fields of real components."""
+    words = set()
+
+    def walk(v):
+        if isinstance(v, dict):
+            for k, x in v.items():
+                words.add(k)
+                if k in ("type", "template", "layer", "tag") and isinstance(x, str):
+                    words.add(x)
+                walk(x)
+        elif isinstance(v, list):
+            for x in v:
+                walk(x)
+
+    for base, _, files in os.walk(os.path.join(ROOT, "assets")):
+        for name in files:
+            if name.endswith(".json"):
+                with open(os.path.join(base, name)) as f:
+                    walk(json.load(f))
+    lines = ["# Made by tools/gen_fuzz_corpus.py from the shipped assets."]
+    for w in sorted(words):
+        lines.append(json.dumps(json.dumps(w)))
+    for w in ("1e400", "-1e400", "3.5e38", "4294967296", "18446744073709551615", "-2147483649", "[[[[", "{}", "null"):
+        lines.append(json.dumps(w))
+    return ("\n".join(lines) + "\n").encode()
+
+
 def main():
     check = "--check" in sys.argv[1:]
     bad = 0
-    for (target, name), data in seeds().items():
-        path = os.path.join(CORPUS, target, name)
+    items = dict(seeds())
+    items[("", "data.dict")] = data_dictionary()
+    for (target, name), data in items.items():
+        path = os.path.join(CORPUS, target, name) if target else os.path.join(ROOT, "fuzz", name)
         if check:
             # Store files carry the SQLite library's version in their header; compare only that they exist.
             if not os.path.exists(path) or (not name.endswith(".db") and open(path, "rb").read() != data):
