@@ -57,7 +57,8 @@ void Motorbike_Controller::SetupRigidbody() {
         return;
     }
     rb->SetCenterOfMass(centerOfMass);
-    rb->constraints.freezeRotationZ = true;
+    // The roll is not frozen through the body's constraints: a zero inverse inertia about one axis makes
+    // the physics library's gyroscopic term blow up. LeanChassis takes the roll out every step instead.
     rb->drag = 0.01f;
     rb->angularDrag = 0.0f;
     rb->maxAngularVelocity = 2.0f;
@@ -278,7 +279,9 @@ void Motorbike_Controller::LeanChassis() {
         Vec3 w = rb->localAngularVelocity();
         if (w.z != 0.0f) rb->SetLocalAngularVelocity({w.x, w.y, 0.0f});
     }
-    rb->SetCenterOfMass(Vec3::Scale(centerOfMass, t->localScale()));
+    // Setting it rebuilds the body's mass properties, so only when the scale changed it.
+    Vec3 com = Vec3::Scale(centerOfMass, t->localScale());
+    if ((rb->centerOfMass() - com).SqrMagnitude() > 1e-10f) rb->SetCenterOfMass(com);
 
     GameObject* body = chassis.get();
     if (!body || leanSuspended) return;
