@@ -311,8 +311,8 @@ void Car_Controller::Traction() {
         if (WheelCollider* w = wheel(i); w && drivenWheel(i)) w->sidewaysFriction.stiffness = traction + 1.0f;
 }
 
-void Car_Controller::AntiRoll(WheelCollider* left, WheelCollider* right) {
-    if (!left || !right) return;
+float Car_Controller::AntiRoll(WheelCollider* left, WheelCollider* right) {
+    if (!left || !right) return 0.0f;
     auto travel = [](WheelCollider* w) {
         WheelHit hit;
         bool grounded = w->GetGroundHit(hit);
@@ -325,11 +325,12 @@ void Car_Controller::AntiRoll(WheelCollider* left, WheelCollider* right) {
         rb->AddForceAtPosition(-left->transform()->up() * force, left->transform()->position());
     if (right->isGrounded())
         rb->AddForceAtPosition(right->transform()->up() * force, right->transform()->position());
+    return force;
 }
 
 void Car_Controller::StabilizerBars() {
-    AntiRoll(FL_WheelCollider.get(), FR_WheelCollider.get());
-    AntiRoll(RL_WheelCollider.get(), RR_WheelCollider.get());
+    antiRollForce_[0] = AntiRoll(FL_WheelCollider.get(), FR_WheelCollider.get());
+    antiRollForce_[1] = AntiRoll(RL_WheelCollider.get(), RR_WheelCollider.get());
     lastYawTorque_ = 0.0f;
     if (currentSpeed > 5.0f) {
         lastYawTorque_ = steerInput * motorInput * kTurningTorque;

@@ -175,15 +175,19 @@ public:
     Rigidbody* rigid() const;
     bool nitroBurning() const { return nitroBurning_; }
     float lastYawTorque() const { return lastYawTorque_; }  // the turning torque of the last step (N·m)
+    // The anti-roll force of the last step on the front (0) and rear (1) axle (N; > 0 pushes the left
+    // wheel down and the right one up).
+    float antiRollForce(int axle) const { return antiRollForce_[axle == 0 ? 0 : 1]; }
 
 private:
     WheelCollider* wheel(int i) const;  // 0 FL, 1 FR, 2 RL, 3 RR; null when absent
-    void AntiRoll(WheelCollider* left, WheelCollider* right);
+    float AntiRoll(WheelCollider* left, WheelCollider* right);
     bool drivenWheel(int i) const;
     bool driftSetupDone_ = false;
     bool nitroBurning_ = false;
     bool started_ = false;
     float lastYawTorque_ = 0;
+    float antiRollForce_[2] = {0, 0};
 };
 
 }  // namespace Brumo
