@@ -1,12 +1,15 @@
 #include "race/RacerVehicle.h"
 
 #include "vehicles/CarAutopilot.h"
+#include "vehicles/Car_Controller.h"
+#include "vehicles/Motorbike_Controller.h"
 #include "vehicles/HoldDriver.h"
 #include "vehicles/PlayerCar.h"
 #include "vehicles/PlayerDriver.h"
 #include "vehicles/Vehicle.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
+#include "race/RaceManager.h"
 #include "race/RouteFollower.h"
 
 namespace Brumo::RacerVehicle {
@@ -15,13 +18,24 @@ void SetControllable(GameObject* racer, bool controllable) {
     if (!racer) return;
     // Each kind of vehicle names its driver-control flag itself.
     if (PlayerCar* car = racer->GetComponent<PlayerCar>()) car->canControl = controllable;
+    if (Car_Controller* car = racer->GetComponent<Car_Controller>()) {
+        // A drift race hands out a rear-driven car without steering help or traction bonus.
+        RaceManager* rm = RaceManager::instance.get();
+        if (controllable && rm && rm->_raceType == RaceManager::RaceType::Drift) car->ApplyDriftSetup();
+        car->controllable = controllable;
+    }
+    if (Motorbike_Controller* bike = racer->GetComponent<Motorbike_Controller>()) bike->controllable = controllable;
 }
 
 float SpeedMph(GameObject* racer) {
-    // The car-physics package reads km/h. The framework's car and motorbike controllers, once they
-    // exist, read in their own unit (MPH or KPH) and are converted here the same way.
+    // The car-physics package reads km/h; the framework's controllers read whole numbers in their own
+    // unit (MPH or KPH).
     if (!racer) return 0;
     if (PlayerCar* car = racer->GetComponent<PlayerCar>()) return KphToMph(car->speed());
+    if (Car_Controller* car = racer->GetComponent<Car_Controller>())
+        return car->_speedUnit == Car_Controller::SpeedUnit::KPH ? KphToMph(car->currentSpeed) : car->currentSpeed;
+    if (Motorbike_Controller* bike = racer->GetComponent<Motorbike_Controller>())
+        return bike->_speedUnit == Motorbike_Controller::SpeedUnit::KPH ? KphToMph(bike->currentSpeed) : bike->currentSpeed;
     return 0;
 }
 

@@ -367,6 +367,112 @@ def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2):
     return scene, L
 
 
+# ---------------------------------------------------------------- surfaces
+
+SAND = [0.86, 0.76, 0.52]
+ROAD_SURFACE_Y = 0.04   # the road's collision surface, just under its ribbon
+TERRAIN_Y = 0.02        # the sand trap's terrain, above the ground and under the road
+TRAP_SIZE = 120.0       # metres on a side
+TRAP_CELLS = 48         # weight map cells on a side
+
+
+def route_of(scene):
+    """The route of a built track, read back from its Route nodes."""
+    route_obj = next(o for o in scene["objects"] if o["name"] == "Route")
+    return Route([tuple(n["position"]) for n in route_obj["children"]])
+
+
+def surface_manager():
+    """Tarmac takes skidmarks and smokes; the grass beside it and the sand trap are penalty surfaces that
+    throw up dirt when driven on fast."""
+    return {"name": "SurfaceManager", "components": [{
+        "type": "SurfaceManager",
+        "physicMaterialSurface": [
+            {"surfaceName": "Tarmac", "surfaceType": "OnRoad", "physicMaterial": "Tarmac",
+             "skidParticle": "Effects/TyreSmoke", "skidSound": "skid", "allowSkidmark": True,
+             "isPenaltySurface": False},
+            {"surfaceName": "Grass", "surfaceType": "OffRoad", "physicMaterial": "Grass",
+             "skidParticle": "Effects/GrassDust", "skidSound": "skid", "allowSkidmark": False,
+             "isPenaltySurface": True}],
+        "terrainSurfaceTypes": [
+            {"surfaceName": "Sand", "surfaceType": "OffRoad", "texture": "Sand", "skidParticle": "Effects/SandDust",
+             "skidSound": "skid", "allowSkidmark": True, "isPenaltySurface": True},
+            {"surfaceName": "Grass", "surfaceType": "OffRoad", "texture": "Grass",
+             "skidParticle": "Effects/GrassDust", "skidSound": "skid", "allowSkidmark": False,
+             "isPenaltySurface": True}]}]}
+
+
+def road_collider(route):
+    """The road's own collision surface (physics material "Tarmac"): a strip of triangles along the
+    route, the ribbon's width, so that the wheels know road from grass."""
+    verts, tris = [], []
+    d, L = 0.0, route.length
+    while d < L - 1.0:
+        p, _, r = route.frame(d)
+        half = ROAD_WIDTH / 2
+        verts.append(r3((p[0] - r[0] * half, ROAD_SURFACE_Y, p[2] - r[2] * half)))
+        verts.append(r3((p[0] + r[0] * half, ROAD_SURFACE_Y, p[2] + r[2] * half)))
+        d += 3.0
+    n = len(verts) // 2
+    for k in range(n):
+        a, b = 2 * k, 2 * ((k + 1) % n)
+        tris += [a, b, a + 1, b, b + 1, a + 1]
+    return {"name": "RoadSurface", "layer": "Ground",
+            "components": [{"type": "MeshCollider", "vertices": verts, "triangles": tris,
+                            "material": {"name": "Tarmac"}}]}
+
+
+def tightest_bend(route):
+    """Route distance of the middle of the sharpest bend."""
+    L = route.length
+    return max(((route.bend(d, 30.0), d) for d in [L * j / 400 for j in range(400)]))[1] + 15.0
+
+
+def sand_trap(route):
+    """A flat terrain on the outside of the tightest bend with two texture layers: sand in the run-off
+    along the road's edge, grass further out. Its visual is a sand-coloured patch under the road."""
+    dist = tightest_bend(route)
+    p, f, r = route.frame(dist)
+    # The outside of the bend: the side the heading turns away from.
+    yaw0, yaw1 = route.yaw(dist - 10), route.yaw(dist + 10)
+    turn = (yaw1 - yaw0 + 180) % 360 - 180
+    side = -1 if turn > 0 else 1
+    cx, cz = p[0] + side * r[0] * 20.0, p[2] + side * r[2] * 20.0
+    x0, z0 = cx - TRAP_SIZE / 2, cz - TRAP_SIZE / 2
+    samples = [route.position(route.length * j / 1500) for j in range(1500)]
+    weights = []
+    for j in range(TRAP_CELLS):
+        for i in range(TRAP_CELLS):
+            x = x0 + (i + 0.5) * TRAP_SIZE / TRAP_CELLS
+            z = z0 + (j + 0.5) * TRAP_SIZE / TRAP_CELLS
+            near = min(math.hypot(x - q[0], z - q[2]) for q in samples)
+            sand = 1.0 if near < 26.0 else 0.0
+            weights += [sand, 1.0 - sand]
+    res = 2
+    terrain = {"type": "TerrainCollider", "material": {"name": "SandTrap"},
+               "terrainData": {"heightmapResolution": res, "size": [TRAP_SIZE, 1.0, TRAP_SIZE],
+                               "heights": [0.0] * (res * res), "alphamapWidth": TRAP_CELLS,
+                               "alphamapHeight": TRAP_CELLS, "alphamapLayers": 2, "alphamaps": weights,
+                               "layers": ["Sand", "Grass"]}}
+    patch = {"name": "SandPatch", "layer": "Ground", "position": r3((TRAP_SIZE / 2, 0.005, TRAP_SIZE / 2)),
+             "scale": r3((TRAP_SIZE, 1, TRAP_SIZE)),
+             "components": [{"type": "MeshRenderer", "mesh": "plane", "color": SAND, "texture": "noise",
+                             "castShadows": False}]}
+    return {"name": "SandTrap", "layer": "Ground", "position": r3((x0, TERRAIN_Y, z0)),
+            "components": [terrain], "children": [patch]}
+
+
+def add_surfaces(scene):
+    """Tarmac on the road, grass beside it, a layered sand trap at the tightest bend, and the skidmarks."""
+    route = route_of(scene)
+    for o in scene["objects"]:
+        if o["name"] == "Ground":
+            o["components"][0]["material"] = {"name": "Grass"}
+    scene["objects"] += [surface_manager(), road_collider(route), sand_trap(route),
+                         {"name": "Skidmarks", "components": [{"type": "Skidmark"}]}]
+    return scene
+
+
 TRACKS = [
     # (scene name, shape, arc position of node 0, title, grid options)
     ("SunsetOval", stadium(320, 85), 230.0, "Sunset Oval", {}),
@@ -382,6 +488,7 @@ def main():
     stale = []
     for name, shape, start, title, grid in TRACKS:
         scene, length = build(name, shape, start, title=title, **grid)
+        scene = add_surfaces(scene)
         text = json.dumps(scene, indent=1) + "\n"
         path = os.path.join(SCENES, name + ".json")
         if check:

@@ -10,7 +10,7 @@
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
-#include "vehicles/PlayerCar.h"
+#include "vehicles/Vehicle.h"
 #include "platform/core/Log.h"
 #include "race/RaceManager.h"
 #include "race/RacerVehicle.h"
@@ -80,14 +80,14 @@ TEST_F(TrackRace, SpeedTrapReadingsAreWholeMilesPerHourFromTheCarsKilometresPerH
     for (auto* s : FindObjectsOfType<Brumo::Statistics>())
         if (s->IsPlayer()) player = s;
     ASSERT_NE(player, nullptr);
-    auto* car = player->GetComponent<PlayerCar>();
+    Vehicle* car = Brumo::RacerVehicle::VehicleOf(player->gameObject());
     ASSERT_NE(car, nullptr);
     ASSERT_FALSE(player->checkpoints.empty());  // the speed traps count in this race type
 
     LogCapture log;
     float kmh = 0;
     for (int f = 0; f < 60 * 90 && player->speedRecord == 0; ++f) {
-        kmh = car->speed();
+        kmh = car->SpeedKmh();
         engine_->RunFrames(1, 1.0 / 60.0);
     }
     ASSERT_GT(player->speedRecord, 0);

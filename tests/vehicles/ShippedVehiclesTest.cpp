@@ -1,0 +1,202 @@
+// Every shipped framework vehicle accelerates, reaches and holds its top speed, brakes, and laps every
+// shipped track under the route autopilot without flipping; the wheels' ground effects on the surfaces.
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/app/App.h"
+#include "platform/data/SceneLoader.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/ParticleSystem.h"
+#include "race/RaceManager.h"
+#include "race/Statistics.h"
+#include "tests/vehicles/VehicleFixture.h"
+#include "vehicles/Skidmark.h"
+#include "vehicles/SurfaceManager.h"
+#include "vehicles/Wheels.h"
+
+using namespace Brumo;
+
+namespace {
+
+float TopSpeedOf(GameObject* go) {
+    if (auto* c = go->GetComponent<Car_Controller>()) return c->topSpeed;
+    return go->GetComponent<Motorbike_Controller>()->topSpeed;
+}
+
+class Shipped : public VehicleTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Shipped, AcceleratesHoldsItsTopSpeedAndBrakes) {
+    Ground();
+    GameObject* go = Spawn(GetParam(), {0, 0.05f, -1800});
+    Vehicle* v = go->GetComponent<Vehicle>();
+    Pedals().throttle = 1;
+    float t = 0, fastest = 0, to100 = -1;
+    for (int f = 0; f < 60 * 50; ++f) {
+        Frames(1);
+        t += 1.0f / 60.0f;
+        fastest = std::max(fastest, v->SpeedKmh());
+        if (to100 < 0 && v->SpeedKmh() >= 100) to100 = t;
+    }
+    EXPECT_GT(to100, 0) << "never reached 100 km/h";
+    EXPECT_LT(to100, 12.0f);
+    EXPECT_GT(fastest, 0.93f * TopSpeedOf(go));
+    EXPECT_LT(fastest, TopSpeedOf(go) + 2.0f);  // the limiter holds it
+    EXPECT_GT(Vec3::Dot(go->transform()->up(), Vec3::up()), 0.95f);
+
+    Pedals() = {};
+    Pedals().brake = 1;
+    Vec3 from = go->transform()->position();
+    int frames = 0;
+    while (v->ForwardSpeedKmh() > 0.5f && frames < 60 * 20) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_LT(frames, 60 * 12) << "still rolling";
+    EXPECT_LT(Vec3::Distance(from, go->transform()->position()), 400.0f);
+    EXPECT_GT(Vec3::Dot(go->transform()->up(), Vec3::up()), 0.95f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vehicles, Shipped, ::testing::Values("Apex", "Slider", "Comet", "Brute", "Viper", "Scrambler"));
+
+// One lap of a shipped track as the race's player, under the route autopilot.
+class Lap : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {
+protected:
+    void SetUp() override {
+        Resources::SetRoot(RAMPLINE_ASSETS);
+        std::string dir = (std::filesystem::temp_directory_path() / "rl-lap-XXXXXX").string();
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        dir_ = dir;
+        ASSERT_TRUE(Prefs::Open(dir_ + "/prefs.db"));
+        App::MutableOptions().autoplay = true;
+        engine_ = std::make_unique<Engine>();
+        std::string error;
+        engine_->SetBuildList(SceneLoader::ReadBuildList(error));
+    }
+    void TearDown() override {
+        engine_.reset();
+        App::MutableOptions().autoplay = false;
+        Prefs::Close();
+        std::filesystem::remove_all(dir_);
+    }
+    std::string dir_;
+    std::unique_ptr<Engine> engine_;
+};
+
+TEST_P(Lap, LapsTheTrackWithoutFlipping) {
+    auto [vehicle, track] = GetParam();
+    Prefs::SetString("RaceType", "Circuit");
+    Prefs::SetInt("Opponents", 1);
+    Prefs::SetInt("Laps", 1);
+    ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf(track)));
+    RaceManager::instance->playerCar.path = std::string("PlayerVehicles/") + vehicle;
+    Statistics* player = nullptr;
+    float lowestUp = 1, worstRoll = 0;
+    bool bike = false;
+    for (int f = 0; f < 60 * 150 && !(player && player->finishedRace); ++f) {
+        engine_->RunFrames(1, 1.0 / 60.0);
+        if (!player)
+            for (auto* s : FindObjectsOfType<Statistics>())
+                if (s->IsPlayer()) player = s;
+        if (!player) continue;
+        Transform* t = player->transform();
+        lowestUp = std::min(lowestUp, Vec3::Dot(t->up(), Vec3::up()));
+        bike = player->GetComponent<Motorbike_Controller>() != nullptr;
+        float z = t->eulerAngles().z;
+        worstRoll = std::max(worstRoll, std::fabs(z > 180 ? z - 360 : z));
+    }
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->finishedRace);
+    EXPECT_GT(player->bestLapCounter, 0);
+    EXPECT_GT(lowestUp, 0.8f) << "tipped over";
+    if (bike) {
+        EXPECT_LT(worstRoll, 3.0f) << "the bike's body rolled";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, Lap,
+                         ::testing::Combine(::testing::Values("Apex", "Slider", "Comet", "Brute", "Viper", "Scrambler"),
+                                            ::testing::Values("SunsetOval", "CanyonLoop", "HarbourCircuit")));
+
+// ---------------------------------------------------------------- ground effects
+
+class GroundEffects : public VehicleTest {
+protected:
+    void Surfaces(bool particles = true) {
+        auto* sm = GameObject::Create("Surfaces")->AddComponent<SurfaceManager>();
+        SurfaceManager::PhysicMaterialSurface tarmac;
+        tarmac.physicMaterial = "Tarmac";
+        tarmac.allowSkidmark = true;
+        tarmac.skidParticle = particles ? "Effects/TyreSmoke" : "";
+        SurfaceManager::PhysicMaterialSurface grass;
+        grass.physicMaterial = "Grass";
+        grass.surfaceType = SurfaceManager::SurfaceType::OffRoad;
+        grass.isPenaltySurface = true;
+        grass.skidParticle = particles ? "Effects/GrassDust" : "";
+        sm->physicMaterialSurface = {tarmac, grass};
+        marks_ = GameObject::Create("Skidmarks")->AddComponent<Skidmark>();
+    }
+    int Particles(GameObject* go) {
+        int n = 0;
+        for (auto* p : go->GetComponentsInChildren<ParticleSystem>()) n += p->particleCount();
+        return n;
+    }
+    Skidmark* marks_ = nullptr;
+};
+
+TEST_F(GroundEffects, AHandbrakeTurnOnTarmacSmokesAndLaysSkidmarks) {
+    Surfaces();
+    Ground("Tarmac");
+    GameObject* go = Spawn("Slider");
+    auto* car = go->GetComponent<Car_Controller>();
+    Pedals().throttle = 1;
+    while (car->currentSpeed < 80) Frames(1);
+    Pedals() = {};
+    Pedals().handbrake = 1;
+    Pedals().steering = 1;
+    Frames(60);
+    EXPECT_GT(marks_->markIndex(), 4);
+    EXPECT_GT(Particles(go), 0);
+    EXPECT_FALSE(car->onPenaltySurface);
+    // Each surface's effect is placed once on each wheel.
+    auto* wheel = car->RL_WheelCollider->GetComponent<Wheels>();
+    EXPECT_EQ(wheel->wheelParticleChildren.size(), 2u);
+}
+
+TEST_F(GroundEffects, FastOnGrassThrowsDirtWithoutSlippingAndIsAPenalty) {
+    Surfaces();
+    Ground("Grass (Instance)");
+    GameObject* go = Spawn("Apex");
+    auto* car = go->GetComponent<Car_Controller>();
+    Pedals().throttle = 0.5f;
+    while (car->currentSpeed < 25) Frames(1);  // 25 km/h: over 5 m/s
+    Pedals().throttle = 0.2f;
+    Frames(30);
+    EXPECT_TRUE(car->onPenaltySurface);
+    EXPECT_GT(Particles(go), 0);
+    EXPECT_EQ(marks_->markIndex(), 0);  // grass takes no skidmarks
+}
+
+TEST_F(GroundEffects, NoContactOrNoParticleIsSkippedQuietly) {
+    Surfaces(false);
+    Ground("Tarmac");
+    GameObject* go = Spawn("Slider");
+    auto* car = go->GetComponent<Car_Controller>();
+    Pedals().throttle = 1;
+    while (car->currentSpeed < 60) Frames(1);
+    Pedals().handbrake = 1;
+    Pedals().steering = 1;
+    Frames(30);  // slipping on a surface without particles: marks, no smoke
+    EXPECT_GT(marks_->markIndex(), 0);
+    EXPECT_EQ(Particles(go), 0);
+    // Thrown into the air while slipping: every trail ends.
+    go->GetComponent<Rigidbody>()->SetPosition(go->transform()->position() + Vec3{0, 30, 0});
+    Frames(20);
+    for (const auto& ws : car->wheelsComponent) {
+        EXPECT_FALSE(ws->grounded());
+        EXPECT_EQ(ws->lastSkid, -1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+#!/usr/bin/env python3
+"""Builds the framework vehicle templates under assets/templates/ (PlayerVehicles/ and Effects/).
+
+    tools/gen_vehicles.py            writes every template
+    tools/gen_vehicles.py --check    exits non-zero when a committed template differs from what it would write
+
+Four cars tuned apart (Apex holds the road, Slider drifts, Comet runs the fastest, Brute is heavy and
+front-driven) and two motorbikes (Viper, a road bike; Scrambler, a dirt bike), each racer-ready: a
+Statistics and ProgressTracker and the racer's drivers from racer_drivers(). RaceCar is the player's race
+vehicle and the Opponent_* templates are the grid's opponents, each one of those six with its own colour.
+
+Cars are built on our wheel model: the root stands on the ground between the wheels, the wheel
+colliders' mounts sit at the wheel centres' rest height plus the suspension's rest travel, and the body
+has one box collider tagged with the root.
+"""
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TEMPLATES = os.path.join(HERE, "..", "assets", "templates")
+
+BLACK = [0.06, 0.06, 0.07]
+RIM = [0.75, 0.76, 0.8]
+GLASS = [0.12, 0.16, 0.22]
+RED_LIGHT = [1.0, 0.08, 0.05]
+HEAD_LIGHT = [1.0, 0.97, 0.8]
+SKIN = [0.86, 0.66, 0.5]
+
+
+def r3(v):
+    return [round(float(x), 4) for x in v]
+
+
+def racer_drivers(driving, cruise=150.0, grip=7.0):
+    """The drivers a racer carries: today the route follower handing its target to the car autopilot.
+    The one place to change when the racers get another driver."""
+    return [
+        {"type": "CarAutopilot", "enabled": driving, "targetSpeed": 120, "arriveRadius": 4},
+        {"type": "RouteFollower", "driving": driving, "cruiseSpeed": cruise, "lateralGrip": grip},
+    ]
+
+
+def race_components(racer_name, vehicle_name):
+    return [{"type": "Statistics", "racerDetails": {"racerName": racer_name, "vehicleName": vehicle_name}},
+            {"type": "ProgressTracker"}]
+
+
+def part(name, pos, scale, color, mesh="box", rotation=None, **extra):
+    obj = {"name": name, "position": r3(pos), "scale": r3(scale)}
+    if rotation:
+        obj["rotation"] = r3(rotation)
+    comp = {"type": "MeshRenderer", "mesh": mesh, "color": r3(color)}
+    comp.update(extra)
+    obj["components"] = [comp]
+    return obj
+
+
+def wheel_model(name, wid, pos, radius, width):
+    """A tyre, a rim and two spokes across it, so that the wheel is seen to turn."""
+    d = radius * 2
+    return {"name": name, "id": wid, "position": r3(pos), "children": [
+        part("Tyre", (0, 0, 0), (d, width, d), BLACK, mesh="cylinder", rotation=(0, 0, 90)),
+        part("Rim", (0, 0, 0), (d * 0.62, width + 0.02, d * 0.62), RIM, mesh="cylinder", rotation=(0, 0, 90),
+             smoothness=0.8),
+        part("Spoke", (0, 0, 0), (width + 0.04, d * 0.56, 0.07), [0.3, 0.3, 0.32]),
+        part("Spoke2", (0, 0, 0), (width + 0.04, 0.07, d * 0.56), [0.3, 0.3, 0.32]),
+    ]}
+
+
+def wheel_collider(name, wid, pos, radius, travel, side_stiffness, fwd_stiffness=1.0, skid=True):
+    comps = [{"type": "WheelCollider", "radius": radius, "suspensionDistance": travel, "mass": 20,
+              "suspensionSpring": {"spring": 30000, "damper": 3000, "targetPosition": 0.5},
+              "forwardFriction": {"extremumSlip": 0.3, "extremumValue": 1.0, "asymptoteSlip": 0.8,
+                                  "asymptoteValue": 0.6, "stiffness": fwd_stiffness},
+              "sidewaysFriction": {"extremumSlip": 0.2, "extremumValue": 1.0, "asymptoteSlip": 0.5,
+                                   "asymptoteValue": 0.75, "stiffness": side_stiffness},
+              "layerMask": ["Default", "Ground"]},
+             {"type": "Wheels"}]
+    if skid:
+        comps.append({"type": "AudioSource", "clip": "skid", "loop": True, "playOnAwake": False, "volume": 0,
+                      "spatialBlend": 1, "minDistance": 3})
+    return {"name": name, "id": wid, "position": r3(pos), "components": comps}
+
+
+def emitter(name, clip, pos=(0, 0.6, 0), play=True):
+    return {"name": name, "id": name.lower(), "position": r3(pos),
+            "components": [{"type": "AudioSource", "clip": clip, "loop": True, "playOnAwake": play,
+                            "spatialBlend": 1, "minDistance": 3, "volume": 0.8 if play else 0}]}
+
+
+def nitro_group(points):
+    return {"name": "Nitro", "id": "nitro", "children": [
+        {"name": "Flame%d" % k, "position": r3(p), "rotation": [180, 0, 0], "components": [
+            {"type": "ParticleSystem", "playOnAwake": True, "emitting": False, "emissionRate": 0, "startLifetime": 0.25,
+             "startSpeed": 6, "startSize": 0.35, "endSize": 0.1, "startColor": [0.4, 0.7, 1.0, 0.9],
+             "endColor": [1.0, 0.5, 0.1, 0], "coneAngle": 8, "alongForward": True, "maxParticles": 60,
+             "shader": "Particles/Additive"}]} for k, p in enumerate(points)]}
+
+
+# ---------------------------------------------------------------- cars
+
+CARS = {
+    # Grip: planted, stiff anti-roll bars, grippy tyres, helpful steering.
+    "Apex": dict(mass=1150, propulsion="RWD", engineTorque=820, brakeTorque=2600, handbrake=5000, topSpeed=205,
+                 boost=500, brakeForce=5500, antiRoll=9000, downforce=60, steerHelper=0.8, traction=0.5,
+                 maxSteer=30, side_front=1.35, side_rear=1.0, com=(0, 0.28, 0.05), spring=28000, damper=3000,
+                 body=[0.92, 0.92, 0.94], dims=(1.84, 4.3), wheelbase=(1.4, -1.35), radius=0.35, style="coupe"),
+    # Drift: loose rear, no traction bonus, little steering help, a strong handbrake.
+    "Slider": dict(mass=1100, propulsion="RWD", engineTorque=950, brakeTorque=2400, handbrake=7000, topSpeed=190,
+                   boost=400, brakeForce=5000, antiRoll=6000, downforce=40, steerHelper=0.3, traction=0.0,
+                   maxSteer=38, side_front=1.3, side_rear=0.8, com=(0, 0.3, 0.1), spring=26000, damper=2800,
+                   body=[0.95, 0.4, 0.6], dims=(1.8, 4.2), wheelbase=(1.35, -1.3), radius=0.34, style="hatch"),
+    # Top speed: long and low, more power, less lock.
+    "Comet": dict(mass=1080, propulsion="RWD", engineTorque=900, brakeTorque=2600, handbrake=5000, topSpeed=255,
+                  boost=700, brakeForce=6000, antiRoll=9000, downforce=80, steerHelper=0.7, traction=0.5,
+                  maxSteer=24, side_front=1.3, side_rear=1.0, com=(0, 0.25, 0.0), spring=30000, damper=3200,
+                  body=[0.98, 0.78, 0.1], dims=(1.9, 4.6), wheelbase=(1.55, -1.45), radius=0.35, style="wedge"),
+    # Heavy: a big front-driven estate, soft and slow to turn, brakes from far.
+    "Brute": dict(mass=2100, propulsion="FWD", engineTorque=1500, brakeTorque=3600, handbrake=7000, topSpeed=170,
+                  boost=900, brakeForce=7000, antiRoll=14000, downforce=40, steerHelper=0.8, traction=0.5,
+                  maxSteer=28, side_front=1.2, side_rear=1.2, com=(0, 0.35, 0.1), spring=48000, damper=5200,
+                  body=[0.25, 0.42, 0.3], dims=(2.0, 4.9), wheelbase=(1.6, -1.6), radius=0.4, style="estate"),
+}
+
+
+def car_body(spec, color):
+    w, length = spec["dims"]
+    style = spec["style"]
+    r = spec["radius"]
+    hull_h = 0.5 if style != "estate" else 0.65
+    hull_y = r + hull_h / 2 - 0.1
+    parts = [part("Hull", (0, hull_y, 0), (w, hull_h, length), color, smoothness=0.7)]
+    top = hull_y + hull_h / 2
+    if style == "coupe":
+        cabin = ((0, top + 0.2, -0.25), (w * 0.82, 0.42, length * 0.45))
+    elif style == "hatch":
+        cabin = ((0, top + 0.24, -0.45), (w * 0.86, 0.5, length * 0.5))
+    elif style == "wedge":
+        cabin = ((0, top + 0.16, -0.35), (w * 0.78, 0.34, length * 0.36))
+    else:
+        cabin = ((0, top + 0.32, -0.55), (w * 0.92, 0.66, length * 0.62))
+    (cx, cy, cz), (sx, sy, sz) = cabin
+    parts.append(part("Cabin", (cx, cy, cz), (sx, sy, sz), color, smoothness=0.7))
+    parts.append(part("Windscreen", (0, cy + 0.02, cz + sz / 2 + 0.01), (sx * 0.92, sy * 0.8, 0.04), GLASS,
+                      smoothness=0.9))
+    parts.append(part("RearWindow", (0, cy + 0.02, cz - sz / 2 - 0.01), (sx * 0.9, sy * 0.7, 0.04), GLASS))
+    for side in (-1, 1):
+        parts.append(part("SideWindow%s" % ("L" if side < 0 else "R"), (side * (sx / 2 + 0.01), cy + 0.03, cz),
+                          (0.04, sy * 0.65, sz * 0.85), GLASS))
+        parts.append(part("Headlight%s" % ("L" if side < 0 else "R"), (side * w * 0.33, hull_y + 0.08, length / 2 + 0.01),
+                          (0.36, 0.14, 0.04), HEAD_LIGHT, emission=[0.6, 0.6, 0.5]))
+        parts.append(part("Taillight%s" % ("L" if side < 0 else "R"), (side * w * 0.35, hull_y + 0.1, -length / 2 - 0.01),
+                          (0.4, 0.12, 0.04), [0.45, 0.05, 0.04]))
+    if style in ("wedge", "coupe"):
+        parts.append(part("Spoiler", (0, top + 0.22, -length / 2 + 0.2), (w * 0.9, 0.05, 0.32), BLACK))
+        for side in (-1, 1):
+            parts.append(part("Strut%s" % ("L" if side < 0 else "R"), (side * w * 0.35, top + 0.1, -length / 2 + 0.2),
+                              (0.05, 0.22, 0.1), BLACK))
+    # The cockpit's steering wheel, behind the windscreen on the left.
+    steering = {"name": "SteeringWheel", "id": "steeringwheel", "position": r3((-w * 0.22, cy - 0.02, cz + sz * 0.22)),
+                "children": [part("Rim", (0, 0, 0), (0.36, 0.04, 0.36), BLACK, mesh="cylinder", rotation=(90, 0, 0))]}
+    return parts, steering, top
+
+
+def car_template(name, racer_name, color, player, driving, cruise=150.0, grip=7.0):
+    s = CARS[name]
+    w, length = s["dims"]
+    r = s["radius"]
+    travel = 0.3
+    track = w / 2 - 0.12
+    front, rear = s["wheelbase"]
+    # Mount height: the wheel centre at rest plus half the travel and the static compression.
+    mount_y = r + travel * 0.5
+    parts, steering, top = car_body(s, color)
+    wheels = [("FL", -track, front), ("FR", track, front), ("RL", -track, rear), ("RR", track, rear)]
+    children = [{"name": "Body", "components": [{"type": "BoxCollider", "center": r3((0, r + 0.35, 0)),
+                                                 "size": r3((w, 0.8, length))}]},
+                {"name": "Chassis", "id": "chassis", "children": parts},
+                steering]
+    for label, x, z in wheels:
+        stiff = s["side_front"] if label[0] == "F" else s["side_rear"]
+        children.append(wheel_collider("Wheel" + label, label.lower(), (x, mount_y, z), r, travel, stiff))
+    for label, x, z in wheels:
+        children.append(wheel_model("Model" + label, label.lower() + "m", (x, r, z), r, 0.26))
+    children.append({"name": "BrakeLights", "id": "brakelights", "children": [
+        part("BrakeLight%s" % ("L" if side < 0 else "R"), (side * w * 0.35, r + 0.25, -length / 2 - 0.03),
+             (0.42, 0.14, 0.04), RED_LIGHT, emission=[1.0, 0.1, 0.05], castShadows=False) for side in (-1, 1)]})
+    children.append(nitro_group([(side * 0.4, r + 0.05, -length / 2 - 0.1) for side in (-1, 1)]))
+    children.append(emitter("EngineAudio", "engine"))
+    children.append(emitter("NitroAudio", "nitro", play=False))
+    controller = {"type": "Car_Controller", "_propulsion": s["propulsion"], "_speedUnit": "KPH",
+                  "FL_Wheel": "flm", "FR_Wheel": "frm", "RL_Wheel": "rlm", "RR_Wheel": "rrm",
+                  "FL_WheelCollider": "fl", "FR_WheelCollider": "fr", "RL_WheelCollider": "rl",
+                  "RR_WheelCollider": "rr", "engineTorque": s["engineTorque"], "brakeTorque": s["brakeTorque"],
+                  "handbrakeTourque": s["handbrake"], "maxSteerAngle": s["maxSteer"], "topSpeed": s["topSpeed"],
+                  "boost": s["boost"], "maxReverseSpeed": 40, "brakeForce": s["brakeForce"], "numberOfGears": 6,
+                  "centerOfMass": r3(s["com"]), "antiRollAmount": s["antiRoll"], "downforce": s["downforce"],
+                  "steerHelper": s["steerHelper"], "traction": s["traction"],
+                  "engineAudioSource": "engineaudio", "nitroAudioSource": "nitroaudio", "engineSound": "engine",
+                  "nitroSound": "nitro", "crashSounds": ["crash"], "enableSlipstream": True, "enableNitro": True,
+                  "brakelightGroup": "brakelights", "steeringWheel": "steeringwheel", "slipstreamRayHeight": 0.6,
+                  "nitroGroup": "nitro", "wheelMass": 20, "suspensionSpring": s["spring"],
+                  "suspensionDamper": s["damper"]}
+    comps = [{"type": "Rigidbody", "mass": s["mass"], "drag": 0.01, "angularDrag": 0.0,
+              "centerOfMass": r3(s["com"])}, controller]
+    comps += race_components(racer_name, name)
+    comps += racer_drivers(driving, cruise, grip)
+    return {"comment": "%s: generated by tools/gen_vehicles.py. Do not edit by hand." % name,
+            "name": name if player else "Opponent_" + racer_name, "id": "car",
+            "tag": "Player" if player else "Untagged", "components": comps, "children": children}
+
+
+# ---------------------------------------------------------------- motorbikes
+
+BIKES = {
+    # A road bike: quick, low, leans far.
+    "Viper": dict(mass=240, engineTorque=420, brakeTorque=900, topSpeed=215, boost=450, brakeForce=1700,
+                  downforce=12, steerHelper=0.5, traction=0.5, maxSteer=22, leanAmount=60, maxLean=40,
+                  com=(0, 0.45, 0.0), spring=32000, damper=3000, body=[0.85, 0.1, 0.15], radius=0.32,
+                  wheelbase=(0.72, -0.7), style="road"),
+    # A dirt bike: tall, slower, softer, more lock; throws dirt off the road.
+    "Scrambler": dict(mass=200, engineTorque=360, brakeTorque=800, topSpeed=175, boost=380, brakeForce=1400,
+                      downforce=8, steerHelper=0.6, traction=0.6, maxSteer=30, leanAmount=50, maxLean=35,
+                      com=(0, 0.5, 0.0), spring=26000, damper=2600, body=[0.95, 0.55, 0.05], radius=0.36,
+                      wheelbase=(0.74, -0.72), style="dirt"),
+}
+
+
+def rider(color, seat_y, seat_z):
+    """A figure of primitives on the seat, bent over the tank, hands on the bars."""
+    suit = r3([c * 0.6 for c in color])
+    return {"name": "Rider", "position": r3((0, seat_y, seat_z)), "children": [
+        part("Hips", (0, 0.12, 0), (0.34, 0.2, 0.3), BLACK),
+        part("Torso", (0, 0.4, 0.16), (0.36, 0.5, 0.24), suit, rotation=(35, 0, 0)),
+        part("Helmet", (0, 0.72, 0.36), (0.3, 0.3, 0.32), color, mesh="sphere", smoothness=0.9),
+        part("Visor", (0, 0.72, 0.5), (0.22, 0.1, 0.06), GLASS),
+        part("ArmL", (-0.22, 0.46, 0.4), (0.09, 0.09, 0.46), suit, rotation=(20, 8, 0)),
+        part("ArmR", (0.22, 0.46, 0.4), (0.09, 0.09, 0.46), suit, rotation=(20, -8, 0)),
+        part("ThighL", (-0.2, 0.12, 0.18), (0.12, 0.12, 0.42), BLACK, rotation=(10, 0, 0)),
+        part("ThighR", (0.2, 0.12, 0.18), (0.12, 0.12, 0.42), BLACK, rotation=(10, 0, 0)),
+        part("ShinL", (-0.22, -0.12, 0.28), (0.1, 0.42, 0.1), BLACK, rotation=(-25, 0, 0)),
+        part("ShinR", (0.22, -0.12, 0.28), (0.1, 0.42, 0.1), BLACK, rotation=(-25, 0, 0)),
+    ]}
+
+
+def bike_template(name, racer_name, color, player, driving, cruise=150.0, grip=7.0):
+    s = BIKES[name]
+    r = s["radius"]
+    travel = 0.25
+    front, rear = s["wheelbase"]
+    mount_y = r + travel * 0.5
+    dirt = s["style"] == "dirt"
+    frame_y = r + (0.45 if dirt else 0.32)
+    body = [
+        part("Frame", (0, frame_y, 0), (0.24, 0.26, 1.0), [0.2, 0.2, 0.22]),
+        part("Tank", (0, frame_y + 0.24, 0.22), (0.36, 0.24, 0.52), color, smoothness=0.8),
+        part("Seat", (0, frame_y + 0.2, -0.32), (0.3, 0.1, 0.56), BLACK),
+        part("Tail", (0, frame_y + 0.22, -0.68), (0.26, 0.16, 0.3), color),
+        part("Engine", (0, frame_y - 0.2, 0.05), (0.3, 0.3, 0.44), [0.35, 0.35, 0.38], smoothness=0.6),
+        part("Exhaust", (0.16, frame_y - 0.22, -0.45), (0.1, 0.1, 0.7), RIM, smoothness=0.9),
+        part("ForkL", (-0.09, r + 0.3, front - 0.08), (0.05, 0.72, 0.05), RIM, rotation=(-20, 0, 0)),
+        part("ForkR", (0.09, r + 0.3, front - 0.08), (0.05, 0.72, 0.05), RIM, rotation=(-20, 0, 0)),
+        part("SwingArm", (0, r + 0.05, rear * 0.5), (0.2, 0.06, abs(rear)), [0.2, 0.2, 0.22]),
+        part("Headlight", (0, frame_y + 0.3, front - 0.02), (0.2, 0.16, 0.06), HEAD_LIGHT, emission=[0.6, 0.6, 0.5]),
+    ]
+    if not dirt:
+        body.append(part("Fairing", (0, frame_y + 0.3, front - 0.2), (0.42, 0.36, 0.3), color, smoothness=0.8))
+        body.append(part("Screen", (0, frame_y + 0.52, front - 0.28), (0.3, 0.18, 0.04), GLASS, rotation=(-30, 0, 0)))
+    else:
+        body.append(part("Mudguard", (0, r * 2 + 0.06, front), (0.18, 0.04, 0.5), color))
+    body.append(rider(color, frame_y + 0.22, -0.3))
+    handlebars = {"name": "Handlebars", "id": "handlebars", "position": r3((0, frame_y + 0.42, front - 0.22)),
+                  "children": [part("Bar", (0, 0, 0), (0.7, 0.05, 0.05), BLACK),
+                               part("GripL", (-0.33, 0, 0), (0.08, 0.07, 0.07), [0.1, 0.1, 0.1]),
+                               part("GripR", (0.33, 0, 0), (0.08, 0.07, 0.07), [0.1, 0.1, 0.1])]}
+    chassis = {"name": "Chassis", "id": "chassis", "children": body + [handlebars]}
+    children = [{"name": "Body", "components": [{"type": "BoxCollider", "center": r3((0, r + 0.55, 0)),
+                                                 "size": r3((0.5, 0.7, 1.9))}]},
+                chassis,
+                wheel_collider("WheelFront", "front", (0, mount_y, front), r, travel, 1.6),
+                wheel_collider("WheelRear", "rear", (0, mount_y, rear), r, travel, 1.4),
+                wheel_model("ModelFront", "frontm", (0, r, front), r, 0.14),
+                wheel_model("ModelRear", "rearm", (0, r, rear), r, 0.18),
+                {"name": "BrakeLights", "id": "brakelights", "children": [
+                    part("BrakeLight", (0, frame_y + 0.24, -0.84), (0.16, 0.08, 0.04), RED_LIGHT,
+                         emission=[1.0, 0.1, 0.05], castShadows=False)]},
+                nitro_group([(0.16, frame_y - 0.22, -0.85)]),
+                emitter("EngineAudio", "engine"),
+                emitter("NitroAudio", "nitro", play=False)]
+    controller = {"type": "Motorbike_Controller", "_speedUnit": "KPH",
+                  "frontWheelTransform": "frontm", "rearWheelTransform": "rearm",
+                  "frontWheelCollider": "front", "rearWheelCollider": "rear",
+                  "engineTorque": s["engineTorque"], "brakeTorque": s["brakeTorque"], "maxSteerAngle": s["maxSteer"],
+                  "topSpeed": s["topSpeed"], "boost": s["boost"], "brakeForce": s["brakeForce"], "numberOfGears": 6,
+                  "centerOfMass": r3(s["com"]), "downforce": s["downforce"], "leanAmount": s["leanAmount"],
+                  "maxLeanAngle": s["maxLean"], "leanDamping": 2.5, "steerHelper": s["steerHelper"],
+                  "traction": s["traction"], "engineAudioSource": "engineaudio", "nitroAudioSource": "nitroaudio",
+                  "engineSound": "engine", "nitroSound": "nitro", "crashSounds": ["crash"],
+                  "enableSlipstream": True, "enableNitro": True, "chassis": "chassis", "handlebars": "handlebars",
+                  "brakelightGroup": "brakelights", "slipstreamRayHeight": 0.8, "nitroGroup": "nitro",
+                  "wheelMass": 15, "suspensionSpring": s["spring"], "suspensionDamper": s["damper"]}
+    comps = [{"type": "Rigidbody", "mass": s["mass"], "drag": 0.01, "angularDrag": 0.0,
+              "centerOfMass": r3(s["com"])}, controller]
+    comps += race_components(racer_name, name)
+    comps += racer_drivers(driving, cruise, grip)
+    return {"comment": "%s: generated by tools/gen_vehicles.py. Do not edit by hand." % name,
+            "name": name if player else "Opponent_" + racer_name, "id": "car",
+            "tag": "Player" if player else "Untagged", "components": comps, "children": children}
+
+
+def vehicle(name, racer_name, color, player, driving, cruise=150.0, grip=7.0):
+    build = car_template if name in CARS else bike_template
+    return build(name, racer_name, color, player, driving, cruise, grip)
+
+
+# ---------------------------------------------------------------- effects
+
+def effect(name, start, end, size, lifetime, speed, gravity=0.0):
+    return {"comment": "%s: generated by tools/gen_vehicles.py. Do not edit by hand." % name,
+            "name": name, "components": [
+                {"type": "ParticleSystem", "playOnAwake": True, "emitting": False, "emissionRate": 0,
+                 "startLifetime": lifetime, "startSpeed": speed, "startSize": size[0], "endSize": size[1],
+                 "startColor": start, "endColor": end, "gravityModifier": gravity, "coneAngle": 40,
+                 "radius": 0.2, "maxParticles": 120}]}
+
+
+EFFECTS = {
+    "Effects/TyreSmoke": effect("TyreSmoke", [0.85, 0.85, 0.85, 0.55], [0.9, 0.9, 0.9, 0.0], (0.5, 2.2), 1.4, 1.2),
+    "Effects/GrassDust": effect("GrassDust", [0.35, 0.5, 0.2, 0.8], [0.45, 0.4, 0.25, 0.0], (0.3, 1.0), 0.8, 2.5, 0.6),
+    "Effects/SandDust": effect("SandDust", [0.85, 0.72, 0.45, 0.8], [0.9, 0.8, 0.6, 0.0], (0.4, 1.8), 1.1, 2.0, 0.3),
+}
+
+# ---------------------------------------------------------------- what ships
+
+# (template, vehicle, racer name, body colour, route follower cruise km/h, lateral grip m/s²)
+OPPONENTS = [
+    ("Opponent_Red", "Apex", "Red", [0.9, 0.12, 0.1], 150.0, 7.0),
+    ("Opponent_Blue", "Comet", "Blue", [0.1, 0.3, 0.95], 148.5, 6.93),
+    ("Opponent_Green", "Viper", "Green", [0.1, 0.75, 0.2], 147.0, 6.86),
+    ("Opponent_Yellow", "Brute", "Yellow", [0.95, 0.85, 0.1], 145.5, 6.79),
+    ("Opponent_Purple", "Slider", "Purple", [0.55, 0.2, 0.8], 147.8, 6.9),
+    ("Opponent_Orange", "Scrambler", "Orange", [1.0, 0.5, 0.05], 146.2, 6.82),
+    ("Opponent_Teal", "Apex", "Teal", [0.1, 0.7, 0.7], 149.2, 6.96),
+]
+
+
+def templates():
+    out = {}
+    for name in list(CARS) + list(BIKES):
+        spec = CARS.get(name) or BIKES[name]
+        out["PlayerVehicles/" + name] = vehicle(name, "Player", spec["body"], True, False)
+    # The player's race vehicle: the grip car.
+    race = vehicle("Apex", "Player", CARS["Apex"]["body"], True, False)
+    race["name"] = "RaceCar"
+    race["comment"] = "RaceCar (the player's race vehicle, an Apex): generated by tools/gen_vehicles.py. Do not edit by hand."
+    out["PlayerVehicles/RaceCar"] = race
+    for template, name, racer, color, cruise, grip in OPPONENTS:
+        out["PlayerVehicles/" + template] = vehicle(name, racer, color, False, True, cruise, grip)
+    out.update(EFFECTS)
+    return out
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    stale = []
+    for path, obj in templates().items():
+        text = json.dumps(obj, indent=1) + "\n"
+        full = os.path.join(TEMPLATES, path + ".json")
+        if check:
+            old = open(full).read() if os.path.exists(full) else ""
+            if old != text:
+                stale.append(path)
+        else:
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as f:
+                f.write(text)
+    if stale:
+        print("stale vehicle templates: " + ", ".join(stale) + " (run tools/gen_vehicles.py)", file=sys.stderr)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
