@@ -1,13 +1,14 @@
 #include "race/RacerVehicle.h"
 
-#include "vehicles/CarAutopilot.h"
 #include "vehicles/HoldDriver.h"
 #include "vehicles/PlayerCar.h"
 #include "vehicles/PlayerDriver.h"
 #include "vehicles/Vehicle.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
-#include "race/RouteFollower.h"
+#include "platform/app/App.h"
+#include "race/OpponentControl.h"
+#include "race/RaceManager.h"
 
 namespace Brumo::RacerVehicle {
 
@@ -52,47 +53,64 @@ void Teleport(GameObject* racer, const Vec3& position, const Quat& rotation) {
 Vehicle* VehicleOf(GameObject* racer) { return racer ? racer->GetComponent<Vehicle>() : nullptr; }
 
 namespace {
-void SetFollowing(GameObject* racer, bool on) {
-    if (RouteFollower* f = racer->GetComponent<RouteFollower>()) f->SetDriving(on);
-}
-
-// Gives the vehicle to `driver` first, then switches the route follower, so that the autopilot going off
-// never hands the vehicle back to an earlier driver.
-void Give(GameObject* racer, Driver* driver, bool following) {
-    if (Vehicle* v = VehicleOf(racer)) v->SetDriver(driver);
-    SetFollowing(racer, following);
-}
-
 template <class D> D* Ensure(GameObject* racer) {
     D* d = racer->GetComponent<D>();
     if (!d) d = racer->AddComponent<D>();
     if (!d->enabled()) d->SetEnabled(true);
     return d;
 }
+
+// Hands the vehicle to `driver`. The AI driver, when it is not the one, is switched off as well: it keeps
+// timers and asks for respawns while enabled.
+void Give(GameObject* racer, Driver* driver) {
+    if (Vehicle* v = VehicleOf(racer)) v->SetDriver(driver);
+    if (OpponentControl* ai = racer->GetComponent<OpponentControl>(); ai && ai != driver) ai->SetEnabled(false);
+}
 }  // namespace
+
+float TopSpeedKmh(GameObject* racer) {
+    if (!racer) return 0;
+    if (PlayerCar* car = racer->GetComponent<PlayerCar>()) return car->topSpeed;
+    return 0;
+}
+
+Vec3 AngularVelocity(GameObject* racer) {
+    if (!racer) return {};
+    Rigidbody* body = racer->GetComponent<Rigidbody>();
+    return body ? body->angularVelocity() : Vec3{};
+}
 
 void UseAIDriver(GameObject* racer) {
     if (!racer) return;
-    if (RouteFollower* f = racer->GetComponent<RouteFollower>()) {
-        f->SetDriving(true);
-        if (Vehicle* v = VehicleOf(racer))
-            if (CarAutopilot* pilot = racer->GetComponent<CarAutopilot>()) v->SetDriver(pilot);
+    OpponentControl* ai = racer->GetComponent<OpponentControl>();
+    if (!ai) {
+        // A racer that never had an AI driver (the player's car at the finish, under --autoplay) drives
+        // at the race's AI difficulty.
+        ai = racer->AddComponent<OpponentControl>();
+        if (RaceManager* rm = RaceManager::instance.get()) ai->SetDifficultyIndex(rm->aiDifficulty);
     }
+    if (!ai->enabled()) ai->SetEnabled(true);
+    Give(racer, ai);
 }
 
 void UsePlayerInput(GameObject* racer) {
     if (!racer) return;
-    Give(racer, Ensure<PlayerDriver>(racer), false);
+    // --autoplay hands the player's racer to the AI driver from the start.
+    if (App::Options().autoplay) {
+        UseAIDriver(racer);
+        return;
+    }
+    Give(racer, Ensure<PlayerDriver>(racer));
 }
 
 void Hold(GameObject* racer) {
     if (!racer) return;
-    Give(racer, Ensure<HoldDriver>(racer), false);
+    Give(racer, Ensure<HoldDriver>(racer));
 }
 
 void DisableInput(GameObject* racer) {
     if (!racer) return;
-    Give(racer, nullptr, false);
+    Give(racer, nullptr);
 }
 
 }  // namespace Brumo::RacerVehicle
