@@ -115,14 +115,19 @@ StuckResult StepStuck(StuckTimers& t, float dt, bool checking, float currentSpee
 
 // The difficulty presets (AiDifficulty: 0 Custom, 1 Easy, 2 Meduim, 3 Hard). Random values come from
 // `draw(lo, hi)`, both ends included. Custom changes nothing.
+//
+// The throttle gains saturate within a few km/h of speed error, so the gains alone hardly separate the
+// presets. The share of a brake zone's speed a driver dares (`brakezoneFactor`) does: a harder driver
+// carries more speed through the bends, and each driver draws its own share, so a field of one
+// difficulty is not a train of equals.
 struct DifficultyValues {
-    float accelerationSensitivity, brakeSensitivity, accelerationWander, nitroProbability;
+    float accelerationSensitivity, brakeSensitivity, accelerationWander, nitroProbability, brakezoneFactor;
 };
 template <class Draw> bool DifficultyPreset(int difficulty, DifficultyValues& v, Draw&& draw) {
     switch (difficulty) {
-        case 1: v = {0.5f, 0.5f, draw(0.5f, 0.75f), draw(0.0f, 0.25f)}; return true;
-        case 2: v = {0.8f, 0.8f, draw(0.1f, 0.25f), draw(0.25f, 0.75f)}; return true;
-        case 3: v = {1.0f, 1.0f, 0.0f, draw(0.5f, 1.0f)}; return true;
+        case 1: v = {0.5f, 0.5f, draw(0.5f, 0.75f), draw(0.0f, 0.25f), draw(0.80f, 0.87f)}; return true;
+        case 2: v = {0.8f, 0.8f, draw(0.1f, 0.25f), draw(0.25f, 0.75f), draw(0.88f, 0.94f)}; return true;
+        case 3: v = {1.0f, 1.0f, 0.0f, draw(0.5f, 1.0f), draw(0.95f, 1.0f)}; return true;
         default: return false;
     }
 }

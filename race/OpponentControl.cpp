@@ -43,7 +43,7 @@ void OpponentControl::Start() {
 }
 
 void OpponentControl::SetDifficulty(AiDifficulty d) {
-    DifficultyValues v{accelerationSensitivity, brakeSensitivity, accelerationWander, nitroProbability};
+    DifficultyValues v{accelerationSensitivity, brakeSensitivity, accelerationWander, nitroProbability, brakezoneFactor};
     if (!DifficultyPreset(static_cast<int>(d), v, [](float lo, float hi) { return Random::Global().Range(lo, hi); }))
         return;  // Custom: everything stays, the difficulty field included
     difficulty = d;
@@ -51,6 +51,7 @@ void OpponentControl::SetDifficulty(AiDifficulty d) {
     brakeSensitivity = v.brakeSensitivity;
     accelerationWander = v.accelerationWander;
     nitroProbability = v.nitroProbability;
+    brakezoneFactor = v.brakezoneFactor;
 }
 
 void OpponentControl::RandomizeAIBehaviour() {
@@ -143,7 +144,8 @@ void OpponentControl::Drive(const Vehicle& vehicle, VehicleControls& controls) {
 
     GameObject* racer = gameObject();
     currentSpeed = vehicle.SpeedKmh();
-    topSpeed = brakezone || s->knockedOut ? brakeSpeed : RacerVehicle::TopSpeedKmh(racer);
+    if (s->knockedOut) topSpeed = brakeSpeed;
+    else topSpeed = brakezone ? brakeSpeed * brakezoneFactor : RacerVehicle::TopSpeedKmh(racer);
 
     Transform* t = transform();
     // The aim: the tracker's target; when it is missing or not a number, the last good aim, else the
@@ -192,6 +194,7 @@ void OpponentControl::OnTriggerEnter(Collider* other) {
     if (!other) return;
     GameObject* go = other->gameObject();
     if (Brakezone* zone = go->GetComponent<Brakezone>()) {
+        zones_.push_back(zone);
         brakezone = true;
         brakeSpeed = zone->targetSpeed;
     }
@@ -207,12 +210,19 @@ void OpponentControl::OnTriggerEnter(Collider* other) {
 }
 
 void OpponentControl::OnTriggerExit(Collider* other) {
-    if (other && other->gameObject()->GetComponent<Brakezone>()) brakezone = false;
+    Brakezone* zone = other ? other->gameObject()->GetComponent<Brakezone>() : nullptr;
+    if (!zone) return;
+    // Zones laid end to end overlap at their seams: leaving one while still inside the next keeps the
+    // next one's limit.
+    std::erase_if(zones_, [zone](const Ref<Brakezone>& z) { return !z || z.get() == zone; });
+    brakezone = !zones_.empty();
+    if (brakezone) brakeSpeed = zones_.back()->targetSpeed;
 }
 
 void OpponentControl::OnCollisionEnter(const Collision& c) {
     GameObject* racer = RacerRoot(c.gameObject);
     if (!racer || racer == gameObject()) return;
+    ++racerContacts;
     const Vec3 to = racer->transform()->position() - transform()->position();
     if (to.SqrMagnitude() == 0 || Vec3::Angle(transform()->forward(), to) < 90) StartOvertake(racer);
 }

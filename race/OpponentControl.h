@@ -10,6 +10,8 @@
 // (every frame), keeps the timers and feeds the readings in (every physics step, when the vehicle asks).
 //
 // Speeds are km/h (the vehicle's unit), distances metres, angles degrees.
+#include <vector>
+
 #include "platform/core/Engine.h"
 #include "platform/data/Registry.h"
 #include "race/OpponentBrain.h"
@@ -19,6 +21,7 @@ class Rigidbody;
 
 namespace Brumo {
 
+class Brakezone;
 class Statistics;
 
 class OpponentControl : public Driver {
@@ -48,6 +51,7 @@ public:
     float angleDistance = 8;
     float sensorHeight = 0;            // above the vehicle's position, world up
     float respawnTime = 10;
+    float brakezoneFactor = 1;         // share of a brake zone's speed it drives at (set by the difficulty)
 
     // Run-time state, visible to the inspector and to tests.
     AiState aiState = AiState::FollowingPath;
@@ -62,6 +66,7 @@ public:
     OpponentBrain::StuckTimers stuck;
     OpponentBrain::Overtake overtake;
     Ref<GameObject> overtakeTarget;
+    int racerContacts = 0;             // collisions with other racers so far (the race's figures read it)
 
     template <class V> void Fields(V& v) {
         v("difficulty", difficulty);
@@ -87,6 +92,7 @@ public:
         v("sensorHeight", sensorHeight);
         v("respawnTime", respawnTime);
         v("brakeSpeed", brakeSpeed);
+        v("brakezoneFactor", brakezoneFactor);
     }
     static void Methods(MethodTable<OpponentControl>& m) {
         m("SetDifficulty", &OpponentControl::SetDifficultyIndex);
@@ -114,6 +120,7 @@ private:
     void StartOvertake(GameObject* other);
     OpponentBrain::Tuning tuning() const;
 
+    std::vector<Ref<Brakezone>> zones_;  // brake zones the racer is inside, in the order it entered them
     Ref<Statistics> stats_;
     Ref<Rigidbody> body_;
     Vec3 lastAim_;            // the last finite aim point (world), driven to when the route gives none

@@ -83,12 +83,11 @@ Vec3 AngularVelocity(GameObject* racer) {
 void UseAIDriver(GameObject* racer) {
     if (!racer) return;
     OpponentControl* ai = racer->GetComponent<OpponentControl>();
-    if (!ai) {
-        // A racer that never had an AI driver (the player's car at the finish, under --autoplay) drives
-        // at the race's AI difficulty.
-        ai = racer->AddComponent<OpponentControl>();
+    if (!ai) ai = racer->AddComponent<OpponentControl>();
+    // The player's car handed to the AI (under --autoplay, at the finish) drives at the race's AI
+    // difficulty; the race manager gives the opponents theirs when they are spawned.
+    if (racer->CompareTag("Player"))
         if (RaceManager* rm = RaceManager::instance.get()) ai->SetDifficultyIndex(rm->aiDifficulty);
-    }
     if (!ai->enabled()) ai->SetEnabled(true);
     Give(racer, ai);
 }

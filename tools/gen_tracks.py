@@ -17,6 +17,9 @@ WaypointCircuit does):
 - a grid of 12 spawn points behind the line in two staggered columns;
 - time checkpoints at a quarter, a half and three quarters of the loop and two speed traps on the
   straightest stretches, all triggers across the road;
+- brake zones (triggers with a Brakezone) where the AI must be slower than its top speed: from the
+  braking distance before each bend through the bend, in 15 m pieces, each capped at the speed the
+  slowest bend ahead allows less the braking still possible before it;
 - the race manager with its data loader, the rank manager, a sun and an overview camera.
 
 Triggers sit on "Ground" as well, so that a racer on "IgnoreCollision" (respawned, knocked out) still
@@ -44,6 +47,14 @@ BARRIER_COLORS = [[0.85, 0.15, 0.12], [0.95, 0.95, 0.95]]
 WHITE = [0.95, 0.95, 0.95]
 CHECKPOINT = [0.2, 0.6, 1.0, 0.35]
 SPEEDTRAP = [1.0, 0.75, 0.1, 0.35]
+
+# The AI's speed plan for brake zones (km/h, m/s², metres).
+AI_TOP_SPEED = 170.0     # the race car's top speed
+AI_LATERAL_GRIP = 8.0    # sideways acceleration allowed in a bend
+AI_BRAKING = 6.0         # deceleration planned before a bend
+BEND_WINDOW = 30.0       # route metres over which a bend's heading change is measured
+ZONE_LENGTH = 15.0
+ZONE_BELOW = 0.95        # a zone only where the plan is below this share of the top speed
 
 OPPONENTS = ["PlayerVehicles/Opponent_Red", "PlayerVehicles/Opponent_Blue", "PlayerVehicles/Opponent_Green",
              "PlayerVehicles/Opponent_Yellow", "PlayerVehicles/Opponent_Purple", "PlayerVehicles/Opponent_Orange",
@@ -329,6 +340,34 @@ def build(name, shape, start, laps=3, title=""):
         checkpoints.append(box("Checkpoint%d" % (k + 1), (p[0], 3.0, p[2]), route.yaw(dist), gate, CHECKPOINT,
                                trigger=True,
                                extra=[{"type": "Checkpoint", "checkpointType": "TimeCheckpoint", "timeToAdd": 15}]))
+    # Brake zones: the speed each stretch allows (v = sqrt(grip x radius), radius = window / heading
+    # change), then the plan that brakes in time for every slower stretch ahead.
+    step = 5.0
+    samples = [j * step for j in range(int(L / step))]
+    allowed = []
+    for dist in samples:
+        angle = math.radians(route.bend(dist, BEND_WINDOW))
+        v = AI_TOP_SPEED if angle < 1e-4 else min(AI_TOP_SPEED, math.sqrt(AI_LATERAL_GRIP * BEND_WINDOW / angle) * 3.6)
+        allowed.append(v)
+    plan = list(allowed)
+    for _ in range(2):  # twice round, so the bends after the line plan the braking before it
+        for j in range(len(samples) - 1, -1, -1):
+            nxt = plan[(j + 1) % len(samples)] / 3.6
+            plan[j] = min(plan[j], math.sqrt(nxt * nxt + 2 * AI_BRAKING * step) * 3.6)
+    zones = []
+    d = 0.0
+    while d + ZONE_LENGTH <= L:
+        j0, j1 = int(d / step), int((d + ZONE_LENGTH) / step)
+        cap = min(plan[j % len(samples)] for j in range(j0, j1 + 1))
+        if cap < ZONE_BELOW * AI_TOP_SPEED:
+            mid = d + ZONE_LENGTH / 2
+            p, _, _ = route.frame(mid)
+            zones.append(box("Brakezone%03d" % len(zones), (p[0], 3.0, p[2]), route.yaw(mid),
+                             (ROAD_WIDTH + 4.0, 6.0, ZONE_LENGTH), WHITE, trigger=True, visible=False,
+                             extra=[{"type": "Brakezone", "targetSpeed": round(cap, 1)}]))
+        d += ZONE_LENGTH
+    objects.append({"name": "Brakezones", "children": zones})
+
     # Speed traps where the route is straightest, at least a quarter of the loop apart.
     scored = sorted(((route.bend(d), d) for d in [L * j / 200 for j in range(200)]), key=lambda t: t[0])
     traps = []

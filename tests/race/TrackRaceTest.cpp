@@ -14,7 +14,6 @@
 #include "platform/core/Log.h"
 #include "race/RaceManager.h"
 #include "race/RacerVehicle.h"
-#include "race/OpponentControl.h"
 #include "race/Statistics.h"
 
 namespace {
@@ -58,10 +57,8 @@ TEST_F(TrackRace, CheckpointRaceKnocksOutTheRacerWhoRunsOutOfTime) {
     for (auto* s : FindObjectsOfType<Brumo::Statistics>())
         if (!s->IsPlayer()) slow = s;
     ASSERT_NE(slow, nullptr);
-    // A brake zone that never ends: the AI keeps to 30 km/h.
-    auto* ai = slow->GetComponent<Brumo::OpponentControl>();
-    ai->brakezone = true;
-    ai->brakeSpeed = 30;
+    // A car that tops out at 30 km/h (the AI reads its top speed from the vehicle).
+    slow->GetComponent<PlayerCar>()->topSpeed = 30;
 
     for (int f = 0; f < 60 * 90 && !slow->knockedOut; ++f) engine_->RunFrames(1, 1.0 / 60.0);
     EXPECT_TRUE(slow->knockedOut);
