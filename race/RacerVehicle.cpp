@@ -2,12 +2,12 @@
 
 #include "vehicles/HoldDriver.h"
 #include "vehicles/PlayerCar.h"
-#include "vehicles/PlayerDriver.h"
 #include "vehicles/Vehicle.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/app/App.h"
 #include "race/OpponentControl.h"
+#include "race/PlayerControl.h"
 #include "race/RaceManager.h"
 
 namespace Brumo::RacerVehicle {
@@ -60,11 +60,13 @@ template <class D> D* Ensure(GameObject* racer) {
     return d;
 }
 
-// Hands the vehicle to `driver`. The AI driver, when it is not the one, is switched off as well: it keeps
-// timers and asks for respawns while enabled.
+// Hands the vehicle to `driver`. The AI driver and the player's control, when they are not the one, are
+// switched off as well: they keep timers and ask for respawns while enabled.
 void Give(GameObject* racer, Driver* driver) {
     if (Vehicle* v = VehicleOf(racer)) v->SetDriver(driver);
     if (OpponentControl* ai = racer->GetComponent<OpponentControl>(); ai && ai != driver) ai->SetEnabled(false);
+    // The player's control reads respawn and pause keys while enabled.
+    if (PlayerControl* pc = racer->GetComponent<PlayerControl>(); pc && pc != driver) pc->SetEnabled(false);
 }
 }  // namespace
 
@@ -99,7 +101,7 @@ void UsePlayerInput(GameObject* racer) {
         UseAIDriver(racer);
         return;
     }
-    Give(racer, Ensure<PlayerDriver>(racer));
+    Give(racer, Ensure<PlayerControl>(racer));
 }
 
 void Hold(GameObject* racer) {
