@@ -21,6 +21,7 @@
 #include "race/ProgressTracker.h"
 #include "race/RacerVehicle.h"
 #include "race/RaceEvents.h"
+#include "race/RaceFigures.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
 #include "race/TrackSelection.h"
@@ -172,6 +173,8 @@ void RaceManager::Start() {
     // The time trial's music waits for the start it makes itself; the sound manager comes later.
 
     ConfigureRouteNodes();
+    // A headless race also reports how it went (lead changes, overtakes, respawns, time stuck).
+    if (App::Options().headless && !GetComponent<RaceFigures>()) gameObject()->AddComponent<RaceFigures>();
     SpawnRacers();
     if (Orvel::AdManager* ads = Ads()) {
         ads->HideAdmobBannerRectangle();
@@ -653,6 +656,7 @@ void RaceManager::WriteReport() {
     } else {
         order = FindObjectsOfType<Statistics>();
     }
+    const RaceFigures* figures = GetComponent<RaceFigures>();
     nlohmann::json racers = nlohmann::json::array();
     for (size_t k = 0; k < order.size(); ++k) {
         Statistics* s = order[k];
@@ -667,9 +671,11 @@ void RaceManager::WriteReport() {
         r["total_time"] = Round3(s->totalTimeCounter);
         r["finished"] = s->finishedRace;
         r["knocked_out"] = s->knockedOut;
+        if (figures) figures->WriteRacer(s, r);
         racers.push_back(std::move(r));
     }
     rep["racers"] = std::move(racers);
+    if (figures) figures->WriteRace(rep);
     // A time trial has no end; a headless one stops once the player drove the race's laps.
     if (rules().EndlessLaps()) rep["stopped_after_laps"] = totalLaps;
     rep["player"] = {{"mission_passed", MissionBool},

@@ -1,16 +1,16 @@
 #include "race/RacerVehicle.h"
 
-#include "vehicles/CarAutopilot.h"
 #include "vehicles/Car_Controller.h"
 #include "vehicles/Motorbike_Controller.h"
 #include "vehicles/HoldDriver.h"
 #include "vehicles/PlayerCar.h"
-#include "vehicles/PlayerDriver.h"
 #include "vehicles/Vehicle.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/app/App.h"
+#include "race/OpponentControl.h"
+#include "race/PlayerControl.h"
 #include "race/RaceManager.h"
-#include "race/RouteFollower.h"
 
 namespace Brumo::RacerVehicle {
 
@@ -66,47 +66,70 @@ void Teleport(GameObject* racer, const Vec3& position, const Quat& rotation) {
 Vehicle* VehicleOf(GameObject* racer) { return racer ? racer->GetComponent<Vehicle>() : nullptr; }
 
 namespace {
-void SetFollowing(GameObject* racer, bool on) {
-    if (RouteFollower* f = racer->GetComponent<RouteFollower>()) f->SetDriving(on);
-}
-
-// Gives the vehicle to `driver` first, then switches the route follower, so that the autopilot going off
-// never hands the vehicle back to an earlier driver.
-void Give(GameObject* racer, Driver* driver, bool following) {
-    if (Vehicle* v = VehicleOf(racer)) v->SetDriver(driver);
-    SetFollowing(racer, following);
-}
-
 template <class D> D* Ensure(GameObject* racer) {
     D* d = racer->GetComponent<D>();
     if (!d) d = racer->AddComponent<D>();
     if (!d->enabled()) d->SetEnabled(true);
     return d;
 }
+
+// Hands the vehicle to `driver`. The AI driver and the player's control, when they are not the one, are
+// switched off as well: they keep timers and ask for respawns while enabled.
+void Give(GameObject* racer, Driver* driver) {
+    if (Vehicle* v = VehicleOf(racer)) v->SetDriver(driver);
+    if (OpponentControl* ai = racer->GetComponent<OpponentControl>(); ai && ai != driver) ai->SetEnabled(false);
+    // The player's control reads respawn and pause keys while enabled.
+    if (PlayerControl* pc = racer->GetComponent<PlayerControl>(); pc && pc != driver) pc->SetEnabled(false);
+}
 }  // namespace
+
+float TopSpeedKmh(GameObject* racer) {
+    if (!racer) return 0;
+    if (PlayerCar* car = racer->GetComponent<PlayerCar>()) return car->topSpeed;
+    // The framework's controllers state their top speed in their own display unit.
+    if (Car_Controller* car = racer->GetComponent<Car_Controller>())
+        return car->_speedUnit == Car_Controller::SpeedUnit::KPH ? car->topSpeed : car->topSpeed * kKphPerMph;
+    if (Motorbike_Controller* bike = racer->GetComponent<Motorbike_Controller>())
+        return bike->_speedUnit == Motorbike_Controller::SpeedUnit::KPH ? bike->topSpeed : bike->topSpeed * kKphPerMph;
+    return 0;
+}
+
+Vec3 AngularVelocity(GameObject* racer) {
+    if (!racer) return {};
+    Rigidbody* body = racer->GetComponent<Rigidbody>();
+    return body ? body->angularVelocity() : Vec3{};
+}
 
 void UseAIDriver(GameObject* racer) {
     if (!racer) return;
-    if (RouteFollower* f = racer->GetComponent<RouteFollower>()) {
-        f->SetDriving(true);
-        if (Vehicle* v = VehicleOf(racer))
-            if (CarAutopilot* pilot = racer->GetComponent<CarAutopilot>()) v->SetDriver(pilot);
-    }
+    OpponentControl* ai = racer->GetComponent<OpponentControl>();
+    if (!ai) ai = racer->AddComponent<OpponentControl>();
+    // The player's car handed to the AI (under --autoplay, at the finish) drives at the race's AI
+    // difficulty; the race manager gives the opponents theirs when they are spawned.
+    if (racer->CompareTag("Player"))
+        if (RaceManager* rm = RaceManager::instance.get()) ai->SetDifficultyIndex(rm->aiDifficulty);
+    if (!ai->enabled()) ai->SetEnabled(true);
+    Give(racer, ai);
 }
 
 void UsePlayerInput(GameObject* racer) {
     if (!racer) return;
-    Give(racer, Ensure<PlayerDriver>(racer), false);
+    // --autoplay hands the player's racer to the AI driver from the start.
+    if (App::Options().autoplay) {
+        UseAIDriver(racer);
+        return;
+    }
+    Give(racer, Ensure<PlayerControl>(racer));
 }
 
 void Hold(GameObject* racer) {
     if (!racer) return;
-    Give(racer, Ensure<HoldDriver>(racer), false);
+    Give(racer, Ensure<HoldDriver>(racer));
 }
 
 void DisableInput(GameObject* racer) {
     if (!racer) return;
-    Give(racer, nullptr, false);
+    Give(racer, nullptr);
 }
 
 }  // namespace Brumo::RacerVehicle

@@ -6,7 +6,7 @@
 
 Four cars tuned apart (Apex holds the road, Slider drifts, Comet runs the fastest, Brute is heavy and
 front-driven) and two motorbikes (Viper, a road bike; Scrambler, a dirt bike), each racer-ready: a
-Statistics and ProgressTracker and the racer's drivers from racer_drivers(). RaceCar is the player's race
+Statistics and ProgressTracker and the racer's driver from racer_drivers(). RaceCar is the player's race
 vehicle and the Opponent_* templates are the grid's opponents, each one of those six with its own colour.
 
 Cars are built on our wheel model: the root stands on the ground between the wheels, the wheel
@@ -33,12 +33,11 @@ def r3(v):
 
 
 def racer_drivers(driving, cruise=150.0, grip=7.0):
-    """The drivers a racer carries: today the route follower handing its target to the car autopilot.
-    The one place to change when the racers get another driver."""
-    return [
-        {"type": "CarAutopilot", "enabled": driving, "targetSpeed": 120, "arriveRadius": 4},
-        {"type": "RouteFollower", "driving": driving, "cruiseSpeed": cruise, "lateralGrip": grip},
-    ]
+    """The driver a racer carries: the AI driver, on for the opponents. The player's racer gets the player's
+    control when it is spawned, or this AI under --autoplay and after a knock-out. The one place to change
+    when the racers get another driver."""
+    return [{"type": "OpponentControl", "enabled": driving, "sensorHeight": 0.6, "cautionSpeed": 0.5,
+             "cautionAngle": 90, "overtakeStrength": 3, "respawnTime": 8}]
 
 
 def race_components(racer_name, vehicle_name):

@@ -1,5 +1,5 @@
 // Headless races on the shipped tracks with the real binary: the race options write the menu's keys, the
-// race runs to its end with physics and the route-following drivers, and its JSON line is reproducible.
+// race runs to its end with physics and the AI drivers, and its JSON line is reproducible.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

@@ -1,4 +1,4 @@
-// Races on a shipped track in-process, with physics and the route-following drivers: the cases the
+// Races on a shipped track in-process, with physics and the AI drivers: the cases the
 // command line cannot set up (a short checkpoint clock, a slow racer).
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,7 +14,6 @@
 #include "platform/core/Log.h"
 #include "race/RaceManager.h"
 #include "race/RacerVehicle.h"
-#include "race/RouteFollower.h"
 #include "race/Statistics.h"
 
 namespace {
@@ -58,7 +57,8 @@ TEST_F(TrackRace, CheckpointRaceKnocksOutTheRacerWhoRunsOutOfTime) {
     for (auto* s : FindObjectsOfType<Brumo::Statistics>())
         if (!s->IsPlayer()) slow = s;
     ASSERT_NE(slow, nullptr);
-    slow->GetComponent<Brumo::RouteFollower>()->cruiseSpeed = 30;
+    // A car that tops out at 30 km/h (the AI reads its top speed from the vehicle).
+    slow->GetComponent<PlayerCar>()->topSpeed = 30;
 
     for (int f = 0; f < 60 * 90 && !slow->knockedOut; ++f) engine_->RunFrames(1, 1.0 / 60.0);
     EXPECT_TRUE(slow->knockedOut);

@@ -1,0 +1,7 @@
+#include "race/Brakezone.h"
+
+namespace Brumo {
+
+RL_COMPONENT(Brakezone, "Brakezone");
+
+}  // namespace Brumo

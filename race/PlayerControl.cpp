@@ -1,0 +1,176 @@
+#include "race/PlayerControl.h"
+
+#include <algorithm>
+
+#include "platform/app/Platform.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/prefs/PrefKeys.h"
+#include "platform/prefs/Prefs.h"
+#include "race/InputManager.h"
+#include "race/MobileControlManager.h"
+#include "race/RaceManager.h"
+#include "race/Statistics.h"
+#include "race/UIButton.h"
+
+namespace Brumo {
+
+RL_COMPONENT(PlayerControl, "PlayerControl");
+
+// ---------------------------------------------------------------- the mapping
+
+VehicleControls PlayerControl::SendInputs(float accel, float brake, float steer, float handbrake, bool nitro) {
+    if (brake > 0) accel = 0;
+    // The vehicle clamps what it is given; the tilt steer arrives here as the device reports it.
+    return {accel, brake, steer, handbrake, nitro};
+}
+
+VehicleControls PlayerControl::FromKeyboard(const KeyboardReading& r, bool autoAcceleration) {
+    const float accel = autoAcceleration ? 1.0f : std::clamp(r.vertical, 0.0f, 1.0f);
+    const float brake = std::clamp(-r.vertical, 0.0f, 1.0f);
+    return SendInputs(accel, brake, std::clamp(r.horizontal, -1.0f, 1.0f), std::clamp(r.handbrake, 0.0f, 1.0f), r.nitro);
+}
+
+VehicleControls PlayerControl::FromController(const ControllerReading& r, bool autoAcceleration) {
+    const float accel = autoAcceleration ? 1.0f : std::clamp(r.throttle, 0.0f, 1.0f);
+    return SendInputs(accel, std::clamp(r.brake, 0.0f, 1.0f), std::clamp(r.horizontal, -1.0f, 1.0f),
+                      r.handbrake ? 1.0f : 0.0f, r.nitro);
+}
+
+VehicleControls PlayerControl::FromMobile(const MobileReading& r, bool autoAcceleration) {
+    float steer = 0;
+    if (r.touchSteer) steer = r.hasSteerButtons ? r.steerRight - r.steerLeft : 0.0f;
+    else steer = r.tiltX;
+    const float accel = autoAcceleration ? 1.0f : (r.hasAccelerate ? r.accelerate : 0.0f);
+    return SendInputs(accel, r.hasBrake ? r.brake : 0.0f, steer, r.hasHandbrake ? r.handbrake : 0.0f,
+                      r.hasNitro && r.nitroPressed);
+}
+
+PlayerControl::InputController PlayerControl::NextController(InputController current, bool controllerActive,
+                                                              bool anyKeyDown) {
+    if (current != InputController::XboxController && controllerActive) return InputController::XboxController;
+    if (current == InputController::XboxController && !controllerActive && anyKeyDown) return InputController::Keyboard;
+    return current;
+}
+
+bool PlayerControl::DetectControllerInput() {
+    for (int b = 0; b < kJoystickButtons; ++b)
+        if (Input::GetKey(JoystickButton(b))) return true;
+    for (const char* axis : {"LeftAnalogHorizontal", "LeftAnalogVertical", "Triggers", "RightAnalogHorizontal",
+                             "RightAnalogVertical"})
+        if (Input::GetAxis(axis) != 0) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- the component
+
+void PlayerControl::Awake() {
+    InputSystem::Get();
+    stats_ = GetComponent<Statistics>();
+}
+
+void PlayerControl::Start() {
+    InputManager* im = InputManager::instance.get();
+    if (!im) {
+        Log::Error("No Input Manager Found! Please Create an Input Manager by going to Window/Quorvane/RaceComponents");
+        SetEnabled(false);
+        return;
+    }
+    started_ = true;
+    autoAcceleration = Prefs::GetString(PrefKeys::AutoAcceleration.name, "") == "True";
+    // The on-screen buttons are wired now, whether the control panel started before this racer was
+    // spawned or starts after it.
+    if (inputType != InputTypes::Desktop)
+        if (MobileControlManager* mobile = MobileControlManager::instance.get()) mobile->Wire(this);
+    // The race camera (look left, right and back, orbit, switch) takes its requests here once it exists.
+}
+
+PlayerControl::InputTypes PlayerControl::ActivePath() const {
+    if (inputType != InputTypes::Automatic) return inputType;
+    return Application::isMobilePlatform() ? InputTypes::Mobile : InputTypes::Desktop;
+}
+
+PlayerControl::KeyboardReading PlayerControl::ReadKeyboard() const {
+    const InputManager::KeyboardInput& k = InputManager::instance->keyboardInput;
+    return {Input::GetAxis(k.verticalAxis), Input::GetAxis(k.horizontalAxis), Input::GetAxis(k.handbrakeAxis),
+            Input::GetKey(k.nitroKey)};
+}
+
+PlayerControl::ControllerReading PlayerControl::ReadController() const {
+    const InputManager::XboxControllerInput& x = InputManager::instance->xboxControllerInput;
+    return {Input::GetAxis(x.verticalAxis), Input::GetAxis(x.negativeVerticalAxis), Input::GetAxis(x.horizontalAxis),
+            Input::GetButton(x.handbrakeButton), Input::GetButton(x.nitroButton)};
+}
+
+PlayerControl::MobileReading PlayerControl::ReadMobile() {
+    const InputManager::MobileInput& m = InputManager::instance->mobileInput;
+    MobileReading r;
+    r.touchSteer = mobileSteerType == MobileSteerType::TouchSteer;
+    r.hasSteerButtons = m.steerLeft && m.steerRight;
+    if (r.hasSteerButtons) {
+        r.steerLeft = m.steerLeft->inputValue;
+        r.steerRight = m.steerRight->inputValue;
+    }
+    r.tiltX = Input::acceleration().x;
+    r.hasAccelerate = static_cast<bool>(m.accelerate);
+    r.hasBrake = static_cast<bool>(m.brake);
+    r.hasHandbrake = static_cast<bool>(m.handBrake);
+    r.hasNitro = static_cast<bool>(m.nitro);
+    if (r.hasAccelerate) r.accelerate = m.accelerate->inputValue;
+    if (r.hasBrake) r.brake = m.brake->inputValue;
+    if (r.hasHandbrake) r.handbrake = m.handBrake->inputValue;
+    r.nitroPressed = r.hasNitro && m.nitro->buttonPressed;
+    // The layout needs a brake button, and an accelerate button unless the throttle is automatic; a
+    // missing one reads 0.
+    if (!reportedMissingButton_ && (!r.hasBrake || (!r.hasAccelerate && !autoAcceleration))) {
+        reportedMissingButton_ = true;
+        Log::Error("The on-screen controls have no {} button; it reads 0", !r.hasBrake ? "Brake" : "Accelerate");
+    }
+    return r;
+}
+
+void PlayerControl::Drive(const Vehicle&, VehicleControls& controls) {
+    if (!started_ || !InputManager::instance) return;
+    if (ActivePath() == InputTypes::Mobile) controls = FromMobile(ReadMobile(), autoAcceleration);
+    else if (inputController == InputController::XboxController) controls = FromController(ReadController(), autoAcceleration);
+    else controls = FromKeyboard(ReadKeyboard(), autoAcceleration);
+}
+
+void PlayerControl::FixedUpdate() {
+    if (!started_ || !autoDetect || ActivePath() != InputTypes::Desktop) return;
+    const InputController next = NextController(inputController, DetectControllerInput(), Input::anyKeyDown());
+    if (next == inputController) return;
+    inputController = next;
+    Log::Info(next == InputController::XboxController ? "Switched to Controller input" : "Switched to Keyboard input");
+}
+
+void PlayerControl::Update() {
+    if (started_ && InputManager::instance && ActivePath() == InputTypes::Desktop) RaceRequests();
+}
+
+void PlayerControl::RaceRequests() {
+    // On a phone these are the click handlers of their buttons.
+    const InputManager& im = *InputManager::instance;
+    bool pause = false, respawn = false;
+    if (inputController == InputController::XboxController) {
+        pause = Input::GetButtonDown(im.xboxControllerInput.pauseButton);
+        respawn = Input::GetButton(im.xboxControllerInput.respawnButton);  // held: asked every frame
+    } else {
+        pause = Input::GetKeyDown(im.keyboardInput.pauseKey);
+        respawn = Input::GetKeyDown(im.keyboardInput.respawnKey);  // once per press
+    }
+    if (pause)
+        if (RaceManager* rm = RaceManager::instance.get()) rm->PauseRace();
+    if (respawn) Respawn();
+}
+
+void PlayerControl::Respawn() {
+    RaceManager* rm = RaceManager::instance.get();
+    Statistics* s = stats_.get();
+    if (!rm || !s) return;
+    ++respawnRequests_;
+    rm->RespawnRacer(gameObject(), s->lastPassedNode.get(), 3.0f);
+}
+
+}  // namespace Brumo

@@ -1,0 +1,145 @@
+#include "race/RaceFigures.h"
+
+#include <nlohmann/json.hpp>
+
+#include "race/OpponentControl.h"
+#include "race/RaceEvents.h"
+#include "race/RaceManager.h"
+#include "race/RankManager.h"
+#include "race/Statistics.h"
+#include "vehicles/Vehicle.h"
+
+namespace Brumo {
+
+RL_COMPONENT(RaceFigures, "RaceFigures");
+
+namespace {
+double Round2(double v) { return std::round(v * 100.0) / 100.0; }
+}  // namespace
+
+void RaceFigures::Start() {
+    RaceManager* rm = RaceManager::instance.get();
+    if (!rm) return;
+    started_ = rm->events().started.Subscribe(this, [this](const RaceStarted&) { Begin(); });
+    respawned_ = rm->events().respawned.Subscribe(this, [this](const RacerRespawned& e) {
+        if (Racer* r = Find(e.racer)) ++r->respawns;
+    });
+    if (rm->raceStarted) Begin();
+}
+
+void RaceFigures::Begin() {
+    if (begun_) return;
+    begun_ = true;
+    racers_.clear();
+    if (RankManager* rk = RankManager::instance.get()) {
+        for (const RankManager::Ranker& r : rk->racerRanks)
+            if (Statistics* s = r.stats.get()) racers_.push_back({s});
+    } else {
+        for (Statistics* s : FindObjectsOfType<Statistics>()) racers_.push_back({s});
+    }
+    for (size_t k = 0; k < racers_.size(); ++k) racers_[k].grid = static_cast<int>(k) + 1;
+    lastOrder_ = Order();
+}
+
+RaceFigures::Racer* RaceFigures::Find(const GameObject* racer) {
+    for (Racer& r : racers_)
+        if (Statistics* s = r.stats.get(); s && s->gameObject() == racer) return &r;
+    return nullptr;
+}
+
+std::vector<int> RaceFigures::Order() const {
+    // Indices into racers_, in the rank manager's order of this frame.
+    std::vector<int> order;
+    RankManager* rk = RankManager::instance.get();
+    if (!rk) return order;
+    for (const RankManager::Ranker& ranker : rk->racerRanks)
+        for (size_t k = 0; k < racers_.size(); ++k)
+            if (racers_[k].stats.get() == ranker.stats.get() && ranker.stats) order.push_back(static_cast<int>(k));
+    return order;
+}
+
+int RaceFigures::CountOvertakes(const std::vector<int>& before, const std::vector<int>& after,
+                                const std::vector<bool>& frozen, std::vector<int>& passedBy) {
+    std::vector<int> was(frozen.size(), -1);
+    for (size_t k = 0; k < before.size(); ++k) was[static_cast<size_t>(before[k])] = static_cast<int>(k);
+    int total = 0;
+    for (size_t i = 0; i < after.size(); ++i) {
+        const size_t a = static_cast<size_t>(after[i]);
+        if (frozen[a] || was[a] < 0) continue;
+        for (size_t j = i + 1; j < after.size(); ++j) {
+            const size_t b = static_cast<size_t>(after[j]);
+            if (frozen[b] || was[b] < 0) continue;
+            if (was[b] < was[a]) {  // b was ahead of a, now a is ahead
+                ++passedBy[a];
+                ++total;
+            }
+        }
+    }
+    return total;
+}
+
+void RaceFigures::Update() {
+    RaceManager* rm = RaceManager::instance.get();
+    if (!begun_ || !rm || !rm->raceStarted) return;
+    const float dt = Time::deltaTime();
+    for (Racer& r : racers_) {
+        Statistics* s = r.stats.get();
+        if (!s || s->finishedRace || s->knockedOut) {
+            r.stuckNow = 0;
+            continue;
+        }
+        const Vehicle* v = s->GetComponent<Vehicle>();
+        if (v && v->SpeedKmh() <= kStuckKmh) {
+            r.stuckNow += dt;
+            r.stuckSeconds += dt;
+            r.stuckLongest = std::max(r.stuckLongest, r.stuckNow);
+        } else {
+            r.stuckNow = 0;
+        }
+    }
+
+    sampleTimer_ += dt;
+    if (sampleTimer_ < kSampleInterval) return;
+    sampleTimer_ = 0;
+    std::vector<int> order = Order();
+    if (order.size() != lastOrder_.size()) {
+        lastOrder_ = std::move(order);
+        return;
+    }
+    if (!order.empty() && order.front() != lastOrder_.front()) ++leadChanges;
+    std::vector<bool> frozen(racers_.size());
+    std::vector<int> passed(racers_.size(), 0);
+    for (size_t k = 0; k < racers_.size(); ++k) {
+        const Statistics* s = racers_[k].stats.get();
+        frozen[k] = !s || s->finishedRace || s->knockedOut;
+    }
+    overtakes += CountOvertakes(lastOrder_, order, frozen, passed);
+    for (size_t k = 0; k < racers_.size(); ++k) racers_[k].overtakes += passed[k];
+    lastOrder_ = std::move(order);
+}
+
+void RaceFigures::WriteRacer(const Statistics* racer, nlohmann::json& entry) const {
+    for (const Racer& r : racers_) {
+        const Statistics* s = r.stats.get();
+        if (!s || s != racer) continue;
+        entry["grid"] = r.grid;
+        entry["overtakes"] = r.overtakes;
+        entry["respawns"] = r.respawns;
+        entry["stuck_seconds"] = Round2(r.stuckSeconds);
+        entry["stuck_longest"] = Round2(r.stuckLongest);
+        const OpponentControl* ai = s->GetComponent<OpponentControl>();
+        entry["collisions"] = ai ? ai->racerContacts : 0;
+        return;
+    }
+}
+
+void RaceFigures::WriteRace(nlohmann::json& report) const {
+    int contacts = 0;
+    for (const Racer& r : racers_)
+        if (const Statistics* s = r.stats.get())
+            if (const OpponentControl* ai = s->GetComponent<OpponentControl>()) contacts += ai->racerContacts;
+    // Each contact between two AI racers is seen by both.
+    report["figures"] = {{"lead_changes", leadChanges}, {"overtakes", overtakes}, {"collisions", contacts / 2}};
+}
+
+}  // namespace Brumo
