@@ -330,6 +330,11 @@ Routine AdManager::ShowInterstitial_SeperateThread(int sequenceNo) {
     Report();
 }
 
+bool AdManager::StillLoading(ADNetWork n) const {
+    if (n == ADNetWork::ADMOB) return admobHandler && !admobHandler->IsAnyRewardedAdReady && admobHandler->rewardedLoading();
+    return vidnetAdsHandler && !vidnetAdsHandler->isRewardedLoaded && vidnetAdsHandler->rewardedLoading();
+}
+
 bool AdManager::RewardedWaitOver(const std::vector<ADNetWork>& networks) const {
     // Over when the first network of the sequence that can still deliver has its ad; a network whose
     // load has failed no longer holds the others up.
@@ -362,6 +367,12 @@ Routine AdManager::ShowRewardedAd_SeperateThread(int sequenceNo) {
     co_await NextFrame();
     bool completed = false;
     for (size_t i = 0; i < networks.size() && !completed; ++i) {
+        // A network the sequence falls back to may still be loading: it gets what is left of the wait.
+        auto loading = [this, n = networks[i], &waited] { return !StillLoading(n) || waited >= kRewardedWait; };
+        while (!loading()) {
+            co_await NextFrame();
+            waited += Time::unscaledDeltaTime();
+        }
         bool asked = false;
         if (networks[i] == ADNetWork::ADMOB && admobHandler) asked = admobHandler->ShowRewardedAd();
         else if (networks[i] == ADNetWork::VIDNET && vidnetAdsHandler) asked = vidnetAdsHandler->ShowRewardedAd();

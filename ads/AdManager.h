@@ -148,6 +148,10 @@ public:
     void PayReward(ADNetWork network, int adId);
     // No full-screen ad on screen, and none closed within the grace period.
     bool AppOpenAllowed() const;
+    // A full-screen ad was asked to show and has not closed or failed yet.
+    bool fullScreenShowing() const { return showing_.state == ShowState::Requested || showing_.state == ShowState::Opened; }
+    // Writes the layer's counters into the headless run's report.
+    void Report();
     static constexpr double kAppOpenGrace = 3.0;  // seconds of real time after a full-screen ad closed
     static constexpr float kRewardedWait = 8.0f;  // longest wait for a rewarded ad to load
 
@@ -182,7 +186,7 @@ private:
     void OnConsentGathered(const std::string& error);
     void TryOpenGate();
     void ShowWishedBanners();
-    void Report();
+    bool StillLoading(ADNetWork network) const;
     void RequestNative(int size);
     void ShowNative(int size);
 

@@ -10,13 +10,16 @@ namespace Orvel {
 
 RL_COMPONENT(AdmobAppOpenAd, "AdmobAppOpenAd");
 
+bool AdmobAppOpenAd::Loading() const { return loading_ && Sdk::Now() - loadStarted_ < kLoadTimeout; }
+
 void AdmobAppOpenAd::Awake() {
     if (!admobHandler) admobHandler = GetComponentInParent<AdmobHandler>();
 }
 
 void AdmobAppOpenAd::RequestNewAd() {
-    if (loading_) return;
+    if (Loading()) return;
     loading_ = true;
+    loadStarted_ = Sdk::Now();
     const int request = ++request_;
     Ref<AdmobAppOpenAd> self = this;
     Sdk::FullScreenAd::Load(Sdk::FullScreenFormat::AppOpen, appopenAdID, AdManager::MakeRequest(),

@@ -38,11 +38,14 @@ public:
     void ShowAdIfAvailable();
     void DestroyAd();
     void DestroyAppOpenAdObject();
+    static constexpr double kLoadTimeout = 30.0;
 
 private:
     void RegisterEventHandlers(const std::shared_ptr<Sdk::FullScreenAd>& ad);
+    bool Loading() const;
     int request_ = 0;
     bool loading_ = false;
+    double loadStarted_ = 0;
 };
 
 }  // namespace Orvel

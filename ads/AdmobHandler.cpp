@@ -75,9 +75,9 @@ void AdmobHandler::InitAdmobMobileAds(bool requestInterstitial, bool requestRewa
     wantInterstitial_ = wantInterstitial_ || requestInterstitial;
     wantRewarded_ = wantRewarded_ || requestRewarded;
     // One request in flight; one that has had no answer for kInitTimeout seconds is taken as lost.
-    if (initInFlight_ && Time::realtimeSinceStartup() < lastInitRequestTime) return;
+    if (initInFlight_ && Sdk::Now() < lastInitRequestTime) return;
     initInFlight_ = true;
-    lastInitRequestTime = Time::realtimeSinceStartup() + kInitTimeout;
+    lastInitRequestTime = static_cast<float>(Sdk::Now()) + kInitTimeout;
     Ref<AdmobHandler> self = this;
     Sdk::MobileAds::Initialize([self](const std::string& status) {
         if (self) self->OnInitialized(status);
@@ -96,6 +96,7 @@ void AdmobHandler::OnInitialized(const std::string& status) {
     if (wantInterstitial_) RequestNewInterstitial();
     if (wantRewarded_) RequestNewRewardedAd();
     wantInterstitial_ = wantRewarded_ = false;
+    if (AdManager* ads = AdManager::Instance()) ads->Report();
 }
 
 bool AdmobHandler::Ready(bool requestInterstitial, bool requestRewarded) {
@@ -144,7 +145,8 @@ void AdmobHandler::ShowBannersAgainAfterAppopen() { StartRoutine(WaitToShowBanne
 Routine AdmobHandler::WaitToShowBannerAgain() {
     co_await WaitRealSeconds(0);
     AdManager* ads = AdManager::Instance();
-    if (!ads) co_return;
+    // Under a full-screen ad the banners wait: the return from that ad brings them back.
+    if (!ads || ads->fullScreenShowing()) co_return;
     if (ads->isShowingBanner) ads->ShowBanner();
     if (ads->isShowingBanner02) ads->ShowBanner02();
     if (ads->isShowingBannerRect) ads->ShowAdmobBannerRectangle();
@@ -172,6 +174,11 @@ bool AdmobHandler::ShowInterstitial() {
 
 void AdmobHandler::RequestNewRewardedAd() {
     if (!Ready(false, true) || !rewardedHighECPM) return;
+    // An ad that is loaded and not shown yet is used as it is; only a used or missing one is replaced.
+    if (rewardedHighECPM->IsAdAvailable()) {
+        IsAnyRewardedAdReady = true;
+        return;
+    }
     IsAnyRewardedAdReady = false;
     rewardedHighECPM->RequestNewAd();
 }

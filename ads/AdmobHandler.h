@@ -21,7 +21,7 @@ class AdmobRewarded;
 class AdmobHandler : public Component {
 public:
     bool isInitialized = false;
-    float lastInitRequestTime = 0;  // real seconds: when the request in flight counts as lost
+    float lastInitRequestTime = 0;  // seconds of the SDK clock (unscaled): when the request in flight counts as lost
     Ref<AdmobBanner> bannerHighECPM, bannerHighECPM02, bannerRectHighECPM;
     Ref<AdmobAppOpenAd> appOpenHighECPM;
     Ref<AdmobInterstitial> interstitialHighECPM;

@@ -4,19 +4,23 @@
 #include "ads/AdmobHandler.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/MobileAds.h"
+#include "platform/sdk/SdkRuntime.h"
 
 namespace Orvel {
 
 RL_COMPONENT(AdmobInterstitial, "AdmobInterstitial");
+
+bool AdmobInterstitial::Loading() const { return loading_ && Sdk::Now() - loadStarted_ < kLoadTimeout; }
 
 void AdmobInterstitial::Awake() {
     if (!admobHandler) admobHandler = GetComponentInParent<AdmobHandler>();
 }
 
 void AdmobInterstitial::RequestNewAd() {
-    if (loading_) return;  // one load at a time
+    if (Loading()) return;  // one load at a time
     if (interstitialAd) DestroyAd();
     loading_ = true;
+    loadStarted_ = Sdk::Now();
     const int request = ++request_;
     Ref<AdmobInterstitial> self = this;
     Sdk::FullScreenAd::Load(Sdk::FullScreenFormat::Interstitial, interstitialAdID, AdManager::MakeRequest(),

@@ -38,12 +38,16 @@ public:
     bool ShowAd();
     void DestroyAd();
     void DestroyInterstitialAdObject();
-    bool loading() const { return loading_; }
+    // A load asked for and not answered yet (one unanswered for kLoadTimeout seconds counts as lost).
+    bool loading() const { return Loading(); }
+    static constexpr double kLoadTimeout = 30.0;
 
 private:
     void RegisterEventHandlers(const std::shared_ptr<Sdk::FullScreenAd>& ad);
+    bool Loading() const;
     int request_ = 0;
     bool loading_ = false;
+    double loadStarted_ = 0;
 };
 
 }  // namespace Orvel

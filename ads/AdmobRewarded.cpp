@@ -4,10 +4,13 @@
 #include "ads/AdmobHandler.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/MobileAds.h"
+#include "platform/sdk/SdkRuntime.h"
 
 namespace Orvel {
 
 RL_COMPONENT(AdmobRewarded, "AdmobRewarded");
+
+bool AdmobRewarded::Loading() const { return loading_ && Sdk::Now() - loadStarted_ < kLoadTimeout; }
 
 void AdmobRewarded::Awake() {
     if (!admobHandler) admobHandler = GetComponentInParent<AdmobHandler>();
@@ -16,8 +19,9 @@ void AdmobRewarded::Awake() {
 void AdmobRewarded::RequestNewAd() {
     // The ad held now stays usable until a new one replaces it, unless it has been shown already.
     if (rewardedAd && !rewardedAd->CanShowAd()) DestroyAd();
-    if (loading_) return;
+    if (Loading()) return;
     loading_ = true;
+    loadStarted_ = Sdk::Now();
     const int request = ++request_;
     Ref<AdmobRewarded> self = this;
     Sdk::FullScreenAd::Load(Sdk::FullScreenFormat::Rewarded, rewardedAdID, AdManager::MakeRequest(),
