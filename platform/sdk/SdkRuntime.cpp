@@ -154,8 +154,11 @@ bool SetScript(const nlohmann::json& script, std::string& error) {
             error = std::string(net) + ": expected an object";
             return false;
         }
-        for (const auto& [format, value] : script[net].items())
-            if (value.is_array() && !CheckOutcomeList(value, std::string(net) + "." + format, error)) return false;
+        static const std::vector<std::string> formats{"banner", "interstitial", "rewarded", "rewardedInterstitial", "appOpen", "native"};
+        for (const auto& [format, value] : script[net].items()) {
+            if (std::find(formats.begin(), formats.end(), format) == formats.end()) continue;
+            if (!CheckOutcomeList(value, std::string(net) + "." + format, error)) return false;
+        }
     }
     if (script.contains("actions") && !script["actions"].is_array()) {
         error = "actions: expected a list";
