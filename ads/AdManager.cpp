@@ -437,6 +437,8 @@ void AdManager::PayReward(ADNetWork network, int adId) {
     paid_.emplace_back(network, adId);
     ++rewardsPaid_;
     Log::Info("Reward earned: {} currency.", kRewardCurrency);
+    if (rewardEarned.listeners() == 0)
+        Log::Error("A reward was earned but nothing credits it: the facade's object needs an AdRewardPayout.");
     rewardEarned.Emit(RewardEarned{network, kRewardCurrency, adId});
     Report();
 }
