@@ -92,3 +92,18 @@ TEST_F(AdsTest, BannersWishedBeforeTheReleaseDateStayHiddenButHidingAlwaysWorks)
     EXPECT_FALSE(ads()->isShowingBannerRect);
     EXPECT_FALSE(admob()->bannerRectHighECPM->bannerView->visible());
 }
+
+TEST_F(AdsTest, TheFacadeSurvivesSceneLoadsAndASecondOneRemovesItself) {
+    Script({{"actions", {Accept()}}});
+    Load();
+    Run(3);
+    Orvel::AdManager* first = ads();
+    ASSERT_TRUE(first->CanRequestAds());
+    ASSERT_TRUE(engine_->LoadScene("AdsDemo"));  // a scene that holds a facade of its own
+    Run(1);
+    EXPECT_EQ(FindObjectsOfType<Orvel::AdManager>().size(), 1u);
+    EXPECT_EQ(ads(), first);
+    EXPECT_TRUE(ads()->CanRequestAds());
+    EXPECT_EQ(Calls("admob", "Initialize"), 1);
+    EXPECT_EQ(Calls("vidnet", "Initialize"), 1);
+}
