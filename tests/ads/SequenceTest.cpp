@@ -32,6 +32,8 @@ const Case kCases[] = {
     {"primary load slower than the wait", {{"admob", {{"rewarded", {{{"result", "nofill"}}, {{"delay", 12.0}}}}}}}, true, 0, 1, 1, 1, 0},
     {"every answer twice", {{"admob", {{"init", {{"duplicate", true}}}, {"rewarded", {{{"duplicate", true}}}}}}, {"vidnet", {{"rewarded", {{{"duplicate", true}}}}}}},
      true, 1, 0, 1, 0, 0},
+    {"secondary answers twice", {{"admob", {{"rewarded", {{{"result", "nofill"}}, {{"result", "nofill"}}}}}}, {"vidnet", {{"rewarded", {{{"duplicate", true}}}}}}},
+     true, 0, 1, 1, 1, 0},
     {"interstitial from the primary", json::object(), false, 1, 0, 0, 0, 0},
     {"interstitial fails to open, secondary shows", {{"admob", {{"interstitial", {{{"show", "fail"}}}}}}}, false, 1, 1, 0, 1, 0},
     {"no interstitial anywhere", {{"admob", {{"interstitial", {{{"result", "nofill"}}}}}}, {"vidnet", {{"interstitial", {{{"result", "nofill"}}}}}}},
