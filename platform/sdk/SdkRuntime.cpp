@@ -79,6 +79,7 @@ struct State {
     std::function<void(bool)> pauseHandler;
     std::vector<std::function<void()>> resets, frameHooks;
     Engine* attached = nullptr;
+    std::thread::id mainThread = std::this_thread::get_id();
     SdkThread thread;
 };
 State& S() {
@@ -265,6 +266,8 @@ void After(double delay, std::function<void()> work) {
 
 void Post(std::string sdk, std::string name, nlohmann::json fields, std::function<void()> callback) {
     State& s = S();
+    // Where the callback was raised: the log shows it was brought over to the main thread.
+    fields["raised_on"] = std::this_thread::get_id() == s.mainThread ? "main" : "sdk_thread";
     std::lock_guard<std::mutex> lock(s.queueMutex);
     s.queue.push_back({std::move(sdk), std::move(name), std::move(fields), std::move(callback)});
 }
@@ -319,6 +322,7 @@ void Attach() {
     if (!e) return;
     if (!e->GetSystem<SdkSystem>()) e->AddSystem<SdkSystem>();
     S().attached = e;
+    S().mainThread = std::this_thread::get_id();
 }
 
 void OnReset(std::function<void()> fn) { S().resets.push_back(std::move(fn)); }

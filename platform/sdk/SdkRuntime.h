@@ -13,7 +13,8 @@
 // Time is the engine's unscaled clock: ads keep counting while the game is paused (time scale 0).
 //
 // The log (--ad-log FILE) holds one JSON line per call into an SDK and one per callback delivered out of
-// it, each with the frame number: {"frame":12,"sdk":"admob","call":"Initialize"}.
+// it, each with the frame number: {"frame":12,"sdk":"admob","call":"Initialize"}. A callback line says
+// where it was raised ("raised_on": "sdk_thread" or "main"); it is always delivered on the main thread.
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
