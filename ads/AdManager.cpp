@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/Screen.h"
 #include "platform/sdk/Consent.h"
 #include "platform/sdk/SdkRuntime.h"
 
@@ -53,6 +54,7 @@ void AdManager::Awake() {
     if (adLoadingCanvas) adLoadingCanvas->SetActive(false);
     if (closeButton) closeButton->SetActive(false);
     InitializeNetworks();
+    Screen::SetSleepTimeout(Screen::NeverSleep);
     ShowGarage = false;
     RateLink = RateLinkAndroid;
     MoreLink = MoreLinkAndroid;
