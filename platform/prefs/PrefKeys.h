@@ -142,9 +142,14 @@ inline constexpr IntKey RateUsCounter{RATEUSCOUNTER_PREF, 0};
 inline constexpr IntKey RateUsCompleted{RATEUSCOMPLETED_PREF, 0};
 // 1 once the in-game privacy panel has been answered.
 inline constexpr IntKey Privacy{"Privacy", 0};
-// The privacy panel's answer: 1 = personalised ads accepted, 0 = rejected. Nothing reads it.
+// The privacy panel's answer: 1 = personalised ads accepted, 0 = rejected. The ad layer hands it to the
+// mediation adapters and to its ad requests.
 inline constexpr IntKey AdmobGdpr{"AdmobGdpr", 0};
 // 1 when the privacy panel was answered with reject. Nothing reads it.
 inline constexpr IntKey GdprPenal{"GDPRPenal", 0};
+// The consent SDK's own record, kept across runs as a phone keeps it: its status (0 unknown, 1 not
+// required, 2 required, 3 obtained) and whether the form was answered with consent to personalised ads.
+inline constexpr IntKey SdkConsentStatus{"sdk.consent.status", 0};
+inline constexpr IntKey SdkConsentPersonalised{"sdk.consent.personalised", 0};
 
 }  // namespace PrefKeys

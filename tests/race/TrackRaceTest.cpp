@@ -10,6 +10,8 @@
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
+#include "vehicles/Car_Controller.h"
+#include "vehicles/Motorbike_Controller.h"
 #include "vehicles/Vehicle.h"
 #include "platform/core/Log.h"
 #include "race/RaceManager.h"
@@ -58,7 +60,13 @@ TEST_F(TrackRace, CheckpointRaceKnocksOutTheRacerWhoRunsOutOfTime) {
         if (!s->IsPlayer()) slow = s;
     ASSERT_NE(slow, nullptr);
     // A car that tops out at 30 km/h (the AI reads its top speed from the vehicle).
-    slow->GetComponent<PlayerCar>()->topSpeed = 30;
+    constexpr float kSlowKmh = 30;
+    if (auto* car = slow->GetComponent<Brumo::Car_Controller>())
+        car->topSpeed = car->_speedUnit == Brumo::Car_Controller::SpeedUnit::KPH ? kSlowKmh : kSlowKmh / 1.609344f;
+    else if (auto* bike = slow->GetComponent<Brumo::Motorbike_Controller>())
+        bike->topSpeed = bike->_speedUnit == Brumo::Motorbike_Controller::SpeedUnit::KPH ? kSlowKmh : kSlowKmh / 1.609344f;
+    else
+        FAIL() << "the opponent drives no framework vehicle";
 
     for (int f = 0; f < 60 * 90 && !slow->knockedOut; ++f) engine_->RunFrames(1, 1.0 / 60.0);
     EXPECT_TRUE(slow->knockedOut);

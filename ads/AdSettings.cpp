@@ -1,0 +1,5 @@
+#include "ads/AdSettings.h"
+
+namespace Orvel {
+RL_COMPONENT(AdSettings, "AdSettings");
+}
