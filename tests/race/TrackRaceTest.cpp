@@ -61,10 +61,16 @@ TEST_F(TrackRace, CheckpointRaceKnocksOutTheRacerWhoRunsOutOfTime) {
     ASSERT_NE(slow, nullptr);
     // A car that tops out at 30 km/h (the AI reads its top speed from the vehicle).
     constexpr float kSlowKmh = 30;
+    // The controllers hold their top speed in their own unit and restore it every step from the cache
+    // (nitro raises it to nitroTopSpeed): all three are set.
+    auto slowDown = [&](auto* v, bool kph) {
+        const float top = kph ? kSlowKmh : kSlowKmh / 1.609344f;
+        v->topSpeed = v->topspeedCache = v->nitroTopSpeed = top;
+    };
     if (auto* car = slow->GetComponent<Brumo::Car_Controller>())
-        car->topSpeed = car->_speedUnit == Brumo::Car_Controller::SpeedUnit::KPH ? kSlowKmh : kSlowKmh / 1.609344f;
+        slowDown(car, car->_speedUnit == Brumo::Car_Controller::SpeedUnit::KPH);
     else if (auto* bike = slow->GetComponent<Brumo::Motorbike_Controller>())
-        bike->topSpeed = bike->_speedUnit == Brumo::Motorbike_Controller::SpeedUnit::KPH ? kSlowKmh : kSlowKmh / 1.609344f;
+        slowDown(bike, bike->_speedUnit == Brumo::Motorbike_Controller::SpeedUnit::KPH);
     else
         FAIL() << "the opponent drives no framework vehicle";
 
