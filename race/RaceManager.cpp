@@ -662,6 +662,7 @@ void RaceManager::WriteReport() {
         Statistics* s = order[k];
         nlohmann::json r;
         r["name"] = s->racerDetails.racerName;
+        r["vehicle"] = s->racerDetails.vehicleName;
         r["player"] = s->IsPlayer();
         // The position the race gave the racer: its place at the finish, else its ranking slot as the race
         // type counts it (a drift race by medal tier).
