@@ -115,10 +115,12 @@ CARS = {
                  boost=500, brakeForce=5500, antiRoll=9000, downforce=60, steerHelper=0.8, traction=0.5,
                  maxSteer=30, side_front=1.35, side_rear=1.0, com=(0, 0.28, 0.05), spring=28000, damper=3000,
                  body=[0.92, 0.92, 0.94], dims=(1.84, 4.3), wheelbase=(1.4, -1.35), radius=0.35, style="coupe"),
-    # Drift: loose rear, no traction bonus, little steering help, a strong handbrake.
-    "Slider": dict(mass=1100, propulsion="RWD", engineTorque=950, brakeTorque=2400, handbrake=7000, topSpeed=190,
-                   boost=400, brakeForce=5000, antiRoll=6000, downforce=40, steerHelper=0.3, traction=0.0,
-                   maxSteer=38, side_front=1.3, side_rear=0.8, sideLimit=0.1, com=(0, 0.3, 0.1), spring=26000, damper=2800,
+    # Drift: loose rear, a small traction bonus (none in a drift race), little steering help, a strong
+    # handbrake. Its foot brake is
+    # mostly the body force: rear brakes that lock spin it (only the driven axle brakes).
+    "Slider": dict(mass=1100, propulsion="RWD", engineTorque=880, brakeTorque=500, handbrake=7000, topSpeed=190,
+                   boost=400, brakeForce=6500, antiRoll=6000, downforce=40, steerHelper=0.3, traction=0.25,
+                   maxSteer=38, side_front=1.3, side_rear=0.95, sideLimit=0.1, com=(0, 0.3, 0.1), spring=26000, damper=2800,
                    body=[0.95, 0.4, 0.6], dims=(1.8, 4.2), wheelbase=(1.35, -1.3), radius=0.34, style="hatch"),
     # Top speed: long and low, more power, less lock.
     "Comet": dict(mass=1080, propulsion="RWD", engineTorque=900, brakeTorque=2600, handbrake=5000, topSpeed=255,
@@ -221,8 +223,8 @@ BIKES = {
                   downforce=12, steerHelper=0.5, traction=0.5, maxSteer=22, leanAmount=60, maxLean=40,
                   com=(0, 0.45, 0.0), spring=32000, damper=3000, body=[0.85, 0.1, 0.15], radius=0.32,
                   wheelbase=(0.72, -0.7), style="road"),
-    # A dirt bike: tall, slower, softer, more lock; throws dirt off the road.
-    "Scrambler": dict(mass=200, engineTorque=360, brakeTorque=800, topSpeed=175, boost=380, brakeForce=1400,
+    # A dirt bike: tall, slower, softer, more lock; spins its rear wheel away from the line.
+    "Scrambler": dict(mass=200, engineTorque=520, brakeTorque=800, topSpeed=175, boost=380, brakeForce=1400,
                       downforce=8, steerHelper=0.6, traction=0.6, maxSteer=30, leanAmount=50, maxLean=35,
                       com=(0, 0.5, 0.0), spring=26000, damper=2600, body=[0.95, 0.55, 0.05], radius=0.36,
                       wheelbase=(0.74, -0.72), style="dirt"),
@@ -329,14 +331,17 @@ EFFECTS = {
 
 # ---------------------------------------------------------------- what ships
 
+# The grid's opponents are cars: a racer pinned against a barrier is put back on the route only by the
+# route follower, which today recognises the car-physics package's car alone, and a bike nosed into a
+# barrier never backs out by itself. Bikes join the grid once the racers' driver respawns any vehicle.
 # (template, vehicle, racer name, body colour, route follower cruise km/h, lateral grip m/s²)
 OPPONENTS = [
     ("Opponent_Red", "Apex", "Red", [0.9, 0.12, 0.1], 150.0, 7.0),
     ("Opponent_Blue", "Comet", "Blue", [0.1, 0.3, 0.95], 148.5, 6.93),
-    ("Opponent_Green", "Viper", "Green", [0.1, 0.75, 0.2], 147.0, 6.86),
+    ("Opponent_Green", "Comet", "Green", [0.1, 0.75, 0.2], 147.0, 6.86),
     ("Opponent_Yellow", "Brute", "Yellow", [0.95, 0.85, 0.1], 145.5, 6.79),
     ("Opponent_Purple", "Slider", "Purple", [0.55, 0.2, 0.8], 147.8, 6.9),
-    ("Opponent_Orange", "Scrambler", "Orange", [1.0, 0.5, 0.05], 146.2, 6.82),
+    ("Opponent_Orange", "Brute", "Orange", [1.0, 0.5, 0.05], 146.2, 6.82),
     ("Opponent_Teal", "Apex", "Teal", [0.1, 0.7, 0.7], 149.2, 6.96),
 ]
 
