@@ -106,8 +106,9 @@ def nitro_group(points):
 # ---------------------------------------------------------------- cars
 
 # Slip past which a wheel smokes, marks and screeches (forward slip ratio, sideways slip angle in radians).
-# On our wheel model the tyres grip best at 0.3 and 0.2, so the marks start as a tyre passes its best grip.
-SLIP_LIMITS = (0.3, 0.14)
+# On our wheel model the tyres grip best at 0.3 and 0.2: marks start as a tyre nears its best grip, as in
+# a hard launch.
+SLIP_LIMITS = (0.2, 0.14)
 
 CARS = {
     # Grip: planted, stiff anti-roll bars, grippy tyres, helpful steering.
