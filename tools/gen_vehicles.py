@@ -136,10 +136,10 @@ CARS = {
 }
 
 
-def car_body(spec, color):
-    w, length = spec["dims"]
-    style = spec["style"]
-    r = spec["radius"]
+def car_body(tuning, color):
+    w, length = tuning["dims"]
+    style = tuning["style"]
+    r = tuning["radius"]
     hull_h = 0.5 if style != "estate" else 0.65
     hull_y = r + hull_h / 2 - 0.1
     parts = [part("Hull", (0, hull_y, 0), (w, hull_h, length), color, smoothness=0.7)]
@@ -350,8 +350,8 @@ OPPONENTS = [
 def templates():
     out = {}
     for name in list(CARS) + list(BIKES):
-        spec = CARS.get(name) or BIKES[name]
-        out["PlayerVehicles/" + name] = vehicle(name, "Player", spec["body"], True, False)
+        tuning = CARS.get(name) or BIKES[name]
+        out["PlayerVehicles/" + name] = vehicle(name, "Player", tuning["body"], True, False)
     # The player's race vehicle: the grip car.
     race = vehicle("Apex", "Player", CARS["Apex"]["body"], True, False)
     race["name"] = "RaceCar"
