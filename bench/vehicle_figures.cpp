@@ -61,7 +61,6 @@ Straight MeasureStraight(const std::string& name) {
     engine.RunFrames(30, 1.0 / 60.0);  // settle on the springs
     Release(go);
     driver->controls.throttle = 1;
-    if (std::getenv("FIGURES_STEER")) driver->controls.steering = 0.5f;
     float t0 = 0;
     for (int f = 0; f < 60 * 60; ++f) {
         engine.RunFrames(1, 1.0 / 60.0);
@@ -69,12 +68,10 @@ Straight MeasureStraight(const std::string& name) {
         float kmh = v->SpeedKmh();
         if (out.zeroTo100 < 0 && kmh >= 100) out.zeroTo100 = t0;
         out.top = std::max(out.top, kmh);
-        if (std::getenv("FIGURES_TRACE") && (f % 30 == 0 || go->transform()->up().y < 0.9f)) {
-            Vec3 e = go->transform()->eulerAngles();
-            std::fprintf(stderr, "t %.1f kmh %.1f up %.2f euler %.1f %.1f %.1f pos %.2f\n", t0, kmh,
-                         go->transform()->up().y, e.x, e.y, e.z, go->transform()->position().y);
-        }
     }
+    if (std::getenv("FIGURES_DEBUG"))
+        std::fprintf(stderr, "%s after full throttle: %.1f km/h (%.1f forwards), yaw %.1f\n", name.c_str(),
+                     v->SpeedKmh(), v->ForwardSpeedKmh(), go->transform()->eulerAngles().y);
     // Slow to just under 100 km/h, then hold it there, then brake fully.
     driver->controls = {};
     for (int f = 0; f < 60 * 60 && v->SpeedKmh() > 100; ++f) {
@@ -82,6 +79,9 @@ Straight MeasureStraight(const std::string& name) {
         engine.RunFrames(1, 1.0 / 60.0);
     }
     driver->controls = {};
+    if (std::getenv("FIGURES_DEBUG"))
+        std::fprintf(stderr, "%s braking from %.1f km/h (%.1f forwards), up %.2f\n", name.c_str(), v->SpeedKmh(),
+                     v->ForwardSpeedKmh(), go->transform()->up().y);
     driver->controls.brake = 1;
     Vec3 start = go->transform()->position();
     float time = 0;
@@ -122,11 +122,6 @@ Lap MeasureLap(const std::string& vehicle, const std::string& track) {
             if (!s->IsPlayer()) continue;
             Transform* tr = s->transform();
             out.lowestUp = std::min(out.lowestUp, Vec3::Dot(tr->up(), Vec3::up()));
-            if (std::getenv("FIGURES_TRACE") && (f % 60 == 0 || tr->up().y < 0.5f)) {
-                Vec3 e = tr->eulerAngles();
-                std::fprintf(stderr, "lap f %d up %.2f euler %.1f %.1f %.1f pos %.1f %.2f %.1f\n", f, tr->up().y, e.x,
-                             e.y, e.z, tr->position().x, tr->position().y, tr->position().z);
-            }
             if (s->GetComponent<Brumo::Motorbike_Controller>()) {
                 float roll = tr->eulerAngles().z;
                 roll = roll > 180 ? 360 - roll : roll;
@@ -162,9 +157,10 @@ int main(int argc, char** argv) {
                     s.brakeTime);
         for (const char* tr : kTracks) {
             Lap l = MeasureLap(n, tr);
-            if (l.largestRoll > 0.0f || true)
-                std::printf(" %.1f s (up ≥ %.2f%s) |", l.time, l.lowestUp,
-                            l.largestRoll > 0 ? (", roll " + std::to_string(l.largestRoll).substr(0, 4) + "°").c_str() : "");
+            if (l.largestRoll > 0.0f)
+                std::printf(" %.1f s (up ≥ %.2f, roll ≤ %.1f°) |", l.time, l.lowestUp, l.largestRoll);
+            else
+                std::printf(" %.1f s (up ≥ %.2f) |", l.time, l.lowestUp);
         }
         std::printf("\n");
         std::fflush(stdout);

@@ -55,15 +55,20 @@ def part(name, pos, scale, color, mesh="box", rotation=None, **extra):
     return obj
 
 
+def rest_mount(radius, travel, mass, wheels, spring, target=0.5):
+    """Height of a suspension mount above the root that puts the wheel centre `radius` above the ground
+    at rest: the spring rests at `target` of its travel plus the static load's compression."""
+    compression = target * travel + mass * 9.81 / wheels / spring
+    return radius + max(0.02, travel - compression)
+
+
 def wheel_model(name, wid, pos, radius, width):
-    """A tyre, a rim and two spokes across it, so that the wheel is seen to turn."""
+    """A tyre and a bright spoke across it, so that the wheel is seen to turn (two renderers: every part
+    of every racer is drawn every frame)."""
     d = radius * 2
     return {"name": name, "id": wid, "position": r3(pos), "children": [
         part("Tyre", (0, 0, 0), (d, width, d), BLACK, mesh="cylinder", rotation=(0, 0, 90)),
-        part("Rim", (0, 0, 0), (d * 0.62, width + 0.02, d * 0.62), RIM, mesh="cylinder", rotation=(0, 0, 90),
-             smoothness=0.8),
-        part("Spoke", (0, 0, 0), (width + 0.04, d * 0.56, 0.07), [0.3, 0.3, 0.32]),
-        part("Spoke2", (0, 0, 0), (width + 0.04, 0.07, d * 0.56), [0.3, 0.3, 0.32]),
+        part("Spoke", (0, 0, 0), (width + 0.03, d * 0.62, 0.1), RIM, smoothness=0.8),
     ]}
 
 
@@ -99,16 +104,23 @@ def nitro_group(points):
 
 # ---------------------------------------------------------------- cars
 
+# Slip past which a wheel smokes, marks and screeches (forward slip ratio, sideways slip angle in radians).
+# On our wheel model the tyres grip best at 0.3 and 0.2: marks start as a tyre nears its best grip, as in
+# a hard launch.
+SLIP_LIMITS = (0.2, 0.14)
+
 CARS = {
     # Grip: planted, stiff anti-roll bars, grippy tyres, helpful steering.
     "Apex": dict(mass=1150, propulsion="RWD", engineTorque=820, brakeTorque=2600, handbrake=5000, topSpeed=205,
                  boost=500, brakeForce=5500, antiRoll=9000, downforce=60, steerHelper=0.8, traction=0.5,
                  maxSteer=30, side_front=1.35, side_rear=1.0, com=(0, 0.28, 0.05), spring=28000, damper=3000,
                  body=[0.92, 0.92, 0.94], dims=(1.84, 4.3), wheelbase=(1.4, -1.35), radius=0.35, style="coupe"),
-    # Drift: loose rear, no traction bonus, little steering help, a strong handbrake.
-    "Slider": dict(mass=1100, propulsion="RWD", engineTorque=950, brakeTorque=2400, handbrake=7000, topSpeed=190,
-                   boost=400, brakeForce=5000, antiRoll=6000, downforce=40, steerHelper=0.3, traction=0.0,
-                   maxSteer=38, side_front=1.3, side_rear=0.8, com=(0, 0.3, 0.1), spring=26000, damper=2800,
+    # Drift: loose rear, a small traction bonus (none in a drift race), little steering help, a strong
+    # handbrake. Its foot brake is
+    # mostly the body force: rear brakes that lock spin it (only the driven axle brakes).
+    "Slider": dict(mass=1100, propulsion="RWD", engineTorque=880, brakeTorque=500, handbrake=7000, topSpeed=190,
+                   boost=400, brakeForce=6500, antiRoll=6000, downforce=40, steerHelper=0.3, traction=0.25,
+                   maxSteer=38, side_front=1.3, side_rear=0.95, sideLimit=0.1, com=(0, 0.3, 0.1), spring=26000, damper=2800,
                    body=[0.95, 0.4, 0.6], dims=(1.8, 4.2), wheelbase=(1.35, -1.3), radius=0.34, style="hatch"),
     # Top speed: long and low, more power, less lock.
     "Comet": dict(mass=1080, propulsion="RWD", engineTorque=900, brakeTorque=2600, handbrake=5000, topSpeed=255,
@@ -123,10 +135,10 @@ CARS = {
 }
 
 
-def car_body(spec, color):
-    w, length = spec["dims"]
-    style = spec["style"]
-    r = spec["radius"]
+def car_body(tuning, color):
+    w, length = tuning["dims"]
+    style = tuning["style"]
+    r = tuning["radius"]
     hull_h = 0.5 if style != "estate" else 0.65
     hull_y = r + hull_h / 2 - 0.1
     parts = [part("Hull", (0, hull_y, 0), (w, hull_h, length), color, smoothness=0.7)]
@@ -144,18 +156,11 @@ def car_body(spec, color):
     parts.append(part("Windscreen", (0, cy + 0.02, cz + sz / 2 + 0.01), (sx * 0.92, sy * 0.8, 0.04), GLASS,
                       smoothness=0.9))
     parts.append(part("RearWindow", (0, cy + 0.02, cz - sz / 2 - 0.01), (sx * 0.9, sy * 0.7, 0.04), GLASS))
-    for side in (-1, 1):
-        parts.append(part("SideWindow%s" % ("L" if side < 0 else "R"), (side * (sx / 2 + 0.01), cy + 0.03, cz),
-                          (0.04, sy * 0.65, sz * 0.85), GLASS))
-        parts.append(part("Headlight%s" % ("L" if side < 0 else "R"), (side * w * 0.33, hull_y + 0.08, length / 2 + 0.01),
-                          (0.36, 0.14, 0.04), HEAD_LIGHT, emission=[0.6, 0.6, 0.5]))
-        parts.append(part("Taillight%s" % ("L" if side < 0 else "R"), (side * w * 0.35, hull_y + 0.1, -length / 2 - 0.01),
-                          (0.4, 0.12, 0.04), [0.45, 0.05, 0.04]))
+    # One strip across the front for both headlights.
+    parts.append(part("Headlights", (0, hull_y + 0.08, length / 2 + 0.01), (w * 0.86, 0.12, 0.04), HEAD_LIGHT,
+                      emission=[0.6, 0.6, 0.5]))
     if style in ("wedge", "coupe"):
-        parts.append(part("Spoiler", (0, top + 0.22, -length / 2 + 0.2), (w * 0.9, 0.05, 0.32), BLACK))
-        for side in (-1, 1):
-            parts.append(part("Strut%s" % ("L" if side < 0 else "R"), (side * w * 0.35, top + 0.1, -length / 2 + 0.2),
-                              (0.05, 0.22, 0.1), BLACK))
+        parts.append(part("Spoiler", (0, top + 0.16, -length / 2 + 0.2), (w * 0.9, 0.05, 0.32), BLACK))
     # The cockpit's steering wheel, behind the windscreen on the left.
     steering = {"name": "SteeringWheel", "id": "steeringwheel", "position": r3((-w * 0.22, cy - 0.02, cz + sz * 0.22)),
                 "children": [part("Rim", (0, 0, 0), (0.36, 0.04, 0.36), BLACK, mesh="cylinder", rotation=(90, 0, 0))]}
@@ -167,10 +172,9 @@ def car_template(name, racer_name, color, player, driving, cruise=150.0, grip=7.
     w, length = s["dims"]
     r = s["radius"]
     travel = 0.3
-    track = w / 2 - 0.12
+    track = w / 2 - 0.05
     front, rear = s["wheelbase"]
-    # Mount height: the wheel centre at rest plus half the travel and the static compression.
-    mount_y = r + travel * 0.5
+    mount_y = rest_mount(r, travel, s["mass"], 4, s["spring"])
     parts, steering, top = car_body(s, color)
     wheels = [("FL", -track, front), ("FR", track, front), ("RL", -track, rear), ("RR", track, rear)]
     children = [{"name": "Body", "components": [{"type": "BoxCollider", "center": r3((0, r + 0.35, 0)),
@@ -196,6 +200,7 @@ def car_template(name, racer_name, color, player, driving, cruise=150.0, grip=7.
                   "boost": s["boost"], "maxReverseSpeed": 40, "brakeForce": s["brakeForce"], "numberOfGears": 6,
                   "centerOfMass": r3(s["com"]), "antiRollAmount": s["antiRoll"], "downforce": s["downforce"],
                   "steerHelper": s["steerHelper"], "traction": s["traction"],
+                  "forwardSlipLimit": SLIP_LIMITS[0], "sidewaySlipLimit": s.get("sideLimit", SLIP_LIMITS[1]),
                   "engineAudioSource": "engineaudio", "nitroAudioSource": "nitroaudio", "engineSound": "engine",
                   "nitroSound": "nitro", "crashSounds": ["crash"], "enableSlipstream": True, "enableNitro": True,
                   "brakelightGroup": "brakelights", "steeringWheel": "steeringwheel", "slipstreamRayHeight": 0.6,
@@ -218,8 +223,8 @@ BIKES = {
                   downforce=12, steerHelper=0.5, traction=0.5, maxSteer=22, leanAmount=60, maxLean=40,
                   com=(0, 0.45, 0.0), spring=32000, damper=3000, body=[0.85, 0.1, 0.15], radius=0.32,
                   wheelbase=(0.72, -0.7), style="road"),
-    # A dirt bike: tall, slower, softer, more lock; throws dirt off the road.
-    "Scrambler": dict(mass=200, engineTorque=360, brakeTorque=800, topSpeed=175, boost=380, brakeForce=1400,
+    # A dirt bike: tall, slower, softer, more lock; spins its rear wheel away from the line.
+    "Scrambler": dict(mass=200, engineTorque=520, brakeTorque=800, topSpeed=175, boost=380, brakeForce=1400,
                       downforce=8, steerHelper=0.6, traction=0.6, maxSteer=30, leanAmount=50, maxLean=35,
                       com=(0, 0.5, 0.0), spring=26000, damper=2600, body=[0.95, 0.55, 0.05], radius=0.36,
                       wheelbase=(0.74, -0.72), style="dirt"),
@@ -230,16 +235,11 @@ def rider(color, seat_y, seat_z):
     """A figure of primitives on the seat, bent over the tank, hands on the bars."""
     suit = r3([c * 0.6 for c in color])
     return {"name": "Rider", "position": r3((0, seat_y, seat_z)), "children": [
-        part("Hips", (0, 0.12, 0), (0.34, 0.2, 0.3), BLACK),
-        part("Torso", (0, 0.4, 0.16), (0.36, 0.5, 0.24), suit, rotation=(35, 0, 0)),
+        part("Torso", (0, 0.36, 0.12), (0.36, 0.56, 0.26), suit, rotation=(35, 0, 0)),
         part("Helmet", (0, 0.72, 0.36), (0.3, 0.3, 0.32), color, mesh="sphere", smoothness=0.9),
-        part("Visor", (0, 0.72, 0.5), (0.22, 0.1, 0.06), GLASS),
-        part("ArmL", (-0.22, 0.46, 0.4), (0.09, 0.09, 0.46), suit, rotation=(20, 8, 0)),
-        part("ArmR", (0.22, 0.46, 0.4), (0.09, 0.09, 0.46), suit, rotation=(20, -8, 0)),
-        part("ThighL", (-0.2, 0.12, 0.18), (0.12, 0.12, 0.42), BLACK, rotation=(10, 0, 0)),
-        part("ThighR", (0.2, 0.12, 0.18), (0.12, 0.12, 0.42), BLACK, rotation=(10, 0, 0)),
-        part("ShinL", (-0.22, -0.12, 0.28), (0.1, 0.42, 0.1), BLACK, rotation=(-25, 0, 0)),
-        part("ShinR", (0.22, -0.12, 0.28), (0.1, 0.42, 0.1), BLACK, rotation=(-25, 0, 0)),
+        part("Arms", (0, 0.46, 0.4), (0.52, 0.09, 0.46), suit, rotation=(20, 0, 0)),
+        part("LegL", (-0.2, 0.02, 0.2), (0.12, 0.14, 0.5), BLACK, rotation=(30, 0, 0)),
+        part("LegR", (0.2, 0.02, 0.2), (0.12, 0.14, 0.5), BLACK, rotation=(30, 0, 0)),
     ]}
 
 
@@ -248,7 +248,7 @@ def bike_template(name, racer_name, color, player, driving, cruise=150.0, grip=7
     r = s["radius"]
     travel = 0.25
     front, rear = s["wheelbase"]
-    mount_y = r + travel * 0.5
+    mount_y = rest_mount(r, travel, s["mass"], 2, s["spring"])  # the mass includes the rider
     dirt = s["style"] == "dirt"
     frame_y = r + (0.45 if dirt else 0.32)
     body = [
@@ -258,8 +258,7 @@ def bike_template(name, racer_name, color, player, driving, cruise=150.0, grip=7
         part("Tail", (0, frame_y + 0.22, -0.68), (0.26, 0.16, 0.3), color),
         part("Engine", (0, frame_y - 0.2, 0.05), (0.3, 0.3, 0.44), [0.35, 0.35, 0.38], smoothness=0.6),
         part("Exhaust", (0.16, frame_y - 0.22, -0.45), (0.1, 0.1, 0.7), RIM, smoothness=0.9),
-        part("ForkL", (-0.09, r + 0.3, front - 0.08), (0.05, 0.72, 0.05), RIM, rotation=(-20, 0, 0)),
-        part("ForkR", (0.09, r + 0.3, front - 0.08), (0.05, 0.72, 0.05), RIM, rotation=(-20, 0, 0)),
+        part("Fork", (0, r + 0.3, front - 0.08), (0.2, 0.72, 0.05), RIM, rotation=(-20, 0, 0)),
         part("SwingArm", (0, r + 0.05, rear * 0.5), (0.2, 0.06, abs(rear)), [0.2, 0.2, 0.22]),
         part("Headlight", (0, frame_y + 0.3, front - 0.02), (0.2, 0.16, 0.06), HEAD_LIGHT, emission=[0.6, 0.6, 0.5]),
     ]
@@ -271,8 +270,7 @@ def bike_template(name, racer_name, color, player, driving, cruise=150.0, grip=7
     body.append(rider(color, frame_y + 0.22, -0.3))
     handlebars = {"name": "Handlebars", "id": "handlebars", "position": r3((0, frame_y + 0.42, front - 0.22)),
                   "children": [part("Bar", (0, 0, 0), (0.7, 0.05, 0.05), BLACK),
-                               part("GripL", (-0.33, 0, 0), (0.08, 0.07, 0.07), [0.1, 0.1, 0.1]),
-                               part("GripR", (0.33, 0, 0), (0.08, 0.07, 0.07), [0.1, 0.1, 0.1])]}
+                               ]}
     chassis = {"name": "Chassis", "id": "chassis", "children": body + [handlebars]}
     children = [{"name": "Body", "components": [{"type": "BoxCollider", "center": r3((0, r + 0.55, 0)),
                                                  "size": r3((0.5, 0.7, 1.9))}]},
@@ -294,7 +292,8 @@ def bike_template(name, racer_name, color, player, driving, cruise=150.0, grip=7
                   "topSpeed": s["topSpeed"], "boost": s["boost"], "brakeForce": s["brakeForce"], "numberOfGears": 6,
                   "centerOfMass": r3(s["com"]), "downforce": s["downforce"], "leanAmount": s["leanAmount"],
                   "maxLeanAngle": s["maxLean"], "leanDamping": 2.5, "steerHelper": s["steerHelper"],
-                  "traction": s["traction"], "engineAudioSource": "engineaudio", "nitroAudioSource": "nitroaudio",
+                  "traction": s["traction"], "forwardSlipLimit": SLIP_LIMITS[0],
+                  "sidewaySlipLimit": SLIP_LIMITS[1], "engineAudioSource": "engineaudio", "nitroAudioSource": "nitroaudio",
                   "engineSound": "engine", "nitroSound": "nitro", "crashSounds": ["crash"],
                   "enableSlipstream": True, "enableNitro": True, "chassis": "chassis", "handlebars": "handlebars",
                   "brakelightGroup": "brakelights", "slipstreamRayHeight": 0.8, "nitroGroup": "nitro",
@@ -332,14 +331,17 @@ EFFECTS = {
 
 # ---------------------------------------------------------------- what ships
 
+# The grid's opponents are cars: a racer pinned against a barrier is put back on the route only by the
+# route follower, which today recognises the car-physics package's car alone, and a bike nosed into a
+# barrier never backs out by itself. Bikes join the grid once the racers' driver respawns any vehicle.
 # (template, vehicle, racer name, body colour, route follower cruise km/h, lateral grip m/s²)
 OPPONENTS = [
     ("Opponent_Red", "Apex", "Red", [0.9, 0.12, 0.1], 150.0, 7.0),
     ("Opponent_Blue", "Comet", "Blue", [0.1, 0.3, 0.95], 148.5, 6.93),
-    ("Opponent_Green", "Viper", "Green", [0.1, 0.75, 0.2], 147.0, 6.86),
+    ("Opponent_Green", "Comet", "Green", [0.1, 0.75, 0.2], 147.0, 6.86),
     ("Opponent_Yellow", "Brute", "Yellow", [0.95, 0.85, 0.1], 145.5, 6.79),
     ("Opponent_Purple", "Slider", "Purple", [0.55, 0.2, 0.8], 147.8, 6.9),
-    ("Opponent_Orange", "Scrambler", "Orange", [1.0, 0.5, 0.05], 146.2, 6.82),
+    ("Opponent_Orange", "Brute", "Orange", [1.0, 0.5, 0.05], 146.2, 6.82),
     ("Opponent_Teal", "Apex", "Teal", [0.1, 0.7, 0.7], 149.2, 6.96),
 ]
 
@@ -347,8 +349,8 @@ OPPONENTS = [
 def templates():
     out = {}
     for name in list(CARS) + list(BIKES):
-        spec = CARS.get(name) or BIKES[name]
-        out["PlayerVehicles/" + name] = vehicle(name, "Player", spec["body"], True, False)
+        tuning = CARS.get(name) or BIKES[name]
+        out["PlayerVehicles/" + name] = vehicle(name, "Player", tuning["body"], True, False)
     # The player's race vehicle: the grip car.
     race = vehicle("Apex", "Player", CARS["Apex"]["body"], True, False)
     race["name"] = "RaceCar"

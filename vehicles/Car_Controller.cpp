@@ -24,7 +24,11 @@ constexpr float kTurningTorque = 5000.0f;   // N·m of yaw at full steer and thr
 constexpr float kBrakeLightInput = 0.3f;
 }  // namespace
 
-Rigidbody* Car_Controller::rigid() const { return GetComponent<Rigidbody>(); }
+Rigidbody* Car_Controller::rigid() const {
+    // Asked many times a step; a component lookup walks the object's components.
+    if (!rigid_) rigid_ = GetComponent<Rigidbody>();
+    return rigid_.get();
+}
 
 float Car_Controller::SpeedFactor() const {
     return _speedUnit == SpeedUnit::KPH ? VehicleRules::kKphFactor : VehicleRules::kMphFactor;

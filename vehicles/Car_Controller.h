@@ -172,7 +172,7 @@ public:
     void Nitro();
     void EngineSound();
 
-    Rigidbody* rigid() const;
+    Rigidbody* rigid() const;  // the body on this object, looked up once
     bool nitroBurning() const { return nitroBurning_; }
     float lastYawTorque() const { return lastYawTorque_; }  // the turning torque of the last step (N·m)
     // The anti-roll force of the last step on the front (0) and rear (1) axle (N; > 0 pushes the left
@@ -186,6 +186,7 @@ private:
     bool driftSetupDone_ = false;
     bool nitroBurning_ = false;
     bool started_ = false;
+    mutable Ref<Rigidbody> rigid_;
     float lastYawTorque_ = 0;
     float antiRollForce_[2] = {0, 0};
 };

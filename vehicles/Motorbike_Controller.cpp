@@ -23,7 +23,11 @@ constexpr float kCoastingForce = 250.0f;
 constexpr float kReverseLimit = 10.0f;  // display units
 }  // namespace
 
-Rigidbody* Motorbike_Controller::rigid() const { return GetComponent<Rigidbody>(); }
+Rigidbody* Motorbike_Controller::rigid() const {
+    // Asked many times a step; a component lookup walks the object's components.
+    if (!rigid_) rigid_ = GetComponent<Rigidbody>();
+    return rigid_.get();
+}
 
 float Motorbike_Controller::SpeedFactor() const {
     return _speedUnit == SpeedUnit::KPH ? VehicleRules::kKphFactor : VehicleRules::kMphFactor;

@@ -159,12 +159,13 @@ public:
     void Nitro();
     void EngineSound();
 
-    Rigidbody* rigid() const;
+    Rigidbody* rigid() const;  // the body on this object, looked up once
     bool nitroBurning() const { return nitroBurning_; }
 
 private:
     bool nitroBurning_ = false;
     bool started_ = false;
+    mutable Ref<Rigidbody> rigid_;
     float spin_[2] = {0, 0};  // visual wheel spin angles (degrees)
 };
 

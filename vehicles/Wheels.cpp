@@ -86,23 +86,22 @@ void Wheels::Update() {
     if (AudioSource* a = skidAudioSource.get(); a && !a->isPlaying() && !a->clip().empty()) a->Play();
 
     grounded_ = w->GetGroundHit(wheelHit_);
-    std::string material;
     Collider* under = grounded_ ? wheelHit_.collider : nullptr;
-    if (under && !under->material.empty()) {
-        currentPhysicMaterial = under->material.name;
-        material = under->material.name;
-    }
-    if (terrain_) {
-        if (under && dynamic_cast<TerrainCollider*>(under)) {
-            int layer = GetTerrainTexture(transform()->position());
+    int layer = lastLayer_;
+    if (terrain_ && under) layer = under == terrain_ ? GetTerrainTexture(transform()->position()) : -1;
+    // The surface tables are read again only when what lies under the wheel changed.
+    if (under && (under != lastUnder_.get() || layer != lastLayer_)) {
+        lastUnder_ = under;
+        lastLayer_ = layer;
+        const std::string& material = under->material.name;
+        if (!material.empty()) currentPhysicMaterial = material;
+        if (terrain_) {
             const auto& names = terrain_->terrainData.layers;
             currentTexture = layer >= 0 && layer < static_cast<int>(names.size()) ? names[static_cast<size_t>(layer)]
                                                                                 : std::string();
-        } else if (under) {
-            currentTexture.clear();
         }
+        surface_ = sm->Resolve(material, currentTexture, surface_);
     }
-    surface_ = sm->Resolve(material, currentTexture, surface_);
     if (surface_.matched) {
         if (AudioSource* a = skidAudioSource.get(); a && !surface_.skidSound.empty() && a->clip() != surface_.skidSound)
             a->SetClip(surface_.skidSound);

@@ -15,6 +15,7 @@
 
 class AudioSource;
 class ParticleSystem;
+class Collider;
 class TerrainCollider;
 
 namespace Brumo {
@@ -58,6 +59,8 @@ public:
 private:
     void Emission(float dt);
     TerrainCollider* terrain_ = nullptr;
+    Ref<Collider> lastUnder_;  // what the surface was last resolved for
+    int lastLayer_ = -1;
     Ref<Skidmark> skidmarks_;
     bool active_ = false;
     bool grounded_ = false;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 #include "vehicles/VehicleRules.h"
@@ -121,6 +123,16 @@ TEST(Steering, LockShrinksToHalfAtTheGivenSpeed) {
     EXPECT_FLOAT_EQ(R::SteerLock(30, 150, 300), 22.5f);
     EXPECT_FLOAT_EQ(R::SteerLock(30, 300, 300), 15);
     EXPECT_FLOAT_EQ(R::SteerLock(30, 900, 300), 15);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VehicleTemplates, MatchTheirGenerator) {
+    if (std::system("python3 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    std::string cmd = std::string("python3 ") + RAMPLINE_SOURCE_DIR + "/tools/gen_vehicles.py --check";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "run tools/gen_vehicles.py and commit the vehicle templates";
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ TEST_P(Shipped, AcceleratesHoldsItsTopSpeedAndBrakes) {
     EXPECT_GT(fastest, 0.93f * TopSpeedOf(go));
     EXPECT_LT(fastest, TopSpeedOf(go) + 2.0f);  // the limiter holds it
     EXPECT_GT(Vec3::Dot(go->transform()->up(), Vec3::up()), 0.95f);
+    // Straight on at full throttle, the limiter cutting in and out: no spin.
+    EXPECT_GT(Vec3::Dot(go->transform()->forward(), Vec3::forward()), std::cos(5.0f * kDeg2Rad));
 
     Pedals() = {};
     Pedals().brake = 1;
