@@ -19,14 +19,18 @@ inline Engine& TheEngine() {
     return *engine;
 }
 
-// A folder of this process's own, in memory when the machine has /dev/shm.
+// A folder of this process's own, in memory when the machine has /dev/shm; removed when the process ends.
 inline const std::string& ScratchDir() {
-    static const std::string dir = [] {
+    static std::string dir;
+    if (dir.empty()) {
         std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
-        std::string d = base + "/rampline-fuzz-XXXXXX";
-        if (!mkdtemp(d.data())) abort();
-        return d;
-    }();
+        dir = base + "/rampline-fuzz-XXXXXX";
+        if (!mkdtemp(dir.data())) abort();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
+    }
     return dir;
 }
 
