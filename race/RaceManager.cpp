@@ -204,6 +204,7 @@ void RaceManager::SpawnRacers() {
     const Template* player = playerCar ? playerCar.get() : nullptr;
     if (!player) {
         Log::Error("Please add a player vehicle!");
+        FailWithoutPlayer("the race has no player vehicle");
         return;
     }
 
@@ -260,6 +261,11 @@ void RaceManager::SpawnRacers() {
         }
     }
 
+    if (!GameObject::FindWithTag("Player")) {
+        Log::Error("The player's vehicle \"{}\" could not be built; the race cannot start", player->path);
+        FailWithoutPlayer("the player's vehicle could not be built");
+        return;
+    }
     if (RankManager* rk = RankManager::instance.get()) rk->RefreshRacerCount();
     SetRacerPreferences();
 
@@ -268,6 +274,13 @@ void RaceManager::SpawnRacers() {
         return;
     }
     BeginCountdown(countdownDelay);
+}
+
+void RaceManager::FailWithoutPlayer(const char* why) {
+    // A race is never run without its player: a headless run stops at once with a failure and says why.
+    if (!App::Options().headless) return;
+    Engine::current()->report()["error"] = why;
+    Engine::current()->RequestQuit(1);
 }
 
 void RaceManager::LoadRacerNames() {

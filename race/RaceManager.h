@@ -251,6 +251,7 @@ private:
     Routine Respawn(Ref<GameObject> racer, Ref<GameObject> node, float ignoreCollisionTime);
     bool RaceIsOver() const;
     void HoldPlayer();
+    void FailWithoutPlayer(const char* why);
     std::unique_ptr<RaceEvents> events_;
 
     RaceState stateBeforePause_ = RaceState::Racing;

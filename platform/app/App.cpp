@@ -283,6 +283,7 @@ int App::Main(int argc, char** argv) {
     int rc = 0;
     if (o.headless) {
         std::string line = RunHeadless(engine, o, wallStart);
+        rc = engine.exitCode();
         engine.Shutdown();
         Prefs::Close();
         std::printf("%s\n", line.c_str());

@@ -69,8 +69,13 @@ public:
     // ---- the frame
     void Frame(double unscaledDelta);
     void RunFrames(int count, double frameTime);
-    void RequestQuit() { quitRequested_ = true; }
+    // Ends the run after this frame; a non-zero exit code says the run failed (a headless run exits with it).
+    void RequestQuit(int exitCode = 0) {
+        quitRequested_ = true;
+        if (exitCode != 0) exitCode_ = exitCode;
+    }
     bool quitRequested() const { return quitRequested_; }
+    int exitCode() const { return exitCode_; }
     void SendApplicationPause(bool paused);
     void SendApplicationFocus(bool focused);
     void Shutdown();  // OnApplicationQuit, destroy everything (called by the destructor too)
@@ -303,6 +308,7 @@ private:
     uint64_t frameCount_ = 0;
     bool inFixedStep_ = false;
     bool quitRequested_ = false;
+    int exitCode_ = 0;
     bool shutDown_ = false;
     bool listsDirty_ = false;
     bool componentDestroyed_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/gameplayController.h"
+#include "platform/app/App.h"
 #include "platform/audio/AudioListener.h"
 #include "race/RaceEvents.h"
 #include "tests/race/RaceFixture.h"
@@ -165,6 +166,29 @@ TEST_F(RaceEventsTest, PauseHidesTheControlsAndSilencesTheAudioAndResumeRestores
 
     RunRace();
     EXPECT_FALSE(controls->activeSelf()) << "hidden once the race is over";
+}
+
+}  // namespace racetest
+
+namespace racetest {
+
+TEST_F(RaceEventsTest, AHeadlessRaceWhosePlayerCannotBeBuiltStopsWithAFailure) {
+    Field(34, {30}, json::object());
+    // The player's template no longer builds: a component type that does not exist.
+    Write("templates/PlayerVehicles/Player.json", R"({"name": "Player", "components": [{"type": "NoSuchPart"}]})");
+    Resources::ClearCache();
+    AppOptions& options = App::MutableOptions();
+    const bool wasHeadless = options.headless;
+    options.headless = true;
+    LogCapture log;
+    ASSERT_TRUE(engine_->LoadSceneNow(0));
+    Frames(2);
+    options.headless = wasHeadless;
+    EXPECT_TRUE(engine_->quitRequested());
+    EXPECT_EQ(engine_->exitCode(), 1);
+    EXPECT_EQ(engine_->report().value("error", ""), "the player's vehicle could not be built");
+    EXPECT_TRUE(log.Contains("could not be built; the race cannot start"));
+    EXPECT_FALSE(rm().raceStarted);
 }
 
 }  // namespace racetest
