@@ -103,9 +103,11 @@ void OpponentControl::Sensors() {
         rays[k] = {true, racer != nullptr, hit.gameObject->layer() == ignoreLayer};
         if (k == CentreForward && racer && !rays[k].ignoreLayer) centreRacer = racer;
     };
+    // The outer forward rays only tell that something is ahead: once one ray saw it they are not cast.
     cast(CentreForward, o, fwd, forwardDistance);
-    cast(RightForward, o + right * forwardLateralDistance, fwd, forwardDistance);
-    cast(LeftForward, o - right * forwardLateralDistance, fwd, forwardDistance);
+    if (!rays[CentreForward].hit) cast(RightForward, o + right * forwardLateralDistance, fwd, forwardDistance);
+    if (!rays[CentreForward].hit && !rays[RightForward].hit)
+        cast(LeftForward, o - right * forwardLateralDistance, fwd, forwardDistance);
     cast(Right30, o, Quat::AngleAxis(30, up) * fwd, angleDistance);
     cast(Left30, o, Quat::AngleAxis(-30, up) * fwd, angleDistance);
     cast(Right90, o, right, sidewayDistance);
@@ -121,7 +123,6 @@ void OpponentControl::Sensors() {
 
 void OpponentControl::Update() {
     const float dt = Time::deltaTime();
-    Sensors();
 
     // The overtake runs frame by frame, like the nitro burst and the stuck timers.
     if (overtake.active) {
@@ -142,6 +143,9 @@ void OpponentControl::Drive(const Vehicle& vehicle, VehicleControls& controls) {
     Statistics* s = stats_.get();
     if (!s) return;  // not a racer: nothing to follow
 
+    // The rays see the world as the last physics step left it, once per step (not once per frame: a
+    // faster display would cast more rays and decide no better).
+    Sensors();
     GameObject* racer = gameObject();
     currentSpeed = vehicle.SpeedKmh();
     if (s->knockedOut) topSpeed = brakeSpeed;
@@ -174,7 +178,7 @@ void OpponentControl::Drive(const Vehicle& vehicle, VehicleControls& controls) {
     in.topSpeed = topSpeed;
     in.currentSpeed = currentSpeed;
     in.approachAngle = Vec3::Angle(t->forward(), aimForward);
-    in.spinRate = RacerVehicle::AngularVelocity(racer).Magnitude();
+    in.spinRate = body_ ? body_->angularVelocity().Magnitude() : 0.0f;
     in.targetLocal = t->InverseTransformPoint(aim);
     in.targetRightLocal = t->InverseTransformDirection(aimRight);
     in.overtaking = aiState == AiState::Overtaking;
