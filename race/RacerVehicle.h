@@ -1,7 +1,7 @@
 #pragma once
 // What the race rules need from a racer's vehicle and drivers, in one place: the controllers a racer may
-// carry differ (the car-physics package's car today; the framework's car and motorbike controllers and
-// the AI driver later), and the rules should not care which one it is. A racer's vehicle holds one
+// carry differ (the car-physics package's car today; the framework's car and motorbike controllers
+// later), and the rules should not care which one it is. A racer's vehicle holds one
 // driver at a time (vehicles/Vehicle.h); the functions below choose it.
 #include "platform/core/Math.h"
 
