@@ -117,6 +117,7 @@ public:
 
 private:
     void Sensors();
+    bool RacerWithin(float distance) const;  // another racer's root this close
     void StartOvertake(GameObject* other);
     OpponentBrain::Tuning tuning() const;
 
@@ -127,6 +128,7 @@ private:
     bool haveAim_ = false;
     float nitroTimer_ = 0;    // seconds of nitro left
     bool nitroFires_ = false; // nitro this burst (a car with something ahead holds it back)
+    bool inNitroTrigger_ = false;
 };
 
 }  // namespace Brumo
