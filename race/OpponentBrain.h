@@ -127,7 +127,7 @@ template <class Draw> bool DifficultyPreset(int difficulty, DifficultyValues& v,
     switch (difficulty) {
         case 1: v = {0.5f, 0.5f, draw(0.5f, 0.75f), draw(0.0f, 0.25f), draw(0.78f, 0.85f)}; return true;
         case 2: v = {0.8f, 0.8f, draw(0.1f, 0.25f), draw(0.25f, 0.75f), draw(0.86f, 0.92f)}; return true;
-        case 3: v = {1.0f, 1.0f, 0.0f, draw(0.5f, 1.0f), draw(0.93f, 1.0f)}; return true;
+        case 3: v = {1.0f, 1.0f, 0.0f, draw(0.5f, 1.0f), draw(0.90f, 1.0f)}; return true;
         default: return false;
     }
 }

@@ -11,6 +11,7 @@
 #include "race/Brakezone.h"
 #include "race/RaceManager.h"
 #include "race/RacerVehicle.h"
+#include "race/RankManager.h"
 #include "race/Statistics.h"
 #include "vehicles/Vehicle.h"
 
@@ -85,6 +86,18 @@ void OpponentControl::StartOvertake(GameObject* other) {
     overtake.counter = 0;
 }
 
+bool OpponentControl::RacerWithin(float distance) const {
+    RankManager* rk = RankManager::instance.get();
+    if (!rk) return true;  // no list of racers to look at: cast the rays
+    const Vec3 here = transform()->position();
+    for (const RankManager::Ranker& r : rk->racerRanks) {
+        const Statistics* s = r.stats.get();
+        if (!s || s == stats_.get()) continue;
+        if ((s->transform()->position() - here).SqrMagnitude() <= distance * distance) return true;
+    }
+    return false;
+}
+
 void OpponentControl::Sensors() {
     Transform* t = transform();
     const Vec3 o = t->position() + Vec3::up() * sensorHeight;
@@ -103,13 +116,25 @@ void OpponentControl::Sensors() {
         rays[k] = {true, racer != nullptr, hit.gameObject->layer() == ignoreLayer};
         if (k == CentreForward && racer && !rays[k].ignoreLayer) centreRacer = racer;
     };
-    cast(CentreForward, o, fwd, forwardDistance);
-    cast(RightForward, o + right * forwardLateralDistance, fwd, forwardDistance);
-    cast(LeftForward, o - right * forwardLateralDistance, fwd, forwardDistance);
-    cast(Right30, o, Quat::AngleAxis(30, up) * fwd, angleDistance);
-    cast(Left30, o, Quat::AngleAxis(-30, up) * fwd, angleDistance);
-    cast(Right90, o, right, sidewayDistance);
-    cast(Left90, o, -right, sidewayDistance);
+    // The forward rays decide when they touch a racer (an overtake), and "something ahead" decides only
+    // for a racer slow enough to count as stuck (whether to back out) and at a nitro trigger. Otherwise
+    // they are not cast; the outer two only tell that something is ahead, so once one ray saw it they
+    // are not cast either.
+    if (currentSpeed <= kStuckSpeed || inNitroTrigger_ || RacerWithin(forwardDistance + forwardLateralDistance + 4.0f)) {
+        cast(CentreForward, o, fwd, forwardDistance);
+        if (!rays[CentreForward].hit) cast(RightForward, o + right * forwardLateralDistance, fwd, forwardDistance);
+        if (!rays[CentreForward].hit && !rays[RightForward].hit)
+            cast(LeftForward, o - right * forwardLateralDistance, fwd, forwardDistance);
+    }
+    // The four side rays decide only when they touch another racer (avoidance); with no racer within
+    // their reach they are not cast, which changes no decision and saves most of the rays of a spread-out
+    // field. A racer's colliders lie within a few metres of its root.
+    if (RacerWithin(std::max(angleDistance, sidewayDistance) + 4.0f)) {
+        cast(Right30, o, Quat::AngleAxis(30, up) * fwd, angleDistance);
+        cast(Left30, o, Quat::AngleAxis(-30, up) * fwd, angleDistance);
+        cast(Right90, o, right, sidewayDistance);
+        cast(Left90, o, -right, sidewayDistance);
+    }
 
     const SensorReading r = ReadSensors(rays, avoidanceSensitivity);
     somethingFront = r.somethingFront;
@@ -121,7 +146,6 @@ void OpponentControl::Sensors() {
 
 void OpponentControl::Update() {
     const float dt = Time::deltaTime();
-    Sensors();
 
     // The overtake runs frame by frame, like the nitro burst and the stuck timers.
     if (overtake.active) {
@@ -144,6 +168,9 @@ void OpponentControl::Drive(const Vehicle& vehicle, VehicleControls& controls) {
 
     GameObject* racer = gameObject();
     currentSpeed = vehicle.SpeedKmh();
+    // The rays see the world as the last physics step left it, once per step (not once per frame: a
+    // faster display would cast more rays and decide no better).
+    Sensors();
     if (s->knockedOut) topSpeed = brakeSpeed;
     else topSpeed = brakezone ? brakeSpeed * brakezoneFactor : RacerVehicle::TopSpeedKmh(racer);
 
@@ -174,7 +201,7 @@ void OpponentControl::Drive(const Vehicle& vehicle, VehicleControls& controls) {
     in.topSpeed = topSpeed;
     in.currentSpeed = currentSpeed;
     in.approachAngle = Vec3::Angle(t->forward(), aimForward);
-    in.spinRate = RacerVehicle::AngularVelocity(racer).Magnitude();
+    in.spinRate = body_ ? body_->angularVelocity().Magnitude() : 0.0f;
     in.targetLocal = t->InverseTransformPoint(aim);
     in.targetRightLocal = t->InverseTransformDirection(aimRight);
     in.overtaking = aiState == AiState::Overtaking;
@@ -199,6 +226,7 @@ void OpponentControl::OnTriggerEnter(Collider* other) {
         brakeSpeed = zone->targetSpeed;
     }
     if (go->CompareTag("NitroTrigger")) {
+        inNitroTrigger_ = true;
         Statistics* s = stats_.get();
         if (!isActiveAndEnabled() || (s && s->knockedOut) || nitroTimer_ > 0) return;
         if (Random::Global().value() <= nitroProbability) {
@@ -210,6 +238,7 @@ void OpponentControl::OnTriggerEnter(Collider* other) {
 }
 
 void OpponentControl::OnTriggerExit(Collider* other) {
+    if (other && other->gameObject()->CompareTag("NitroTrigger")) inNitroTrigger_ = false;
     Brakezone* zone = other ? other->gameObject()->GetComponent<Brakezone>() : nullptr;
     if (!zone) return;
     // Zones laid end to end overlap at their seams: leaving one while still inside the next keeps the

@@ -6,8 +6,8 @@
 // fires nitro at "NitroTrigger" volumes and keeps to the speed of Brakezone triggers.
 //
 // It drives any Vehicle: it reads the vehicle's speed and top speed through RacerVehicle and writes only
-// VehicleControls. The decisions are OpponentBrain's pure functions; this component casts the rays
-// (every frame), keeps the timers and feeds the readings in (every physics step, when the vehicle asks).
+// VehicleControls. The decisions are OpponentBrain's pure functions; this component casts the rays and
+// feeds the readings in (every physics step, when the vehicle asks) and keeps the timers (every frame).
 //
 // Speeds are km/h (the vehicle's unit), distances metres, angles degrees.
 #include <vector>
@@ -117,6 +117,7 @@ public:
 
 private:
     void Sensors();
+    bool RacerWithin(float distance) const;  // another racer's root this close
     void StartOvertake(GameObject* other);
     OpponentBrain::Tuning tuning() const;
 
@@ -127,6 +128,7 @@ private:
     bool haveAim_ = false;
     float nitroTimer_ = 0;    // seconds of nitro left
     bool nitroFires_ = false; // nitro this burst (a car with something ahead holds it back)
+    bool inNitroTrigger_ = false;
 };
 
 }  // namespace Brumo

@@ -33,11 +33,16 @@ void RaceFigures::Begin() {
     racers_.clear();
     if (RankManager* rk = RankManager::instance.get()) {
         for (const RankManager::Ranker& r : rk->racerRanks)
-            if (Statistics* s = r.stats.get()) racers_.push_back({s});
+            if (Statistics* s = r.stats.get()) racers_.emplace_back().stats = s;
     } else {
-        for (Statistics* s : FindObjectsOfType<Statistics>()) racers_.push_back({s});
+        for (Statistics* s : FindObjectsOfType<Statistics>()) racers_.emplace_back().stats = s;
     }
-    for (size_t k = 0; k < racers_.size(); ++k) racers_[k].grid = static_cast<int>(k) + 1;
+    for (size_t k = 0; k < racers_.size(); ++k) {
+        Racer& r = racers_[k];
+        r.grid = static_cast<int>(k) + 1;
+        r.vehicle = r.stats->GetComponent<Vehicle>();
+        r.ai = r.stats->GetComponent<OpponentControl>();
+    }
     lastOrder_ = Order();
 }
 
@@ -88,7 +93,7 @@ void RaceFigures::Update() {
             r.stuckNow = 0;
             continue;
         }
-        const Vehicle* v = s->GetComponent<Vehicle>();
+        const Vehicle* v = r.vehicle.get();
         if (v && v->SpeedKmh() <= kStuckKmh) {
             r.stuckNow += dt;
             r.stuckSeconds += dt;
@@ -127,7 +132,7 @@ void RaceFigures::WriteRacer(const Statistics* racer, nlohmann::json& entry) con
         entry["respawns"] = r.respawns;
         entry["stuck_seconds"] = Round2(r.stuckSeconds);
         entry["stuck_longest"] = Round2(r.stuckLongest);
-        const OpponentControl* ai = s->GetComponent<OpponentControl>();
+        const OpponentControl* ai = r.ai.get();
         entry["collisions"] = ai ? ai->racerContacts : 0;
         return;
     }
@@ -136,8 +141,7 @@ void RaceFigures::WriteRacer(const Statistics* racer, nlohmann::json& entry) con
 void RaceFigures::WriteRace(nlohmann::json& report) const {
     int contacts = 0;
     for (const Racer& r : racers_)
-        if (const Statistics* s = r.stats.get())
-            if (const OpponentControl* ai = s->GetComponent<OpponentControl>()) contacts += ai->racerContacts;
+        if (const OpponentControl* ai = r.ai.get()) contacts += ai->racerContacts;
     // Each contact between two AI racers is seen by both.
     report["figures"] = {{"lead_changes", leadChanges}, {"overtakes", overtakes}, {"collisions", contacts / 2}};
 }

@@ -14,8 +14,11 @@
 #include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
 
+class Vehicle;
+
 namespace Brumo {
 
+class OpponentControl;
 class Statistics;
 
 class RaceFigures : public Component {
@@ -25,6 +28,8 @@ public:
 
     struct Racer {
         Ref<Statistics> stats;
+        Ref<Vehicle> vehicle;
+        Ref<OpponentControl> ai;   // counts the racer's contacts
         int grid = 0;              // 1-based place in the order at the start
         int overtakes = 0;         // racers it passed
         int respawns = 0;

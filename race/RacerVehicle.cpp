@@ -94,12 +94,6 @@ float TopSpeedKmh(GameObject* racer) {
     return 0;
 }
 
-Vec3 AngularVelocity(GameObject* racer) {
-    if (!racer) return {};
-    Rigidbody* body = racer->GetComponent<Rigidbody>();
-    return body ? body->angularVelocity() : Vec3{};
-}
-
 void UseAIDriver(GameObject* racer) {
     if (!racer) return;
     OpponentControl* ai = racer->GetComponent<OpponentControl>();

@@ -1,7 +1,7 @@
 #pragma once
 // What the race rules need from a racer's vehicle and drivers, in one place: the controllers a racer may
-// carry differ (the car-physics package's car today; the framework's car and motorbike controllers and
-// the AI driver later), and the rules should not care which one it is. A racer's vehicle holds one
+// carry differ (the car-physics package's car today; the framework's car and motorbike controllers
+// later), and the rules should not care which one it is. A racer's vehicle holds one
 // driver at a time (vehicles/Vehicle.h); the functions below choose it.
 #include "platform/core/Math.h"
 
@@ -24,8 +24,6 @@ void Teleport(GameObject* racer, const Vec3& position, const Quat& rotation);
 Vehicle* VehicleOf(GameObject* racer);
 // The vehicle's top speed in km/h, 0 without a vehicle.
 float TopSpeedKmh(GameObject* racer);
-// World angular velocity of the racer's physics body (rad/s); zero without one.
-Vec3 AngularVelocity(GameObject* racer);
 // Driver switching: the AI driver (OpponentControl, added when missing), the player's devices (added when
 // missing; under --autoplay the AI driver instead), the hold after the finish (no throttle, brakes and
 // the handbrake on), or nobody (the vehicle rolls to a stop under its own brakes).

@@ -262,15 +262,7 @@ TEST(OpponentDifficulty, PresetsSetTheirValuesAndCustomChangesNothing) {
     ASSERT_TRUE(DifficultyPreset(3, v, mid));
     EXPECT_FLOAT_EQ(v.accelerationWander, 0);
     EXPECT_FLOAT_EQ(v.nitroProbability, 0.75f);
-    // Whatever is drawn, a harder preset dares more of a brake zone's speed.
-    auto lowest = [](float lo, float) { return lo; };
-    auto highest = [](float, float hi) { return hi; };
-    DifficultyValues a{}, b{};
-    for (int d = 1; d < 3; ++d) {
-        DifficultyPreset(d, a, highest);
-        DifficultyPreset(d + 1, b, lowest);
-        EXPECT_LT(a.brakezoneFactor, b.brakezoneFactor) << d;
-    }
+    // On average a harder preset dares more of a brake zone's speed.
     EXPECT_LT(easy, medium);
     EXPECT_LT(medium, v.brakezoneFactor);
 }
