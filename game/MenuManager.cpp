@@ -93,6 +93,7 @@ template <class V> void MenuManager::Fields(V& v) {
     v("trackPrice", trackPrice);
     v("cartTotal", cartTotal);
     v("trackLocked", trackLocked);
+    v("trackSelectButton", trackSelectButton);
     v("playerName", playerName);
     v("masterVolume", masterVolume);
     v("soundToggle", soundToggle);
@@ -352,6 +353,7 @@ void MenuManager::UpdateUI() {
             if (Image* l = locked.get()) l->SetEnabled(v && !owned);
             ShowButton(selectVehicleButton, owned);
             ShowButton(customizeButton, owned);
+            ShowButton(trackSelectButton, owned);
             ShowButton(buyVehicleButton, v && !owned);
             break;
         }
@@ -456,6 +458,8 @@ void MenuManager::VehicleSelect() {
 
 void MenuManager::TrackSelect() {
     if (promptOpen() || LoadingNextLevel) return;
+    // A race needs a vehicle the player owns: from the garage a locked one offers only its purchase.
+    if (const MenuVehicle* v = shownVehicle(); state == State::VehicleSelect && v && !v->unlocked) return;
     ButtonSFX();
     state = State::TrackSelect;
     loadingshow = true;
@@ -799,8 +803,8 @@ void MenuManager::Play() {
     const MenuVehicle* v = shownVehicle();
     const MenuTrack* t = shownTrack();
     if (!v || !t) return;
-    if (!t->unlocked) {
-        Log::Warning("Track \"{}\" is locked; buy it first", t->name);
+    if (!t->unlocked || !v->unlocked) {
+        Log::Warning("\"{}\" is locked; buy it first", !t->unlocked ? t->name : v->name);
         return;
     }
     state = State::Loading;

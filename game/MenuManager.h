@@ -148,6 +148,7 @@ public:
     // The track panel's own price label and padlock, and the customisation cart's total: the garage's
     // `itemPrice` and `locked` sit in the garage panel, which is hidden while these show.
     Ref<Text> trackPrice, cartTotal;
+    Ref<Button> trackSelectButton;  // the garage's way on to the tracks, shown for an owned vehicle
     Ref<Image> trackLocked;
     Ref<InputField> playerName;
     Ref<Slider> masterVolume;

@@ -25,10 +25,10 @@ public:
     void OnEnable() override;
     void Update() override;
 
-private:
-    uint64_t openedFrame_ = 0;
-
     // 1 stores "mode_1", 2 "mode_2"; any other value keeps the stored mode. Either way the mode panel
     // closes and the level panel opens.
     void SelectMode(int i);
+
+private:
+    uint64_t openedFrame_ = 0;
 };

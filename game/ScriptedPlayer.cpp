@@ -65,7 +65,16 @@ void ScriptedPlayer::Update() {
     } else {
         GameObject* go = GameObject::Find(s.name);
         RectTransform* rt = go ? go->GetComponent<RectTransform>() : nullptr;
-        if (!rt) return;  // not on screen yet: try again next frame
+        // Not on screen yet: try again next frame. Something that has just appeared is laid out in the
+        // next frame, so it is clicked one frame after it was first seen.
+        const uint64_t frame = Engine::current()->frameCount();
+        if (!rt) {
+            seenFrame_ = 0;
+            return;
+        }
+        if (seenFrame_ == 0) seenFrame_ = frame;
+        if (frame == seenFrame_) return;
+        seenFrame_ = 0;
         Vec2 c[4];
         rt->GetScreenCorners(c);
         Input::Script().SetMousePosition((c[0] + c[2]) * 0.5f);

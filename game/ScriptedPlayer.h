@@ -29,4 +29,5 @@ private:
     bool reported_ = false;
     size_t next_ = 0;
     bool releaseNext_ = false;
+    uint64_t seenFrame_ = 0;  // frame in which the current step's element was first found
 };

@@ -300,14 +300,15 @@ def showroom():
         part("Turntable", "cylinder", (0, 0.0, 0), (7.2, 0.06, 7.2), color=(0.30, 0.32, 0.36)),
         part("TurntableRing", "cylinder", (0, -0.005, 0), (7.6, 0.05, 7.6), color=ORANGE),
         part("BackWall", "box", (0, 4, 9), (30, 8, 0.3), color=(0.16, 0.17, 0.21)),
-        part("Stripe", "box", (0, 3.0, 8.8), (30, 0.25, 0.1), color=ORANGE),
+        part("Stripe", "box", (0, 0.6, 8.8), (30, 0.2, 0.1), color=ORANGE),
     ]
     for i, x in enumerate((-6, 0, 6)):
         objs.append({"name": f"Spot{i}", "position": [x, 6, -2 + abs(x) * 0.3],
                      "components": [{"type": "Light", "lightType": "Point", "range": 14, "intensity": 1.2,
                                      "color": [1.0, 0.95, 0.88]}]})
     objs.append({"name": "carSpawnPoint", "id": "carSpawnPoint", "position": [0, 0.03, 0], "rotation": [0, 210, 0]})
-    objs.append({"name": "CamTarget", "id": "camTarget", "position": [0, 0.8, 0]})
+    # The camera looks a little to the left of the car, so that the car stands right of the menu's buttons.
+    objs.append({"name": "CamTarget", "id": "camTarget", "position": [-1.3, 0.8, 0]})
     objs.append({"name": "Main Camera", "tag": "MainCamera", "position": [0, 2.4, -7.5],
                  "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 200},
                                 {"type": "AudioListener"},
@@ -404,7 +405,8 @@ def garage_panel():
                ident="selectVehicleButton"),
         button("CustomizeButton", "CUSTOMIZE", (0.5, 0), (0, 95), (220, 64), menu("Customize"),
                ident="customizeButton", color=(0.2, 0.5, 0.9)),
-        button("TrackSelectButton", "RACE >", (0.5, 0), (250, 95), (220, 64), menu("TrackSelect"), color=GREEN),
+        button("TrackSelectButton", "RACE >", (0.5, 0), (250, 95), (220, 64), menu("TrackSelect"), color=GREEN,
+               ident="trackSelectButton"),
         button("DashboardButton", "DRIVER VIEW", (1, 0), (-130, 190), (200, 50), menu("ShowDashboardView"),
                color=GREY, font=20),
         button("GarageBackButton", "BACK", (0, 0), (110, 60), (160, 54), menu("Back"), color=GREY, font=24),
@@ -628,7 +630,7 @@ def menu_manager():
             "promptTitle": "promptTitle", "promptText": "promptText", "itemPrice": "itemPrice",
             "trackPrice": "trackPrice", "cartTotal": "cartTotal", "trackLocked": "trackLocked",
             "selectVehicleButton": "selectVehicleButton", "buyVehicleButton": "buyVehicleButton",
-            "customizeButton": "customizeButton", "raceButton": "raceButton", "buyTrackButton": "buyTrackButton",
+            "customizeButton": "customizeButton", "trackSelectButton": "trackSelectButton", "raceButton": "raceButton", "buyTrackButton": "buyTrackButton",
             "apply": "applyCustom", "buy": "buyCustom", "accept": "accept", "cancel": "cancel",
             "nextArrow": "nextArrow", "prevArrow": "prevArrow",
             "speed": "speedBar", "accel": "accelBar", "handling": "handlingBar", "braking": "brakingBar",
@@ -642,10 +644,11 @@ def menu_manager():
 def menu_scene():
     ui_children = (top_bar() + [main_panel(), stats_panel(), garage_panel(), dashboard_panel(), track_panel()] +
                    customize_panels() + [
-                       button("PrevArrow", "<", (0, 0.5), (70, 0), (90, 120), menu("PreviousArrow"), ident="prevArrow",
-                              color=(0.1, 0.12, 0.18), font=60),
-                       button("NextArrow", ">", (1, 0.5), (-70, 0), (90, 120), menu("NextArrow"), ident="nextArrow",
-                              color=(0.1, 0.12, 0.18), font=60),
+                       # Either side of the name: "< Rampster >".
+                       button("PrevArrow", "<", (0.5, 0), (-325, 190), (90, 90), menu("PreviousArrow"),
+                              ident="prevArrow", color=(0.1, 0.12, 0.18), font=56),
+                       button("NextArrow", ">", (0.5, 0), (325, 190), (90, 90), menu("NextArrow"), ident="nextArrow",
+                              color=(0.1, 0.12, 0.18), font=56),
                        settings_panel(), mode_panel(), level_panel(), rate_panel(), prompt_panel(),
                        loading_panel()])
     objects = showroom() + [
