@@ -25,6 +25,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "race/PlayerData.h"
@@ -446,3 +447,28 @@ TEST_F(MenuScene, HintsShowOneOfTheListAndNothingForAnEmptyList) {
 }
 
 }  // namespace
+
+TEST_F(MenuScene, AResizedWindowLaysTheMenuOutAgainWithoutStretching) {
+    Open();
+    auto box = [](const char* name) {
+        Vec2 c[4];
+        GameObject::Find(name)->GetComponent<RectTransform>()->GetScreenCorners(c);
+        return std::pair<Vec2, Vec2>{c[0], c[2]};
+    };
+    const auto before = box("GarageButton");
+    const float aspect = (before.second.x - before.first.x) / (before.second.y - before.first.y);
+    for (auto [w, h] : {std::pair{2560, 1080}, std::pair{800, 600}, std::pair{1920, 1080}}) {
+        Screen::SetSize(w, h);
+        Frames(2);
+        const auto [lo, hi] = box("GarageButton");
+        EXPECT_NEAR((hi.x - lo.x) / (hi.y - lo.y), aspect, 0.01f) << w << "x" << h << ": not stretched";
+        for (const char* corner : {"SettingsButton", "PlayerCurrency", "ExitButton"}) {
+            const auto [a, b] = box(corner);
+            EXPECT_GE(a.x, -0.5f) << corner << " " << w << "x" << h;
+            EXPECT_GE(a.y, -0.5f) << corner;
+            EXPECT_LE(b.x, w + 0.5f) << corner;
+            EXPECT_LE(b.y, h + 0.5f) << corner;
+        }
+    }
+    Screen::SetSize(1280, 720);
+}
