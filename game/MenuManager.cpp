@@ -6,6 +6,7 @@
 #include "ads/AdManager.h"
 #include "game/MenuLinks.h"
 #include "game/MenuRules.h"
+#include "game/ToggleLabel.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -157,17 +158,6 @@ void ShowButton(const Ref<Button>& b, bool on) {
 }
 std::string Price(int64_t amount) { return MenuRules::FormatCurrency(amount) + " Currency"; }
 
-// The label inside a toggle (its first Text below it), "ON" or "OFF".
-void SetToggleLabel(Toggle* t, bool on) {
-    if (!t) return;
-    std::vector<Transform*> below;
-    t->transform()->Descendants(below);
-    for (Transform* tr : below)
-        if (Text* label = tr->gameObject()->GetComponent<Text>()) {
-            label->text = on ? "ON" : "OFF";
-            return;
-        }
-}
 }  // namespace
 
 MenuManager::MenuVehicle* MenuManager::shownVehicle() {
@@ -904,7 +894,7 @@ void MenuManager::ToggleSound() {
 void MenuManager::SetSoundToggleLabel() {
     if (Toggle* t = soundToggle.get()) {
         t->SetIsOnWithoutNotify(soundOn);
-        SetToggleLabel(t, soundOn);
+        ToggleLabel::Set(t, soundOn);
     }
 }
 

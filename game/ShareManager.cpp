@@ -3,6 +3,7 @@
 #include "ads/AdManager.h"
 #include "game/MenuLinks.h"
 #include "game/MenuRules.h"
+#include "game/ToggleLabel.h"
 #include "platform/app/Platform.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -24,13 +25,7 @@ void ShareManager::ShowSound() {
     Toggle* t = soundToggle.get();
     if (!t) return;
     t->SetIsOnWithoutNotify(soundOn);
-    std::vector<Transform*> below;
-    t->transform()->Descendants(below);
-    for (Transform* tr : below)
-        if (Text* label = tr->gameObject()->GetComponent<Text>()) {
-            label->text = soundOn ? "ON" : "OFF";
-            break;
-        }
+    ToggleLabel::Set(t, soundOn);
 }
 
 void ShareManager::ToggleSound() {

@@ -1,6 +1,7 @@
 #include "game/menuController.h"
 
 #include "ads/AdManager.h"
+#include "game/ToggleLabel.h"
 #include "platform/app/Platform.h"
 #include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
@@ -38,13 +39,7 @@ void menuController::ShowAutoDrive() {
     Toggle* t = autoDriveToggle.get();
     if (!t) return;
     t->SetIsOnWithoutNotify(autoDrive);
-    std::vector<Transform*> below;
-    t->transform()->Descendants(below);
-    for (Transform* tr : below)
-        if (Text* label = tr->gameObject()->GetComponent<Text>()) {
-            label->text = autoDrive ? "ON" : "OFF";
-            break;
-        }
+    ToggleLabel::Set(t, autoDrive);
 }
 
 void menuController::Choose(int index) {

@@ -423,19 +423,20 @@ def track_panel():
     info = (
         [text("TrackName", "", (0.5, 1), (0, -45), (440, 50), 36, "trackName"),
          text("ClearingRule", "", (0.5, 1), (0, -88), (440, 30), 22, "trackLength", color=GOLD)] +
-        arrow_pair("RaceType", 95, "AdjustRaceType", "raceType", "RACE") +
-        arrow_pair("Laps", 45, "AdjustLaps", "lapCount", "LAPS") +
-        arrow_pair("AiCount", -5, "AdjustAiCount", "aiCount", "RIVALS") +
-        arrow_pair("Difficulty", -55, "AdjustAiDifficulty", "aiDifficulty", "AI") +
-        [label("BestCaption", "BEST LAP", (0.5, 0.5), (-150, -105), (160, 36), 22, bold=False, align="MiddleLeft"),
-         text("BestTime", "--:--:--", (0.5, 0.5), (100, -105), (200, 36), 24, "bestTime"),
-         text("TrackPrice", "", (0.5, 0), (0, 50), (300, 30), 22, "trackPrice", color=GOLD)])
+        arrow_pair("RaceType", 55, "AdjustRaceType", "raceType", "RACE") +
+        arrow_pair("Laps", 8, "AdjustLaps", "lapCount", "LAPS") +
+        arrow_pair("AiCount", -39, "AdjustAiCount", "aiCount", "RIVALS") +
+        arrow_pair("Difficulty", -86, "AdjustAiDifficulty", "aiDifficulty", "AI") +
+        [label("BestCaption", "BEST LAP", (0.5, 0.5), (-150, -125), (160, 36), 22, bold=False, align="MiddleLeft"),
+         text("BestTime", "--:--:--", (0.5, 0.5), (100, -125), (200, 36), 24, "bestTime"),
+         text("TrackPrice", "", (0.5, 0), (0, 18), (300, 30), 22, "trackPrice", color=GOLD)])
     return stretch("TrackSelectPanel", ident="trackSelectPanel", active=False, raycast=False, children=[
-        image("TrackImage", (0.5, 0.5), (-250, 20), (560, 315), WHITE, sprite="Menu/track_SunsetOval",
+        # Above the arrows, which stand either side of the bottom middle in both the garage and here.
+        image("TrackImage", (0.5, 0.5), (-260, 60), (520, 292), WHITE, sprite="Menu/track_SunsetOval",
               ident="trackImage", radius=0, children=[
                   image("TrackLocked", (0.5, 0.5), (0, 0), (96, 96), (1, 1, 1, 0.9), sprite="Menu/padlock",
                         ident="trackLocked", raycast=False)]),
-        card("TrackInfo", (0.5, 0.5), (300, 20), (470, 380), info),
+        card("TrackInfo", (0.5, 0.5), (300, 60), (470, 360), info),
         button("RaceButton", "RACE", (0.5, 0), (300, 75), (260, 70), menu("Play"), ident="raceButton", color=GREEN),
         button("BuyTrackButton", "BUY TRACK", (0.5, 0), (300, 75), (260, 70), menu("Buy"), ident="buyTrackButton",
                color=GREEN),
@@ -443,23 +444,25 @@ def track_panel():
     ])
 
 
-def swatches(kind, options, y):
-    out = [label(f"{kind}Caption", "PAINT" if kind == "Color" else "RIMS", (0, 1), (80, y), (140, 30), 22,
+def swatches(kind, options, x0):
+    """One group of option buttons in the colour panel, from `x0` (panel units from its left edge)."""
+    out = [label(f"{kind}Caption", "PAINT" if kind == "Color" else "RIMS", (0, 1), (x0 + 50, -22), (120, 28), 20,
                  bold=False, align="MiddleLeft")]
     for k, (ident, name, price, c) in enumerate(options):
-        x = 70 + k * 92
         out.append({"name": f"{kind}Option{ident}", "components": [
-            rect((0, 1), (0, 1), (x, y - 60), (76, 76)),
-            {"type": "Image", "color": list(c) + [1], "cornerRadius": 38 if kind == "Rim" else 12},
+            rect((0, 1), (0, 1), (x0 + 36 + k * 76, -76), (64, 64)),
+            {"type": "Image", "color": list(c) + [1], "cornerRadius": 32 if kind == "Rim" else 12},
             {"type": "Button", "onClick": menu("Select" + kind, ident)}],
-            "children": [text("Price", "", (0.5, 0), (0, -16), (90, 24), 16, f"{kind.lower()}Price{ident}",
+            "children": [text("Price", "", (0.5, 0), (0, -14), (80, 22), 16, f"{kind.lower()}Price{ident}",
                               color=GOLD)]})
     return out
 
 
 def customize_panels():
-    colors = card("ColorsPanel", (1, 0.5), (-360, 30), (690, 330),
-                  swatches("Color", PAINTS, -30) + swatches("Rim", RIMS, -170), ident="colorsPanel", active=False)
+    # Above the car, so that the preview shows.
+    colors = card("ColorsPanel", (0.5, 1), (100, -165), (900, 150),
+                  swatches("Color", PAINTS, 10) + swatches("Rim", RIMS, 10 + 7 * 76 + 30), ident="colorsPanel",
+                  active=False)
     custom = stretch("CustomizePanel", ident="customizePanel", active=False, raycast=False, children=[
         image("Cart", (1, 0), (-470, 110), (320, 64), DARK, radius=20, ident="cart", children=[
             text("CartTotal", "0 Currency", (0.5, 0.5), (0, 0), (300, 50), 26, "cartTotal", color=GOLD)]),
@@ -472,13 +475,15 @@ def customize_panels():
 
 
 def settings_panel():
+    """Two cards: the race and general settings on the left, the ramp game's steering on the right.
+    Positions are from each card's centre."""
     quality = {"name": "GraphicLevel", "id": "graphicLevel", "components": [
-        rect((0.5, 0.5), (0.5, 0.5), (190, 60), (200, 44)),
+        rect((0.5, 0.5), (0.5, 0.5), (110, 90), (220, 44)),
         {"type": "Image", "color": [0.2, 0.23, 0.3], "cornerRadius": 8},
         {"type": "Dropdown", "options": ["Low", "Medium", "High"], "value": 2, "captionText": "graphicLevel/Caption"}],
-        "children": [label("Caption", "High", (0.5, 0.5), (0, 0), (190, 40), 22)]}
+        "children": [label("Caption", "High", (0.5, 0.5), (0, 0), (210, 40), 22)]}
     slider = {"name": "MasterVolume", "id": "masterVolume", "components": [
-        rect((0.5, 0.5), (0.5, 0.5), (190, 130), (200, 24)),
+        rect((0.5, 0.5), (0.5, 0.5), (110, 150), (200, 24)),
         {"type": "Image", "color": [0.2, 0.23, 0.3], "cornerRadius": 12},
         {"type": "Slider", "value": 1, "fillRect": "masterVolume/Fill", "handleRect": "masterVolume/Handle"}],
         "children": [
@@ -488,37 +493,37 @@ def settings_panel():
                                               {"type": "Image", "color": [1, 1, 1], "cornerRadius": 15,
                                                "raycastTarget": False}]}]}
     name = {"name": "PlayerName", "id": "playerName", "components": [
-        rect((0.5, 0.5), (0.5, 0.5), (190, 200), (260, 44)),
+        rect((0.5, 0.5), (0.5, 0.5), (110, 210), (220, 44)),
         {"type": "Image", "color": [0.2, 0.23, 0.3], "cornerRadius": 8},
         {"type": "InputField", "characterLimit": 16, "contentType": "Standard", "textComponent": "playerName/Text",
          "placeholder": "playerName/Placeholder"}],
-        "children": [label("Text", "", (0.5, 0.5), (0, 0), (240, 40), 22, bold=False, align="MiddleLeft"),
-                     label("Placeholder", "Your name", (0.5, 0.5), (0, 0), (240, 40), 22, color=(0.6, 0.6, 0.65),
+        "children": [label("Text", "", (0.5, 0.5), (0, 0), (200, 40), 22, bold=False, align="MiddleLeft"),
+                     label("Placeholder", "Your name", (0.5, 0.5), (0, 0), (200, 40), 22, color=(0.6, 0.6, 0.65),
                            bold=False, align="MiddleLeft")]}
     left = [
-        label("NameCaption", "NAME", (0.5, 0.5), (-130, 200), (200, 40), 24, bold=False, align="MiddleLeft"),
+        label("NameCaption", "NAME", (0.5, 0.5), (-140, 210), (200, 40), 24, bold=False, align="MiddleLeft"),
         name,
-        label("VolumeCaption", "VOLUME", (0.5, 0.5), (-130, 130), (200, 40), 24, bold=False, align="MiddleLeft"),
+        label("VolumeCaption", "VOLUME", (0.5, 0.5), (-140, 150), (200, 40), 24, bold=False, align="MiddleLeft"),
         slider,
-        label("QualityCaption", "GRAPHICS", (0.5, 0.5), (-130, 60), (200, 40), 24, bold=False, align="MiddleLeft"),
+        label("QualityCaption", "GRAPHICS", (0.5, 0.5), (-140, 90), (200, 40), 24, bold=False, align="MiddleLeft"),
         quality,
-        toggle("SoundToggle", "MUSIC", (0.5, 0.5), (0, -10), "soundToggle", menu("ToggleSound"), on_off=True),
-        label("RaceCaption", "RACE STEERING", (0.5, 0.5), (0, -60), (360, 34), 20, color=GOLD),
-        toggle("TouchSteerToggle", "TOUCH", (0.5, 0.5), (0, -100), "touchSteer", menu("ToggleTouchControl")),
-        toggle("TiltSteerToggle", "TILT", (0.5, 0.5), (0, -150), "tiltSteer", menu("ToggleTiltControl")),
-        toggle("AutoAccelToggle", "AUTO GAS", (0.5, 0.5), (0, -200), "autoAccel"),
+        toggle("SoundToggle", "MUSIC", (0.5, 0.5), (0, 30), "soundToggle", menu("ToggleSound"), on_off=True),
+        label("RaceCaption", "RACE STEERING", (0.5, 0.5), (0, -30), (400, 34), 20, color=GOLD),
+        toggle("TouchSteerToggle", "TOUCH", (0.5, 0.5), (0, -75), "touchSteer", menu("ToggleTouchControl")),
+        toggle("TiltSteerToggle", "TILT", (0.5, 0.5), (0, -125), "tiltSteer", menu("ToggleTiltControl")),
+        toggle("AutoAccelToggle", "AUTO GAS", (0.5, 0.5), (0, -175), "autoAccel"),
     ]
     ctl = lambda m: [{"target": "menuCtl", "method": m}]  # noqa: E731
     right = [
-        label("RampCaption", "RAMP LEVELS", (0.5, 0.5), (0, 200), (360, 34), 20, color=GOLD),
-        toggle("RampTouchToggle", "BUTTONS", (0.5, 0.5), (0, 150), "rampTouch", ctl("touchCntrol")),
-        toggle("RampTiltToggle", "TILT", (0.5, 0.5), (0, 100), "rampTilt", ctl("GyroControl")),
-        toggle("RampWheelToggle", "WHEEL", (0.5, 0.5), (0, 50), "rampWheel", ctl("steerControl")),
-        toggle("AutoDriveToggle", "AUTO DRIVE", (0.5, 0.5), (0, 0), "autoDrive", ctl("ToggleAutoDrive"), on_off=True),
+        label("RampCaption", "RAMP LEVELS", (0.5, 0.5), (0, 170), (360, 34), 20, color=GOLD),
+        toggle("RampTouchToggle", "BUTTONS", (0.5, 0.5), (0, 120), "rampTouch", ctl("touchCntrol")),
+        toggle("RampTiltToggle", "TILT", (0.5, 0.5), (0, 70), "rampTilt", ctl("GyroControl")),
+        toggle("RampWheelToggle", "WHEEL", (0.5, 0.5), (0, 20), "rampWheel", ctl("steerControl")),
+        toggle("AutoDriveToggle", "AUTO DRIVE", (0.5, 0.5), (0, -40), "autoDrive", ctl("ToggleAutoDrive"), on_off=True),
     ]
     return stretch("SettingsPanel", (0, 0, 0, 0.5), ident="settingsPanel", active=False, children=[
-        card("SettingsGeneral", (0.5, 0.5), (-230, -10), (440, 500), left),
-        card("SettingsRamp", (0.5, 0.5), (250, 60), (420, 320), right),
+        card("SettingsGeneral", (0.5, 0.5), (-260, -20), (520, 520), left),
+        card("SettingsRamp", (0.5, 0.5), (290, 30), (440, 420), right),
         button("SettingsBackButton", "BACK", (0, 0), (110, 60), (160, 54), menu("Settings"), color=GREY, font=24),
     ])
 
