@@ -536,7 +536,7 @@ def mode_panel():
             {"type": "Button", "onClick": [{"target": "modePanel", "method": "SelectMode", "arg": n}]}],
             "children": [label("Title", title, (0.5, 0.5), (0, 40), (380, 70), 48),
                          label("Sub", sub, (0.5, 0.5), (0, -30), (360, 60), 22, bold=False)]}
-    p = stretch("ModePanel", (0, 0, 0, 0.55), ident="modePanel", active=False, children=[
+    p = stretch("ModePanel", (0, 0, 0, 0.7), ident="modePanel", active=False, children=[
         label("ModeTitle", "CHOOSE A MODE", (0.5, 1), (0, -70), (700, 70), 48),
         mode_card("MegaRampMode", "MEGA RAMP", "long run-ups, huge jumps", -230, 1, (0.85, 0.45, 0.08)),
         mode_card("StuntMode", "STUNTS", "planks, kickers and water", 230, 2, (0.15, 0.45, 0.85)),
@@ -557,8 +557,9 @@ def level_panel(levels_per_mode=5):
         return {"name": f"Mode{mode}Grid", "id": f"mode{mode}Grid", "active": False,
                 "components": [rect((0, 0), (1, 1))],
                 "children": [label("GridTitle", title, (0.5, 0.5), (0, 150), (700, 60), 40)] + buttons}
+    # A dark backdrop: the locked buttons are drawn see-through, and the showroom must not show through them.
     return {"name": "LevelPanel", "id": "levelPanel", "active": False, "components": [
-        rect((0, 0), (1, 1)), {"type": "Image", "color": [0, 0, 0, 0.55]},
+        rect((0, 0), (1, 1)), {"type": "Image", "color": [0.03, 0.04, 0.07, 0.92]},
         {"type": "LevelSelection",
          "mode_1_levelButtons": [f"m1l{i}" for i in range(levels_per_mode)],
          "mode_2_levelButtons": [f"m2l{i}" for i in range(levels_per_mode)],
