@@ -12,6 +12,7 @@
 
 #include "ads/AdManager.h"
 #include "game/LevelSelection.h"
+#include "game/LoadingAd.h"
 #include "game/LoadingHints.h"
 #include "game/MenuLinks.h"
 #include "game/MenuManager.h"
@@ -471,4 +472,19 @@ TEST_F(MenuScene, AResizedWindowLaysTheMenuOutAgainWithoutStretching) {
         }
     }
     Screen::SetSize(1280, 720);
+}
+
+TEST_F(MenuScene, TheLoadingPanelStaysSixSecondsFromItsLastOpening) {
+    MenuManager* menu = Open();
+    GameObject* panel = menu->loadingPanel.get();
+    ASSERT_NE(panel, nullptr);
+    panel->SetActive(true);
+    Seconds(4);
+    panel->SetActive(false);
+    panel->SetActive(true);  // shown again: the countdown starts over
+    Seconds(5);
+    EXPECT_TRUE(panel->activeSelf()) << "9 s after the first opening, 5 s after the second";
+    Seconds(1.2);
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(panel->GetComponent<LoadingAd>()->Loadingpercent->text, "100%");
 }
