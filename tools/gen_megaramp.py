@@ -24,6 +24,8 @@ import math
 import os
 import sys
 
+from uikit import button, label, panel, rect
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENE = os.path.join(HERE, "..", "assets", "scenes", "MegaRamp.json")
 
@@ -384,40 +386,8 @@ def car(name, template, overrides, index):
     }
 
 
-def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
-def label(name, text, anchor, pos, size, font, color=(1, 1, 1), bold=True, align="MiddleCenter"):
-    return {"name": name, "components": [
-        rect(anchor, anchor, pos, size),
-        {"type": "Text", "text": text, "fontSize": font, "fontStyle": "Bold" if bold else "Normal",
-         "alignment": align, "color": list(color), "shadowColor": [0, 0, 0, 0.6]}]}
-
-
-def button(name, text, anchor, pos, size, calls, color=(0.95, 0.55, 0.1), ident=None):
-    b = {"name": name, "components": [
-        rect(anchor, anchor, pos, size),
-        {"type": "Image", "color": list(color), "cornerRadius": 12},
-        {"type": "Button", "onClick": calls}],
-        "children": [label("Label", text, (0.5, 0.5), (0, 0), size, 30)]}
-    if ident:
-        b["id"] = ident
-    return b
-
-
 def ui_call(method):
     return [{"target": "uiManager", "method": method}]
-
-
-def panel(name, ident, title, color, children):
-    return {"name": name, "id": ident, "active": False, "components": [
-        rect((0, 0), (1, 1)), {"type": "Image", "color": [0, 0, 0, 0.55]}],
-        "children": [{"name": "Card", "components": [
-            rect((0.5, 0.5), (0.5, 0.5), (0, 0), (560, 440)),
-            {"type": "Image", "color": list(color), "cornerRadius": 24}],
-            "children": [label("Title", title, (0.5, 1), (0, -60), (520, 70), 46)] + children}]}
 
 
 # On-screen driving controls: (name, control, anchor, position, size, label). Each is held while a

@@ -72,6 +72,17 @@ void Window::PrintFrameTimes(const std::vector<double>& ms) {
     std::printf("frame time (CPU): median %.2f ms, 99th percentile %.2f ms over %zu frames\n", median, p99, ms.size());
 }
 
+void Window::InitialSize(int desktopW, int desktopH, int& w, int& h) {
+    const int maxW = std::max(1, desktopW * 85 / 100), maxH = std::max(1, desktopH * 85 / 100);
+    w = std::min(maxW, maxH * 16 / 9);
+    w = std::max(w, std::min(640, std::max(1, desktopW)));
+    h = w * 9 / 16;
+    if (h > desktopH && desktopH > 0) {
+        h = desktopH;
+        w = h * 16 / 9;
+    }
+}
+
 void Window::FrameTimeFigures(std::vector<double> ms, double& median, double& p99) {
     median = p99 = 0;
     if (ms.empty()) return;
@@ -107,11 +118,14 @@ int Window::Run(Engine& engine, const AppOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    g_window = SDL_CreateWindow("Rampline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+    int width = 1280, height0 = 720;
+    if (SDL_Rect usable; !screenshot && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        Window::InitialSize(usable.w, usable.h, width, height0);
+    g_window = SDL_CreateWindow("Rampline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height0, flags);
     if (!g_window && samples > 0) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        g_window = SDL_CreateWindow("Rampline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+        g_window = SDL_CreateWindow("Rampline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height0, flags);
     }
     if (!g_window) {
         std::string why = std::string("cannot open a window: ") + SDL_GetError();

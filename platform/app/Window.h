@@ -19,4 +19,8 @@ void FrameTimeFigures(std::vector<double> ms, double& median, double& p99);
 // Prints the median and 99th percentile of per-frame CPU times (ms) on one line of stdout.
 void PrintFrameTimes(const std::vector<double>& ms);
 bool displayAvailable();
+// The window's first size for a desktop whose usable area is `desktopW` x `desktopH` pixels: the largest
+// 16:9 size that takes at most 85 % of it, never below 640 x 360 unless the desktop itself is smaller.
+// Screenshot runs keep 1280 x 720, so their pictures do not depend on the machine.
+void InitialSize(int desktopW, int desktopH, int& w, int& h);
 }  // namespace Window

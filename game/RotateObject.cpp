@@ -1,0 +1,3 @@
+#include "game/RotateObject.h"
+
+RL_COMPONENT(RotateObject, "RotateObject");

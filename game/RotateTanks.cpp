@@ -1,0 +1,3 @@
+#include "game/RotateTanks.h"
+
+RL_COMPONENT(RotateTanks, "RotateTanks");
