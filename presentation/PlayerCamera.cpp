@@ -63,6 +63,10 @@ void PlayerCamera::Update() {
     wantedRotationAngle = currentRotationAngle;
     currentDistance = distance;
     GetFixedCameraPositions_Modified();
+    if (startView >= 0) {
+        index = startView;
+        CycleCameraPositions();
+    }
 }
 
 void PlayerCamera::GetFixedCameraPositions_Modified() {

@@ -51,6 +51,7 @@ public:
     float clipRadius = 0.35f;  // the camera's own size when it keeps out of other racers
     std::vector<Ref<GameObject>> fixedCamPosition;
     int32_t index = -1;
+    int32_t startView = -1;  // the view the race begins in: -1 chase, else that anchor
 
     template <class V> void Fields(V& v) {
         v("cameraMode", cameraMode);
@@ -71,6 +72,7 @@ public:
         v("allowOrbit", allowOrbit);
         v("autoSnapRotation", autoSnapRotation);
         v("clipRadius", clipRadius);
+        v("startView", startView);
     }
     static void Methods(MethodTable<PlayerCamera>& m) { m("SwitchCameras", &PlayerCamera::SwitchCameras); }
 
