@@ -174,7 +174,7 @@ def race_hud():
 
 def results_rows():
     rows, refs = [], []
-    header = panel("Header", None, (0.5, 1), (0.5, 1), (0, -70), (900, 30), (0, 0, 0, 0), [
+    header = panel("Header", None, (0.5, 1), (0.5, 1), (0, -100), (900, 30), (0, 0, 0, 0), [
         label("Position", None, (0, 0.5), (10, 0), (40, 28), "#", 18, "MiddleLeft", (0.8, 0.8, 0.8), True),
         label("Name", None, (0, 0.5), (60, 0), (300, 28), "RACER", 18, "MiddleLeft", (0.8, 0.8, 0.8), True),
         label("Vehicle", None, (0, 0.5), (360, 0), (200, 28), "CAR", 18, "MiddleLeft", (0.8, 0.8, 0.8), True),
@@ -183,7 +183,7 @@ def results_rows():
     ])
     rows.append(header)
     for k in range(RESULT_ROWS):
-        y = -104 - 30 * k
+        y = -134 - 30 * k
         tint = (1, 1, 1, 0.07) if k % 2 == 0 else (1, 1, 1, 0.02)
         rows.append(panel("Result%02d" % (k + 1), None, (0.5, 1), (0.5, 1), (0, y), (900, 28), tint, [
             label("Position", "resPos%d" % k, (0, 0.5), (10, 0), (40, 26), "", 20, "MiddleLeft", bold=True),
@@ -202,7 +202,7 @@ def grid_rows():
     for k in range(12):
         col, line = k % 2, k // 2
         x = -230 + 460 * col
-        y = -90 - 44 * line - (22 if col else 0)
+        y = -112 - 44 * line - (22 if col else 0)
         rows.append(panel("Slot%02d" % (k + 1), None, (0.5, 1), (0.5, 1), (x, y), (420, 38), (0, 0, 0, 0.4), [
             label("Position", "gridPos%d" % k, (0, 0.5), (10, 0), (40, 36), "", 22, "MiddleLeft", (1, 0.85, 0.2), True),
             label("Name", "gridName%d" % k, (0, 0.5), (56, 0), (220, 36), "", 22, "MiddleLeft"),
