@@ -127,7 +127,8 @@ float PlayerCamera::KeepOutOfRacers(const Vec3& from, const Vec3& direction, flo
                              rigid.get()))
         return wanted;
     if (!hit.root || !hit.root->GetComponent<Statistics>() || hit.root == target.get()) return wanted;
-    return std::max(1.0f, hit.distance);
+    // Well in front of the racer's nose, so that it stays behind the camera instead of filling the view.
+    return std::max(1.0f, hit.distance - 1.5f);
 }
 
 void PlayerCamera::Chase() {
