@@ -161,10 +161,14 @@ int RaceUI::MenuBuildIndex(const std::string& menuScene) {
 
 void RaceUI::Awake() {
     instance = this;
-    // A headless race draws nothing: its canvas is not laid out. The labels are still written, so what the
-    // race shows stays observable.
-    if (App::Options().headless)
+    // A headless race draws nothing: its canvas is switched off, so that neither the layout nor the
+    // engine's per-frame searches walk it. The labels are still written, so what the race shows stays
+    // observable.
+    if (App::Options().headless) {
         if (Canvas* canvas = GetComponent<Canvas>()) canvas->SetEnabled(false);
+        if (GameObject* root = canvasRoot.get())
+            if (root != gameObject()) root->SetActive(false);
+    }
 }
 
 void RaceUI::OnDestroy() {

@@ -193,6 +193,7 @@ public:
     Ref<Image> progressBar;
     Ref<Image> screenFade;
     Ref<GameObject> minimapPanel;  // the minimap's frame, shown with the race HUD
+    Ref<GameObject> canvasRoot;    // the canvas everything above is drawn on
     float fadeSpeed = 0.5f;        // alpha per second
     bool fadeOnStart = true;
     bool fadeOnExit = true;
@@ -220,6 +221,7 @@ public:
         v("progressBar", progressBar);
         v("screenFade", screenFade);
         v("minimapPanel", minimapPanel);
+        v("canvasRoot", canvasRoot);
         v("fadeSpeed", fadeSpeed);
         v("fadeOnStart", fadeOnStart);
         v("fadeOnExit", fadeOnExit);

@@ -301,9 +301,11 @@ def race_ui():
           "rewardTexts": {"rewardCurrency": "rewardCurrency", "rewardVehicle": "rewardVehicle",
                           "rewardTrack": "rewardTrack"},
           "replayPanel": "replayPanel", "progressBar": "replayProgress", "screenFade": "screenFade",
-          "minimapPanel": "minimapPanel", "menuScene": "CarMenu"}
-    return {"name": "RaceUI", "id": "raceUI", "components": [{"type": "Canvas", "sortingOrder": 10}, ui],
-            "children": [hud, minimap_frame, drift_hud, grid, pause, fail, complete, replay, fade]}
+          "minimapPanel": "minimapPanel", "canvasRoot": "raceCanvas", "menuScene": "CarMenu"}
+    # The manager and its canvas are two objects, so that a headless race can switch the whole canvas off.
+    canvas = {"name": "RaceCanvas", "id": "raceCanvas", "components": [{"type": "Canvas", "sortingOrder": 10}],
+              "children": [hud, minimap_frame, drift_hud, grid, pause, fail, complete, replay, fade]}
+    return [{"name": "RaceUI", "id": "raceUI", "components": [ui]}, canvas]
 
 
 # ---------------------------------------------------------------- cameras, sound, markers
@@ -739,7 +741,7 @@ def dress_track(name, objects, route, line, L, nodes):
     objects.append(minimap_road(route, L, line))
     objects.extend(cameras(route, line, L))
     objects.append(sound())
-    objects.append(race_ui())
+    objects.extend(race_ui())
 
 
 def marker_template_files(templates_dir):
