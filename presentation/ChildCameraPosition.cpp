@@ -1,0 +1,5 @@
+#include "presentation/ChildCameraPosition.h"
+
+namespace Brumo {
+RL_COMPONENT(ChildCameraPosition, "ChildCameraPosition");
+}  // namespace Brumo

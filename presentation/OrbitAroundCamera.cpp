@@ -1,0 +1,22 @@
+#include "presentation/OrbitAroundCamera.h"
+
+namespace Brumo {
+
+RL_COMPONENT(OrbitAroundCamera, "OrbitAroundCamera");
+
+void OrbitAroundCamera::Update() {
+    if (target) return;
+    if (GameObject* p = GameObject::FindWithTag("Player")) target = p->transform()->root()->gameObject();
+}
+
+void OrbitAroundCamera::LateUpdate() {
+    GameObject* t = target.get();
+    if (!t) return;
+    x += Time::unscaledDeltaTime() * rotateSpeed;
+    const Quat r = Quat::AngleAxis(x, Vec3::up());
+    const Vec3 at = t->transform()->position();
+    transform()->SetPositionAndRotation(at + r * Vec3{0, height, -distance}, r);
+    transform()->LookAt(at);
+}
+
+}  // namespace Brumo

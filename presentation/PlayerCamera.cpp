@@ -1,0 +1,211 @@
+#include "presentation/PlayerCamera.h"
+
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "presentation/CameraManager.h"
+#include "presentation/ChildCameraPosition.h"
+#include "race/Statistics.h"
+
+namespace Brumo {
+
+RL_COMPONENT(PlayerCamera, "PlayerCamera");
+
+float PlayerCamera::ChaseYawStep(float current, float wanted, float damping, float dt) {
+    float d = wanted - current;
+    d = d - 360.0f * std::floor(d / 360.0f);
+    d = Mathf::Clamp(d, 0.0f, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    return current + d * Mathf::Clamp01(damping * dt);
+}
+
+float PlayerCamera::ClampAngle(float angle, float min, float max) {
+    if (angle < -360.0f) angle += 360.0f;
+    if (angle > 360.0f) angle -= 360.0f;
+    return Mathf::Clamp(angle, min, max);
+}
+
+float PlayerCamera::WantedDistance(float base, float speed, float multiplier, bool basedOnVelocity) {
+    return basedOnVelocity ? base + speed * multiplier : base;
+}
+
+float PlayerCamera::LookYaw(float vehicleYaw, bool left, bool right, bool back, float otherwise) {
+    float yaw = otherwise;
+    if (left) yaw = vehicleYaw - 90.0f;
+    if (right) yaw = vehicleYaw + 90.0f;
+    if (back) yaw = vehicleYaw + 180.0f;
+    return yaw;
+}
+
+void PlayerCamera::Awake() { instance = this; }
+
+void PlayerCamera::OnDestroy() {
+    if (instance.get() == this) instance = nullptr;
+}
+
+void PlayerCamera::Start() {
+    index = -1;
+    if (Camera* cam = GetComponent<Camera>()) cam->depth = -1;
+}
+
+void PlayerCamera::Update() {
+    if (target) return;
+    GameObject* tagged = GameObject::FindWithTag("Player");
+    if (!tagged) return;
+    GameObject* root = tagged->transform()->root()->gameObject();
+    target = root;
+    rigid = root->GetComponent<Rigidbody>();
+    currentHeight = transform()->position().y;
+    currentRotationAngle = root->transform()->eulerAngles().y;
+    wantedRotationAngle = currentRotationAngle;
+    currentDistance = distance;
+    GetFixedCameraPositions_Modified();
+    if (startView >= 0) {
+        index = startView;
+        CycleCameraPositions();
+    }
+}
+
+void PlayerCamera::GetFixedCameraPositions_Modified() {
+    GameObject* car = target.get();
+    if (!car) return;
+    // The anchors live on the vehicle; the car package's chassis is its body object.
+    const char* names[] = {"WheelCamera", "HoodCamera"};
+    for (const char* name : names) {
+        Transform* t = car->transform()->Find(name);
+        if (!t) t = car->transform()->Find(std::string("Chassis/") + name);
+        if (!t) {
+            Log::Warning("PlayerCamera: the player's vehicle has no \"{}\" anchor; that view is left out", name);
+            continue;
+        }
+        if (!t->gameObject()->GetComponent<ChildCameraPosition>())
+            Log::Warning("PlayerCamera: anchor \"{}\" has no ChildCameraPosition; it is shown as a fixed view", name);
+        fixedCamPosition.emplace_back(t->gameObject());
+    }
+}
+
+void PlayerCamera::SwitchCameras() {
+    index += 1;
+    CycleCameraPositions();
+}
+
+void PlayerCamera::CycleCameraPositions() {
+    // Anchors whose objects are gone are dropped first.
+    std::erase_if(fixedCamPosition, [](const Ref<GameObject>& r) { return !r; });
+    if (index >= static_cast<int>(fixedCamPosition.size()) || index < 0) {
+        if (GameObject* car = target.get()) currentRotationAngle = car->transform()->eulerAngles().y;
+        cameraMode = CameraMode::Chase;
+        index = -1;
+        if (CameraManager* cm = CameraManager::instance.get())
+            if (cm->ReplayPlaying()) cm->ActivateCinematicCamera();
+        return;
+    }
+    const ChildCameraPosition* anchor = fixedCamPosition[static_cast<size_t>(index)]->GetComponent<ChildCameraPosition>();
+    cameraMode = anchor && anchor->mode == CameraMode::FirstPerson ? CameraMode::FirstPerson : CameraMode::Fixed;
+    x = y = 0;
+    autoSnapTimer = 0;
+}
+
+void PlayerCamera::LateUpdate() {
+    if (!target || !target->activeInHierarchy()) return;
+    switch (cameraMode) {
+        case CameraMode::Chase: Chase(); break;
+        case CameraMode::Fixed: Fixed(); break;
+        case CameraMode::FirstPerson: FirstPerson(); break;
+    }
+}
+
+float PlayerCamera::KeepOutOfRacers(const Vec3& from, const Vec3& direction, float wanted) const {
+    // A sphere the camera's size swept from the aim point back to the wanted place: the nearest other
+    // racer in the way stops it. Ground and barriers are not looked at (the camera rides above them).
+    RaycastHit hit;
+    const uint32_t racers = Layers::Mask(Layers::Default) | Layers::Mask(Layers::IgnoreCollision);
+    if (!Physics::SphereCast(from, clipRadius, direction, hit, wanted, racers, QueryTriggerInteraction::Ignore,
+                             rigid.get()))
+        return wanted;
+    if (!hit.root || !hit.root->GetComponent<Statistics>() || hit.root == target.get()) return wanted;
+    // Well in front of the racer's nose, so that it stays behind the camera instead of filling the view.
+    return std::max(1.0f, hit.distance - 1.5f);
+}
+
+void PlayerCamera::Chase() {
+    Transform* car = target->transform();
+    const float dt = Time::deltaTime();
+    const float vehicleYaw = car->eulerAngles().y;
+    wantedHeight = car->position().y + height;
+    // The height is followed from the chase state, not read back from the camera, which may have come in
+    // in front of a racer.
+    currentRotationAngle = transform()->eulerAngles().y;
+    if (!lookLeft && !lookRight && !lookBack) wantedRotationAngle = vehicleYaw;
+
+    currentRotationAngle = ChaseYawStep(currentRotationAngle, wantedRotationAngle, rotationDamping, dt);
+    currentHeight += (wantedHeight - currentHeight) * Mathf::Clamp01(heightDamping * dt);
+    const Vec3 velocity = rigid ? rigid->velocity() : Vec3{};
+    const float wantedDistance = WantedDistance(distance, velocity.Magnitude(), distanceMultiplier, distanceBasedOnVelocity);
+    currentDistance += (wantedDistance - currentDistance) * Mathf::Clamp01(distanceZoomSpeed * dt);
+    currentRotation = Quat::AngleAxis(currentRotationAngle, Vec3::up());
+    velocityDir = car->InverseTransformDirection(velocity);
+
+    wantedRotationAngle = LookYaw(vehicleYaw, lookLeft, lookRight, lookBack, wantedRotationAngle);
+
+    const Vec3 carPos = car->position();
+    wantedPosition = {carPos.x, currentHeight, carPos.z};
+    const Vec3 back = (currentRotation * Vec3::forward()) * -1.0f;
+    const Vec3 aim = carPos + Vec3::up() * lookAtHeight;
+    // Measured from the aim point to the camera's wanted place, so that a racer right behind the car
+    // brings the camera in front of it.
+    const Vec3 camWanted = wantedPosition + back * currentDistance;
+    Vec3 toCam = camWanted - aim;
+    const float reach = toCam.Magnitude();
+    Vec3 placed = camWanted;
+    if (reach > 1e-3f) {
+        const float free = KeepOutOfRacers(aim, toCam * (1.0f / reach), reach);
+        if (free < reach) placed = aim + toCam * (free / reach);
+    }
+    lookAtVector = aim;
+    transform()->SetPosition(placed);
+    const Vec3 look = aim - placed;
+    if (look.Magnitude() > 1e-3f) transform()->SetRotation(Quat::LookRotation(look));
+}
+
+void PlayerCamera::Fixed() {
+    if (index < 0 || index >= static_cast<int>(fixedCamPosition.size()) || !fixedCamPosition[static_cast<size_t>(index)]) {
+        index = static_cast<int>(fixedCamPosition.size());
+        CycleCameraPositions();
+        return;
+    }
+    Transform* anchor = fixedCamPosition[static_cast<size_t>(index)]->transform();
+    transform()->SetPositionAndRotation(anchor->position(), anchor->rotation());
+}
+
+void PlayerCamera::FirstPerson() {
+    if (index < 0 || index >= static_cast<int>(fixedCamPosition.size()) || !fixedCamPosition[static_cast<size_t>(index)]) {
+        index = static_cast<int>(fixedCamPosition.size());
+        CycleCameraPositions();
+        return;
+    }
+    const float dt = Time::deltaTime();
+    if (allowOrbit) {
+        x += orbitX * xSpeed * dt;
+        y -= orbitY * ySpeed * dt;
+    }
+    if (orbitX != 0 || orbitY != 0) {
+        autoSnapTimer = 0;
+    } else {
+        autoSnapTimer += dt;
+        if (autoSnapTimer >= 1.0f && autoSnapRotation) {
+            const float f = Mathf::Clamp01(2.5f * dt);
+            x += (0 - x) * f;
+            y += (0 - y) * f;
+        }
+    }
+    x = ClampAngle(x, xMinLimit, xMaxLimit);
+    y = ClampAngle(y, yMinLimit, yMaxLimit);
+    Transform* anchor = fixedCamPosition[static_cast<size_t>(index)]->transform();
+    transform()->SetPositionAndRotation(anchor->position(), anchor->rotation() * Quat::Euler(y, x, 0));
+}
+
+}  // namespace Brumo

@@ -1,0 +1,108 @@
+#pragma once
+// The player camera: a damped chase view behind the player's vehicle, and fixed and first-person views at
+// anchor points on it ("WheelCamera" and the chassis' "HoodCamera", each with a ChildCameraPosition).
+// SwitchCameras cycles chase -> anchor 0 -> anchor 1 -> ... -> chase; during a replay's playback the step
+// past the last anchor hands over to the cinematic camera.
+//
+// The chase camera keeps out of other racers: when one stands between the car and where the camera
+// wants to be, the camera comes in in front of it instead of showing the inside of its body.
+//
+// Distances in metres, angles in degrees; the chase view works in game time (it holds still while the
+// game is paused), the first-person orbit in game time too.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/data/Registry.h"
+
+class Rigidbody;
+
+namespace Brumo {
+
+class PlayerCamera : public Component {
+public:
+    enum class CameraMode : int32_t { Chase, Fixed, FirstPerson };
+
+    static inline Ref<PlayerCamera> instance;
+
+    CameraMode cameraMode = CameraMode::Chase;
+    Ref<GameObject> target;  // the player's vehicle (found by its "Player" tag)
+    Ref<Rigidbody> rigid;
+    float distance = 5;
+    float height = 1.5f;
+    float lookAtHeight = 0.5f;
+    float heightDamping = 5;
+    float rotationDamping = 2.5f;
+    float distanceZoomSpeed = 5;
+    float distanceMultiplier = 0.05f;  // extra distance per m/s
+    bool distanceBasedOnVelocity = true;
+    float currentDistance = 0, wantedRotationAngle = 0, wantedHeight = 0, currentRotationAngle = 45, currentHeight = 0;
+    Quat currentRotation = Quat::identity();
+    Vec3 lookAtVector, wantedPosition, velocityDir;
+    bool lookLeft = false, lookRight = false, lookBack = false;
+    float xSpeed = 100, ySpeed = 100;
+    float yMinLimit = -20, yMaxLimit = 30;
+    float xMinLimit = -60, xMaxLimit = 60;
+    float x = 0, y = 0;
+    bool allowOrbit = true;
+    bool autoSnapRotation = true;
+    float orbitX = 0, orbitY = 0;
+    float autoSnapTimer = 0;
+    float clipRadius = 0.35f;  // the camera's own size when it keeps out of other racers
+    std::vector<Ref<GameObject>> fixedCamPosition;
+    int32_t index = -1;
+    int32_t startView = -1;  // the view the race begins in: -1 chase, else that anchor
+
+    template <class V> void Fields(V& v) {
+        v("cameraMode", cameraMode);
+        v("distance", distance);
+        v("height", height);
+        v("lookAtHeight", lookAtHeight);
+        v("heightDamping", heightDamping);
+        v("rotationDamping", rotationDamping);
+        v("distanceZoomSpeed", distanceZoomSpeed);
+        v("distanceMultiplier", distanceMultiplier);
+        v("distanceBasedOnVelocity", distanceBasedOnVelocity);
+        v("xSpeed", xSpeed);
+        v("ySpeed", ySpeed);
+        v("yMinLimit", yMinLimit);
+        v("yMaxLimit", yMaxLimit);
+        v("xMinLimit", xMinLimit);
+        v("xMaxLimit", xMaxLimit);
+        v("allowOrbit", allowOrbit);
+        v("autoSnapRotation", autoSnapRotation);
+        v("clipRadius", clipRadius);
+        v("startView", startView);
+    }
+    static void Methods(MethodTable<PlayerCamera>& m) { m("SwitchCameras", &PlayerCamera::SwitchCameras); }
+
+    // ---- the view maths on their own
+    // One step of the chase yaw towards `wanted`, the short way round.
+    static float ChaseYawStep(float current, float wanted, float damping, float dt);
+    // Adds 360 below -360, subtracts 360 above 360, then clamps to min..max.
+    static float ClampAngle(float angle, float min, float max);
+    // The chase distance wanted at a speed (m/s).
+    static float WantedDistance(float base, float speed, float multiplier, bool basedOnVelocity);
+    // Look requests: the yaw wanted for the next frame (left, then right, then back override each other).
+    static float LookYaw(float vehicleYaw, bool left, bool right, bool back, float otherwise);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+    void SwitchCameras();
+    void CycleCameraPositions();
+    void GetFixedCameraPositions_Modified();
+
+private:
+    void Chase();
+    void Fixed();
+    void FirstPerson();
+    float KeepOutOfRacers(const Vec3& from, const Vec3& direction, float wanted) const;
+};
+
+}  // namespace Brumo
+
+RL_ENUM_NAMES(Brumo::PlayerCamera::CameraMode, "Chase", "Fixed", "FirstPerson");

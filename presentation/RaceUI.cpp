@@ -1,0 +1,616 @@
+#include "presentation/RaceUI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "ads/AdManager.h"
+#include "platform/app/App.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/PrefKeys.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/TextMesh.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "presentation/PlayerCamera.h"
+#include "race/RaceEvents.h"
+#include "race/RacerVehicle.h"
+#include "race/RankManager.h"
+#include "race/Statistics.h"
+#include "race/rules/RaceRules.h"
+#include "vehicles/PlayerCar.h"
+#include "vehicles/Vehicle.h"
+
+namespace Brumo {
+
+RL_COMPONENT(RaceUI, "RaceUI");
+
+namespace {
+
+using RaceState = RaceManager::RaceState;
+
+// Writes a label only when its text changes, so an unchanged HUD costs a string compare per label.
+void Set(const Ref<Text>& label, const std::string& value) {
+    if (Text* t = label.get())
+        if (t->text != value) t->text = value;
+}
+void SetColor(const Ref<Text>& label, const Color& c) {
+    if (Text* t = label.get()) t->color = c;
+}
+void Show(const Ref<GameObject>& panel, bool on) {
+    if (GameObject* go = panel.get())
+        if (go->activeSelf() != on) go->SetActive(on);
+}
+GameObject* RowContainer(const RaceUI::RacerInfoUI& row) {
+    Text* t = row.position.get();
+    if (!t) return nullptr;
+    Transform* parent = t->gameObject()->transform()->parent();
+    return parent ? parent->gameObject() : nullptr;
+}
+std::string Number(float v) {
+    // Default number format: whole numbers without decimals, others with up to two.
+    if (std::fabs(v - std::round(v)) < 1e-4f) return std::to_string(static_cast<long long>(std::lround(v)));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- plain values
+
+RaceUI::HudStyle RaceUI::StyleFor(const RaceRules& rules, RaceManager::RaceType type) {
+    HudStyle s;
+    if (rules.Counts(Checkpoint::CheckpointType::TimeCheckpoint)) {
+        s.count = HudStyle::Count::Checkpoints;
+        s.clock = HudStyle::Clock::RaceClock;
+    } else if (rules.EndlessLaps()) {
+        s.count = HudStyle::Count::LapOnly;
+    }
+    if (rules.KnockOutReason() == RacerKnockedOut::Why::Eliminated) s.clock = HudStyle::Clock::EliminationTimer;
+    // A drift race ranks by medal tier, not by place: no position line, its own clock caption.
+    if (type == RaceManager::RaceType::Drift) {
+        s.showRank = false;
+        s.clock = HudStyle::Clock::DriftClock;
+    }
+    s.speedTrapNames = rules.RanksBySpeedTrap();
+    return s;
+}
+
+RaceUI::HudLines RaceUI::LinesFor(const HudStyle& style, const HudState& s) {
+    HudLines l;
+    if (style.showRank) l.rank = "Pos " + std::to_string(s.rank) + "/" + std::to_string(s.currentRacers);
+    switch (style.count) {
+        case HudStyle::Count::LapOfTotal: l.lap = "Lap " + std::to_string(s.lap) + "/" + std::to_string(s.totalLaps); break;
+        case HudStyle::Count::LapOnly: l.lap = "Lap " + std::to_string(s.lap); break;
+        case HudStyle::Count::Checkpoints:
+            l.lap = "CP " + std::to_string(s.checkpoint) + "/" + std::to_string(s.checkpointCount * s.totalLaps);
+            break;
+    }
+    const std::string prev = s.prevLapTime.empty() ? "Last --:--:--" : "Last " + s.prevLapTime;
+    switch (style.clock) {
+        case HudStyle::Clock::LapAndTotal:
+            l.currentLapTime = "Current " + s.currentLapTime;
+            l.totalTime = "Total " + s.totalRaceTime;
+            l.previousLapTime = prev;
+            break;
+        case HudStyle::Clock::RaceClock: l.currentLapTime = "Time : " + s.currentLapTime; break;
+        case HudStyle::Clock::EliminationTimer:
+            l.currentLapTime = "Time : " + RaceManager::FormatTime(s.eliminationCounter);
+            l.totalTime = "Total " + s.totalRaceTime;
+            l.previousLapTime = prev;
+            break;
+        case HudStyle::Clock::DriftClock:
+            l.currentLapTime = "Time " + s.currentLapTime;
+            l.totalTime = "Total " + s.totalRaceTime;
+            l.previousLapTime = prev;
+            break;
+    }
+    l.bestLapTime = s.hasStoredBest ? "Best " + s.storedBest : "Best --:--:--";
+    return l;
+}
+
+RaceUI::Panels RaceUI::PanelsFor(RaceManager::RaceState state) {
+    Panels p;
+    switch (state) {
+        case RaceState::StartingGrid: p.startingGrid = true; break;
+        case RaceState::Racing: p.race = true; break;
+        case RaceState::Paused: p.pause = true; break;
+        case RaceState::Complete: p.complete = true; break;
+        case RaceState::KnockedOut: p.fail = true; break;
+        case RaceState::Replay: p.replay = true; break;
+    }
+    return p;
+}
+
+std::string RaceUI::ResultTime(bool knockedOut, bool finished, const std::string& totalRaceTime) {
+    if (knockedOut) return "Knocked Out";
+    return finished ? totalRaceTime : "Running...";
+}
+
+std::string RaceUI::DisplayGear(float forwardKmh, float topSpeedKmh) {
+    if (forwardKmh < -1.0f) return "R";
+    if (std::fabs(forwardKmh) < 1.0f) return "N";
+    const float top = topSpeedKmh > 1.0f ? topSpeedKmh : 180.0f;
+    const int gear = 1 + static_cast<int>(std::clamp(forwardKmh / top, 0.0f, 0.999f) * 6.0f);
+    return std::to_string(gear);
+}
+
+std::string RaceUI::FormatN0(double value) {
+    long long v = std::llround(value);
+    const bool negative = v < 0;
+    std::string digits = std::to_string(negative ? -v : v);
+    std::string out;
+    for (size_t k = 0; k < digits.size(); ++k) {
+        if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+        out += digits[k];
+    }
+    return negative ? "-" + out : out;
+}
+
+int RaceUI::MenuBuildIndex(const std::string& menuScene) {
+    const int index = Engine::current()->BuildIndexOf(menuScene);
+    if (index >= 0) return index;
+    Log::Error("RaceUI: the menu scene \"{}\" is not in the build list; loading build index 1 instead", menuScene);
+    return 1;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void RaceUI::Awake() {
+    instance = this;
+    // A headless race draws nothing: its canvas is switched off, so that neither the layout nor the
+    // engine's per-frame searches walk it. The labels are still written, so what the race shows stays
+    // observable.
+    if (App::Options().headless) {
+        if (Canvas* canvas = GetComponent<Canvas>()) canvas->SetEnabled(false);
+        if (GameObject* root = canvasRoot.get())
+            if (root != gameObject()) root->SetActive(false);
+    }
+}
+
+void RaceUI::OnDestroy() {
+    if (instance.get() == this) instance = nullptr;
+}
+
+void RaceUI::Start() {
+    if (fadeOnStart && screenFade) StartRoutine(ScreenFadeOut(fadeSpeed));
+    ClearUI();
+    ConfigureUiBasedOnRaceType();
+    UpdateUIPanels();
+    RefreshInRaceStandings();
+    if (Orvel::AdManager* ads = Orvel::AdManager::Instance()) {
+        ads->HideAdmobBannerRectangle();
+        ads->HideBanner();
+        if (ads->ShowAdsForTimeCheck()) ads->ShowBanner02();
+    }
+    Subscribe();
+}
+
+void RaceUI::Subscribe() {
+    RaceManager* rm = RaceManager::instance.get();
+    if (!rm) return;
+    RaceEvents& ev = rm->events();
+    stateSub_ = ev.stateChanged.Subscribe(this, [this](const RaceStateChanged&) { UpdateUIPanels(); });
+    countdownSub_ = ev.countdown.Subscribe(this, [this](const CountdownTick& e) { SetCountDownText(std::to_string(e.number)); });
+    startedSub_ = ev.started.Subscribe(this, [this](const RaceStarted&) {
+        SetCountDownText("GO!");
+        StartRoutine(ClearCountdownLater());
+    });
+    messageSub_ = ev.message.Subscribe(this, [this](const RaceMessage& e) { ShowRaceInfo(e.text, e.seconds, Color::white()); });
+    completedSub_ = ev.completed.Subscribe(this, [this](const RaceCompleted& e) {
+        SetFinishedText("RACE COMPLETED");
+        DisableRacePanelChildren();
+        if (e.reward > 0) SetRewardText(FormatN0(e.reward), "", "");
+    });
+    knockedOutSub_ = ev.knockedOut.Subscribe(this, [this](const RacerKnockedOut& e) {
+        if (!e.racer || !e.racer->IsPlayer()) return;
+        switch (e.why) {
+            case RacerKnockedOut::Why::Eliminated: SetFailRace("ELIMINATED", "You were eliminated from the race."); break;
+            case RacerKnockedOut::Why::KnockedOut: SetFailRace("KNOCKED OUT", "You were knocked out of the race."); break;
+            case RacerKnockedOut::Why::TimedOut: SetFailRace("TIMED OUT", "You ran out of time."); break;
+        }
+    });
+}
+
+Routine RaceUI::ClearCountdownLater() {
+    co_await WaitSeconds(1.0f);
+    if (Text* t = racingUI.countdown.get())
+        if (t->text == "GO!") t->text.clear();
+}
+
+void RaceUI::FindPlayer() {
+    GameObject* tagged = GameObject::FindWithTag("Player");
+    if (!tagged) return;
+    player = tagged->transform()->root()->gameObject()->GetComponent<Statistics>();
+}
+
+void RaceUI::Update() {
+    if (!player) {
+        FindPlayer();
+        return;
+    }
+    // A headless race draws nothing: its labels are kept a quarter of a second fresh, not every frame.
+    if (App::Options().headless) {
+        refreshTimer_ -= Time::unscaledDeltaTime();
+        if (refreshTimer_ > 0) return;
+        refreshTimer_ = 0.25f;
+    }
+    UpdateUI();
+    VehicleGUI();
+}
+
+// ---------------------------------------------------------------- the HUD
+
+void RaceUI::UpdateUI() {
+    RaceManager* rm = RaceManager::instance.get();
+    Statistics* s = player.get();
+    if (!rm || !s) return;
+    RankManager* rk = RankManager::instance.get();
+
+    HudState st;
+    st.rank = s->rank;
+    st.currentRacers = rk ? rk->currentRacers : 1;
+    st.lap = s->lap;
+    st.totalLaps = rm->totalLaps;
+    st.checkpoint = s->checkpoint;
+    st.checkpointCount = static_cast<int>(s->checkpoints.size());
+    st.currentLapTime = s->currentLapTime;
+    st.totalRaceTime = s->totalRaceTime;
+    st.prevLapTime = s->prevLapTime;
+    st.eliminationCounter = rm->eliminationCounter;
+    const std::string key = PrefKeys::BestTimeKey(Engine::current()->activeScene().name);
+    st.hasStoredBest = Prefs::HasKey(key);
+    if (st.hasStoredBest) st.storedBest = Prefs::GetString(key);
+    const HudLines l = LinesFor(StyleFor(rm->rules(), rm->_raceType), st);
+    Set(racingUI.rank, l.rank);
+    Set(racingUI.lap, l.lap);
+    Set(racingUI.currentLapTime, l.currentLapTime);
+    Set(racingUI.totalTime, l.totalTime);
+    Set(racingUI.previousLapTime, l.previousLapTime);
+    Set(racingUI.bestLapTime, l.bestLapTime);
+
+    switch (rm->_raceState) {
+        case RaceState::StartingGrid: ShowStartingGrid(); break;
+        case RaceState::Racing:
+            ShowInRaceStandings();
+            Set(racingUI.wrongwayText, s->goingWrongway ? "Wrong Way!" : "");
+            if (Image* img = racingUI.wrongwayImage.get())
+                if (img->enabled() != s->goingWrongway) img->SetEnabled(s->goingWrongway);
+            break;
+        case RaceState::Complete:
+            if (rm->_raceType == RaceManager::RaceType::Drift) ShowDriftResults();
+            else ShowRaceResults();
+            break;
+        default: break;
+    }
+}
+
+void RaceUI::VehicleGUI() {
+    Statistics* s = player.get();
+    if (!s) return;
+    Vehicle* v = s->gameObject()->GetComponent<Vehicle>();
+    const float kmh = v ? v->SpeedKmh() : 0.0f;
+    const int mph = Mathf::RoundToInt(RacerVehicle::KphToMph(kmh));
+    const PlayerCar* car = dynamic_cast<const PlayerCar*>(v);
+    const std::string gear = v ? DisplayGear(v->ForwardSpeedKmh(), car ? car->topSpeed : 0.0f) : "N";
+    Set(vehicleUI.currentSpeed, std::to_string(mph));
+    Set(vehicleUI.currentGear, gear);
+    if (GameObject* needle = vehicleUI.needle.get()) {
+        const float ratio = static_cast<float>(mph) / vehicleUI.maxNeedleAngle;
+        vehicleUI.needleRotation =
+            vehicleUI.minNeedleAngle + (vehicleUI.maxNeedleAngle - vehicleUI.minNeedleAngle) *
+                                           std::clamp(ratio * vehicleUI.rotationMultiplier, 0.0f, 1.0f);
+        Vec3 e = needle->transform()->localEulerAngles();
+        needle->transform()->SetLocalEulerAngles({e.x, e.y, -vehicleUI.needleRotation});
+    }
+    if (Image* bar = vehicleUI.nitroBar.get()) {
+        // The car package's cars carry no nitro tank: the gauge stays full and lights up while nitro is
+        // asked for.
+        bar->SetFillAmount(1.0f);
+        const bool boosting = v && v->controls().nitro;
+        bar->color = boosting ? Color{1.0f, 0.85f, 0.2f, 1.0f} : Color{0.25f, 0.75f, 1.0f, 1.0f};
+    }
+    if (!looked3D_) {
+        // Looked for once: a search by name walks every object of the scene.
+        looked3D_ = true;
+        if (!vehicleUI.speedText3D)
+            if (GameObject* go = GameObject::Find("3DSpeedText")) vehicleUI.speedText3D = go->GetComponent<TextMesh>();
+        if (!vehicleUI.gearText3D)
+            if (GameObject* go = GameObject::Find("3DGearText")) vehicleUI.gearText3D = go->GetComponent<TextMesh>();
+    }
+    if (TextMesh* t = vehicleUI.speedText3D.get()) t->text = std::to_string(mph) + "MPH";
+    if (TextMesh* t = vehicleUI.gearText3D.get()) t->text = gear;
+}
+
+void RaceUI::ShowRaceInfo(const std::string& info, float time, const Color& c) {
+    if (!racingUI.raceInfo) return;
+    StartRoutine(RaceInfo(info, time, c));
+}
+
+Routine RaceUI::RaceInfo(std::string info, float time, Color c) {
+    Text* label = racingUI.raceInfo.get();
+    if (!label) co_return;
+    if (!label->text.empty()) {
+        // A message is showing or fading: this one waits, without its own duration or colour.
+        raceInfos.push_back(std::move(info));
+        co_return;
+    }
+    label->text = info;
+    Color shown{c.r, c.g, c.b, 1.0f};
+    label->color = shown;
+    co_await WaitSeconds(time);
+    while (shown.a > 0) {
+        shown.a -= 2.0f * Time::deltaTime();
+        if (Text* t = racingUI.raceInfo.get()) t->color = shown;
+        co_await NextFrame();
+    }
+    if (Text* t = racingUI.raceInfo.get()) t->text.clear();
+    if (!raceInfos.empty()) {
+        std::string next = std::move(raceInfos.back());
+        raceInfos.pop_back();
+        StartRoutine(RaceInfo(std::move(next), 2.0f, Color::white()));
+    }
+}
+
+void RaceUI::SetCountDownText(const std::string& value) { Set(racingUI.countdown, value); }
+
+void RaceUI::RefreshInRaceStandings() {
+    RankManager* rk = RankManager::instance.get();
+    if (!rk || rk->totalRacers < 2) return;
+    const int rows = RowsToFill(rk->totalRacers, static_cast<int>(racingUI.inRaceStandings.size()));
+    for (int k = 0; k < rows; ++k)
+        if (GameObject* c = RowContainer(racingUI.inRaceStandings[static_cast<size_t>(k)])) c->SetActive(true);
+}
+
+void RaceUI::ShowInRaceStandings() {
+    RankManager* rk = RankManager::instance.get();
+    RaceManager* rm = RaceManager::instance.get();
+    if (!rk || !rm || racingUI.inRaceStandings.empty() || rk->totalRacers < 2) return;
+    const bool speedTrap = rm->rules().RanksBySpeedTrap();
+    const int rows = RowsToFill(std::min<int>(rk->totalRacers, static_cast<int>(rk->racerRanks.size())),
+                                static_cast<int>(racingUI.inRaceStandings.size()));
+    for (int k = 0; k < rows; ++k) {
+        const RankManager::Ranker& slot = rk->racerRanks[static_cast<size_t>(k)];
+        Statistics* s = slot.stats.get();
+        if (!s) break;
+        RacerInfoUI& row = racingUI.inRaceStandings[static_cast<size_t>(k)];
+        std::string name = s->racerDetails.racerName;
+        if (speedTrap) name += " [" + Number(slot.speedRecord) + " mph]";
+        Set(row.name, name);
+        const Color& c = s->IsPlayer() ? racingUI.playerColor : racingUI.normalColor;
+        SetColor(row.position, c);
+        SetColor(row.name, c);
+        if (GameObject* box = RowContainer(row))
+            if (!box->activeSelf()) box->SetActive(true);
+    }
+}
+
+void RaceUI::ConfigureUiBasedOnRaceType() {
+    RaceManager* rm = RaceManager::instance.get();
+    if (!rm) return;
+    const bool drift = rm->_raceType == RaceManager::RaceType::Drift;
+    Show(driftUI.driftPanel, drift);
+    Show(raceResultsPanel, !drift);
+    Show(driftResultsPanel, drift);
+    if (drift) {
+        Set(driftUI.goldPoints, FormatN0(rm->goldDriftPoints));
+        Set(driftUI.silverPoints, FormatN0(rm->silverDriftPoints));
+        Set(driftUI.bronzePoints, FormatN0(rm->bronzeDriftPoints));
+    }
+}
+
+std::string RaceUI::GetPrevLapTime() const {
+    const Statistics* s = player.get();
+    return !s || s->prevLapTime.empty() ? "Last --:--:--" : "Last " + s->prevLapTime;
+}
+
+std::string RaceUI::GetBestLapTime() const {
+    const std::string key = PrefKeys::BestTimeKey(Engine::current()->activeScene().name);
+    return Prefs::HasKey(key) ? "Best " + Prefs::GetString(key) : "Best --:--:--";
+}
+
+// ---------------------------------------------------------------- the panels
+
+void RaceUI::UpdateUIPanels() {
+    RaceManager* rm = RaceManager::instance.get();
+    if (!rm) return;
+    const Panels p = PanelsFor(rm->_raceState);
+    Show(startingGridPanel, p.startingGrid);
+    Show(racePanel, p.race);
+    Show(minimapPanel, p.race);
+    Show(pausePanel, p.pause);
+    Show(failRacePanel, p.fail);
+    Show(raceCompletePanel, p.complete);
+    Show(replayPanel, p.replay);
+}
+
+void RaceUI::ClearUI() {
+    for (RacerInfoUI& row : startingGrid) {
+        Set(row.position, "");
+        Set(row.name, "");
+        Set(row.vehicleName, "");
+    }
+    for (size_t k = 0; k < racingUI.inRaceStandings.size(); ++k) {
+        RacerInfoUI& row = racingUI.inRaceStandings[k];
+        Set(row.position, std::to_string(k + 1));
+        if (GameObject* c = RowContainer(row)) c->SetActive(false);
+    }
+    for (RacerInfoUI& row : raceResults) {
+        Set(row.position, "");
+        Set(row.name, "");
+        Set(row.totalTime, "");
+        Set(row.vehicleName, "");
+        Set(row.bestLapTime, "");
+    }
+    Set(racingUI.raceInfo, "");
+    Set(racingUI.countdown, "");
+    Set(racingUI.finishedText, "");
+    Set(rewardTexts.rewardCurrency, "");
+    Set(rewardTexts.rewardVehicle, "");
+    Set(rewardTexts.rewardTrack, "");
+}
+
+void RaceUI::ShowStartingGrid() {
+    RankManager* rk = RankManager::instance.get();
+    if (!rk || startingGrid.empty()) return;
+    const int rows = RowsToFill(std::min<int>(rk->totalRacers, static_cast<int>(rk->racerRanks.size())),
+                                static_cast<int>(startingGrid.size()));
+    for (int k = 0; k < rows; ++k) {
+        Statistics* s = rk->racerRanks[static_cast<size_t>(k)].stats.get();
+        if (!s) break;
+        RacerInfoUI& row = startingGrid[static_cast<size_t>(k)];
+        Set(row.position, std::to_string(s->rank));
+        Set(row.name, s->racerDetails.racerName);
+        Set(row.vehicleName, s->racerDetails.vehicleName);
+    }
+}
+
+void RaceUI::ShowRaceResults() {
+    RankManager* rk = RankManager::instance.get();
+    RaceManager* rm = RaceManager::instance.get();
+    if (!rk || !rm || raceResults.empty()) return;
+    const bool speedTrap = rm->rules().RanksBySpeedTrap();
+    const int rows = RowsToFill(std::min<int>(rk->totalRacers, static_cast<int>(rk->racerRanks.size())),
+                                static_cast<int>(raceResults.size()));
+    for (int k = 0; k < rows; ++k) {
+        const RankManager::Ranker& slot = rk->racerRanks[static_cast<size_t>(k)];
+        Statistics* s = slot.stats.get();
+        if (!s) break;
+        RacerInfoUI& row = raceResults[static_cast<size_t>(k)];
+        Set(row.position, std::to_string(s->rank));
+        std::string name = s->racerDetails.racerName;
+        if (speedTrap) name += " [" + Number(slot.speedRecord) + " mph]";
+        Set(row.name, name);
+        Set(row.totalTime, ResultTime(s->knockedOut, s->finishedRace, s->totalRaceTime));
+        Set(row.bestLapTime, s->bestLapTime.empty() ? "--:--:--" : s->bestLapTime);
+        Set(row.vehicleName, s->racerDetails.vehicleName);
+        const Color& c = s->IsPlayer() ? racingUI.playerColor : racingUI.normalColor;
+        SetColor(row.position, c);
+        SetColor(row.name, c);
+    }
+}
+
+void RaceUI::ShowDriftResults() {
+    // Drift points arrive with the drift scorer; until then the time and the medal are shown.
+    Statistics* s = player.get();
+    if (!s) return;
+    Set(driftResults.driftRaceTime, "Time : " + s->totalRaceTime);
+    Show(driftResults.gold, s->rank == 1);
+    Show(driftResults.silver, s->rank == 2);
+    Show(driftResults.bronze, s->rank > 2);
+}
+
+void RaceUI::SetRewardText(const std::string& currency, const std::string& vehicleUnlock, const std::string& trackUnlock) {
+    if (!currency.empty()) Set(rewardTexts.rewardCurrency, "You won : " + currency + " Currency");
+    if (!vehicleUnlock.empty()) Set(rewardTexts.rewardVehicle, "You Unlocked : " + vehicleUnlock);
+    if (!trackUnlock.empty()) Set(rewardTexts.rewardTrack, "You Unlocked : " + trackUnlock);
+}
+
+void RaceUI::SetFailRace(const std::string& title, const std::string& reason) {
+    Set(failTitle, title);
+    Set(failReason, reason);
+}
+
+void RaceUI::SetFinishedText(const std::string& word) { Set(racingUI.finishedText, word); }
+
+void RaceUI::DisableRacePanelChildren() {
+    Text* finished = racingUI.finishedText.get();
+    GameObject* panel = racePanel.get();
+    if (!finished || !panel) return;
+    // Everything beneath the HUD panel goes, except the word and the objects that lead to it.
+    Transform* word = finished->gameObject()->transform();
+    std::vector<Transform*> all;
+    panel->transform()->Descendants(all);
+    for (Transform* t : all) {
+        if (t == panel->transform() || t == word) continue;
+        if (word->IsChildOf(t)) continue;  // an ancestor of the word stays active
+        t->gameObject()->SetActive(false);
+    }
+    Show(minimapPanel, false);
+}
+
+Routine RaceUI::ScreenFadeOut(float speed) {
+    Image* fade = screenFade.get();
+    if (!fade || fade->color.a > 0) co_return;
+    fade->color.a = 1;
+    fade->gameObject()->SetActive(true);
+    while (true) {
+        Image* f = screenFade.get();
+        if (!f) co_return;
+        f->color.a -= speed * Time::deltaTime();
+        if (f->color.a <= 0) {
+            f->color.a = 0;
+            f->gameObject()->SetActive(false);
+            co_return;
+        }
+        co_await NextFrame();
+    }
+}
+
+Routine RaceUI::ScreenFadeIn(float speed, std::string scene) {
+    Image* fade = screenFade.get();
+    if (!fade) {
+        Engine::current()->LoadScene(scene);
+        co_return;
+    }
+    fade->color.a = 0;
+    fade->gameObject()->SetActive(true);
+    while (true) {
+        Image* f = screenFade.get();
+        if (!f) co_return;
+        if (f->color.a >= 1) {
+            Engine::current()->LoadScene(scene);
+            co_return;
+        }
+        // Unscaled: the fade to black finishes whatever the time scale is.
+        f->color.a = std::min(1.0f, f->color.a + speed * Time::unscaledDeltaTime());
+        co_await NextFrame();
+    }
+}
+
+void RaceUI::StartCountDown(float time) {
+    RaceManager* rm = RaceManager::instance.get();
+    if (!rm || rm->_raceState != RaceState::StartingGrid) return;  // one start per race
+    rm->BeginCountdown(time);
+}
+
+void RaceUI::PauseResume() {
+    if (RaceManager* rm = RaceManager::instance.get()) rm->PauseRace();
+}
+
+void RaceUI::SwitchCamera() {
+    if (PlayerCamera* cam = PlayerCamera::instance.get()) cam->SwitchCameras();
+}
+
+void RaceUI::Leave(const std::string& scene, int buildIndex) {
+    if (leaving_) return;
+    leaving_ = true;
+    RaceManager* rm = RaceManager::instance.get();
+    if (rm && rm->_raceState == RaceState::Paused) PauseResume();
+    // Time stopped by something else (a paused replay): running again first, so the fade can finish.
+    if (Time::timeScale() == 0) Time::SetTimeScale(1);
+    if (AudioListener::volume() == 0)
+        AudioListener::SetVolume(Prefs::GetFloat(PrefKeys::MasterVolume.name, PrefKeys::MasterVolume.defaultValue));
+    const auto& list = Engine::current()->buildList();
+    const std::string target =
+        buildIndex >= 0 && static_cast<size_t>(buildIndex) < list.size() ? list[static_cast<size_t>(buildIndex)] : scene;
+    if (fadeOnExit && screenFade) StartRoutine(ScreenFadeIn(fadeSpeed * 2, target));
+    else Engine::current()->LoadScene(target);
+}
+
+void RaceUI::Restart() { Leave(Engine::current()->activeScene().name, -1); }
+
+void RaceUI::Exit() {
+    Leave("", MenuBuildIndex(menuScene));
+    if (Orvel::AdManager* ads = Orvel::AdManager::Instance()) ads->ShowGarage = false;
+}
+
+void RaceUI::Next() {
+    Leave("", MenuBuildIndex(menuScene));
+    if (Orvel::AdManager* ads = Orvel::AdManager::Instance()) ads->ShowGarage = true;
+}
+
+}  // namespace Brumo

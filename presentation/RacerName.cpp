@@ -1,0 +1,100 @@
+#include "presentation/RacerName.h"
+
+#include <cmath>
+
+#include "platform/render/TextMesh.h"
+#include "race/RaceManager.h"
+#include "race/Statistics.h"
+
+namespace Brumo {
+
+RL_COMPONENT(RacerName, "RacerName");
+
+bool RacerName::Visible(DisplayMode mode, bool racing, float distance, float visibleDistance, bool playerAhead,
+                        int playerRank, int targetRank) {
+    if (!racing) return false;
+    const bool near = distance <= visibleDistance && !playerAhead;
+    if (mode == DisplayMode::AlwaysDisplay) return near;
+    return near && playerRank == targetRank + 1;
+}
+
+void RacerName::Start() {
+    if (!target) {
+        std::vector<RacerName*> others = FindObjectsOfType<RacerName>();
+        for (Statistics* s : FindObjectsOfType<Statistics>()) {
+            if (s->IsPlayer()) continue;
+            GameObject* racer = s->gameObject();
+            bool taken = false;
+            for (RacerName* n : others)
+                if (n != this && n->target.get() == racer) taken = true;
+            if (!taken) {
+                target = racer;
+                break;
+            }
+        }
+    }
+    Initialize();
+}
+
+void RacerName::Initialize() {
+    GameObject* t = target.get();
+    if (!t) return;
+    Transform* me = transform();
+    me->SetParent(nullptr, true);
+    me->SetPosition(t->transform()->localPosition() + positionOffset);
+    const Vec3 own = me->eulerAngles();
+    me->SetEulerAngles({own.x, t->transform()->eulerAngles().y, own.z});
+    me->SetParent(t->transform(), true);
+    target_stats = t->GetComponent<Statistics>();
+    if (GameObject* p = GameObject::FindWithTag("Player")) player = p->transform()->root()->gameObject();
+    ShowChildren(false);
+}
+
+float RacerName::GetDistanceFromPlayer() const {
+    const GameObject* p = player.get();
+    return p ? (transform()->position() - p->transform()->position()).Magnitude() : 0.0f;
+}
+
+bool RacerName::IsPlayerAhead() const {
+    const GameObject* p = player.get();
+    const GameObject* t = target.get();
+    if (!p || !t) return false;
+    return p->transform()->InverseTransformPoint(t->transform()->position()).z < 0;
+}
+
+void RacerName::Display() {
+    Statistics* s = target_stats.get();
+    if (!s) return;
+    auto set = [](const Ref<TextMesh>& label, const std::string& text) {
+        if (TextMesh* m = label.get())
+            if (m->text != text) m->text = text;
+    };
+    set(racerPosition, std::to_string(s->rank));
+    set(racerName, s->racerDetails.racerName);
+    set(racerDistance, std::to_string(static_cast<int>(GetDistanceFromPlayer())) + "M");
+}
+
+void RacerName::ShowChildren(bool on) {
+    if (shown_ == on) return;
+    shown_ = on;
+    for (Transform* c : transform()->children()) c->gameObject()->SetActive(on);
+}
+
+void RacerName::Update() {
+    if (!player || !target) {
+        if (!player)
+            if (GameObject* p = GameObject::FindWithTag("Player")) player = p->transform()->root()->gameObject();
+        if (!player || !target) return;
+    }
+    RaceManager* rm = RaceManager::instance.get();
+    const bool racing = rm && rm->_raceState == RaceManager::RaceState::Racing;
+    const Statistics* mine = target_stats.get();
+    const Statistics* theirs = player->GetComponent<Statistics>();
+    const bool visible = racing && mine && theirs &&
+                         Visible(displayMode, racing, GetDistanceFromPlayer(), visibleDistance, IsPlayerAhead(),
+                                 theirs->rank, mine->rank);
+    if (visible) Display();
+    ShowChildren(visible);
+}
+
+}  // namespace Brumo
