@@ -556,9 +556,9 @@ def mobile_controls():
     return {"name": "MobileControls", "components": [
         {"type": "Canvas", "sortingOrder": 0},
         {"type": "MobileControlManager", "touchPanel": "touchPanel", "tiltPanel": "tiltPanel"}],
+        # The race HUD has the pause and camera buttons at the top right; the respawn button sits left of them.
         "children": [touch, tilt,
-                     ui_button("RespawnButton", "Respawn", (1, 1), (-170, -60), (120, 70), "RESET"),
-                     ui_button("PauseButton", "Pause", (1, 1), (-60, -60), (80, 70), "II")]}
+                     ui_button("RespawnButton", "Respawn", (1, 1), (-260, -44), (110, 56), "RESET")]}
 
 
 TRACKS = [
