@@ -12,16 +12,9 @@
 #include "tests/support/TestName.h"
 
 namespace {
-class CommandLine : public ::testing::Test {
+class CommandLine : public ScratchDirTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("rl-cli-" + std::to_string(::getpid()) + "-" +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string DataDir() const { return " --data-dir " + dir_.string(); }
-    std::filesystem::path dir_;
+    CommandLine() : ScratchDirTest("rl-cli-") {}
 };
 }  // namespace
 

@@ -11,16 +11,9 @@
 #include "tests/support/Rampline.h"
 
 namespace {
-class RunOptions : public ::testing::Test {
+class RunOptions : public ScratchDirTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("rl-run-" + std::to_string(::getpid()) + "-" +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string DataDir() const { return " --data-dir " + dir_.string(); }
-    std::filesystem::path dir_;
+    RunOptions() : ScratchDirTest("rl-run-") {}
 };
 }  // namespace
 

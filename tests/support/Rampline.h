@@ -3,7 +3,11 @@
 // dropped), and the JSON object on the last line of a headless run.
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -30,3 +34,19 @@ inline nlohmann::json LastLine(const std::string& out) {
     auto start = out.rfind('\n', end);
     return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1, end + 1), nullptr, false);
 }
+
+// A test that runs the binary with a scratch data folder of its own, named after the test and removed
+// afterwards.
+class ScratchDirTest : public ::testing::Test {
+protected:
+    explicit ScratchDirTest(const char* prefix) : prefix_(prefix) {}
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / (prefix_ + std::to_string(::getpid()) + "-" +
+                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string DataDir() const { return " --data-dir " + dir_.string(); }
+    std::string prefix_;
+    std::filesystem::path dir_;
+};
