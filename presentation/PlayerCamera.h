@@ -48,8 +48,7 @@ public:
     bool autoSnapRotation = true;
     float orbitX = 0, orbitY = 0;
     float autoSnapTimer = 0;
-    float clipRadius = 0.9f;   // how near the sight line may pass a racer before the camera comes in (the
-                               // racers' colliders are lower than their cabins)
+    float clipRadius = 0.35f;  // the camera's own size when it keeps out of other racers
     std::vector<Ref<GameObject>> fixedCamPosition;
     int32_t index = -1;
     int32_t startView = -1;  // the view the race begins in: -1 chase, else that anchor
