@@ -20,6 +20,8 @@
 #include "race/RankManager.h"
 #include "race/Statistics.h"
 #include "race/rules/RaceRules.h"
+#include "vehicles/Car_Controller.h"
+#include "vehicles/Motorbike_Controller.h"
 #include "vehicles/PlayerCar.h"
 #include "vehicles/Vehicle.h"
 
@@ -295,7 +297,17 @@ void RaceUI::VehicleGUI() {
     const float kmh = v ? v->SpeedKmh() : 0.0f;
     const int mph = Mathf::RoundToInt(RacerVehicle::KphToMph(kmh));
     const PlayerCar* car = dynamic_cast<const PlayerCar*>(v);
-    const std::string gear = v ? DisplayGear(v->ForwardSpeedKmh(), car ? car->topSpeed : 0.0f) : "N";
+    // The framework's vehicles keep their own gearbox and nitro tank; the car package's car has neither,
+    // so its gear is worked out from the speed and its gauge stays full.
+    std::string gear = v ? DisplayGear(v->ForwardSpeedKmh(), car ? car->topSpeed : 0.0f) : "N";
+    float nitroLeft = 1.0f;
+    if (const auto* c = dynamic_cast<const Car_Controller*>(v)) {
+        gear = std::to_string(c->currentGear);
+        nitroLeft = c->nitroCapacity;
+    } else if (const auto* b = dynamic_cast<const Motorbike_Controller*>(v)) {
+        gear = std::to_string(b->currentGear);
+        nitroLeft = b->nitroCapacity;
+    }
     Set(vehicleUI.currentSpeed, std::to_string(mph));
     Set(vehicleUI.currentGear, gear);
     if (GameObject* needle = vehicleUI.needle.get()) {
@@ -307,9 +319,8 @@ void RaceUI::VehicleGUI() {
         needle->transform()->SetLocalEulerAngles({e.x, e.y, -vehicleUI.needleRotation});
     }
     if (Image* bar = vehicleUI.nitroBar.get()) {
-        // The car package's cars carry no nitro tank: the gauge stays full and lights up while nitro is
-        // asked for.
-        bar->SetFillAmount(1.0f);
+        // The gauge shows what is left in the tank and lights up while nitro is asked for.
+        bar->SetFillAmount(std::isfinite(nitroLeft) ? std::clamp(nitroLeft, 0.0f, 1.0f) : 0.0f);
         const bool boosting = v && v->controls().nitro;
         bar->color = boosting ? Color{1.0f, 0.85f, 0.2f, 1.0f} : Color{0.25f, 0.75f, 1.0f, 1.0f};
     }
