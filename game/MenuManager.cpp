@@ -272,6 +272,8 @@ void MenuManager::Start() {
     InitDashboardView();
 
     Orvel::AdManager* ads = Ads();
+    // A rewarded ad is credited and saved by the facade's payout; the menu only shows the new currency.
+    if (ads) rewardSub_ = ads->rewardEarned.Subscribe(this, [this](const Orvel::RewardEarned&) { UpdateUI(); });
     if (ads && ads->ShowGarage) {
         // Back from a level or a race with next or home: the menu opens in the garage.
         ads->ShowGarage = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
 #include "race/RaceManager.h"
 
@@ -253,4 +254,5 @@ private:
     bool hasLastColTex_ = false, hasLastRimTex_ = false;
     std::vector<float> statFill_;
     float dragLastX_ = 0;  // pointer x of the last drag frame (pixels)
+    Subscription rewardSub_;  // the facade's rewarded payouts, which refresh the currency shown
 };

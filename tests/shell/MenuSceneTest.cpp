@@ -488,3 +488,24 @@ TEST_F(MenuScene, TheLoadingPanelStaysSixSecondsFromItsLastOpening) {
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(panel->GetComponent<LoadingAd>()->Loadingpercent->text, "100%");
 }
+
+TEST_F(MenuScene, ARewardedAdPaidOutRefreshesTheCurrencyShown) {
+    // The facade comes from the splash and is kept across the load of the menu.
+    engine_.reset();
+    engine_ = std::make_unique<Engine>();
+    std::string error;
+    engine_->SetBuildList(SceneLoader::ReadBuildList(error));
+    ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("Splash")));
+    Frames(2);
+    ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("CarMenu")));
+    Frames(2);
+    Orvel::AdManager* ads = Orvel::AdManager::Instance();
+    ASSERT_NE(ads, nullptr);
+    ASSERT_NE(MenuManager::instance.get(), nullptr);
+    const int32_t before = Brumo::PlayerData::Currency();
+    EXPECT_EQ(Label("PlayerCurrency").find("250"), std::string::npos) << Label("PlayerCurrency");
+    // A watched rewarded ad: the facade's payout on the splash's object credits 250 and the menu shows it.
+    ads->rewardEarned.Emit({});
+    EXPECT_EQ(Brumo::PlayerData::Currency(), before + 250);
+    EXPECT_NE(Label("PlayerCurrency").find(std::to_string(before + 250)), std::string::npos) << Label("PlayerCurrency");
+}
