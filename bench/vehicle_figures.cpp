@@ -1,8 +1,8 @@
 // The shipped framework vehicles measured headless, for the tuning table in docs/ARCHITECTURE.md:
 // per vehicle the 0-100 km/h time, the top speed (held for 60 s of full throttle on flat ground), the
 // braking distance and time from 100 km/h, and one lap of each shipped track as the race's player under
-// the route autopilot, with the lowest its body's up axis came (1 = upright, below 0.3 = on its side) and,
-// for bikes, the largest roll of the physics body seen in any step.
+// the AI driver (as under --autoplay), with the lowest its body's up axis came (1 = upright, below 0.3
+// = on its side) and, for bikes, the largest roll of the physics body seen in any step.
 //
 //   build/bench/vehicle_figures            every vehicle, every track
 //   build/bench/vehicle_figures Apex       one vehicle
