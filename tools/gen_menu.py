@@ -616,7 +616,7 @@ def exit_panel():
     return stretch("ExitPanel", (0, 0, 0, 0.6), ident="exitPanel", active=False, children=[
         card("ExitCard", (0.5, 0.5), (300, 0), (560, 330), [
             label("ExitTitle", "LEAVE RAMPLINE?", (0.5, 1), (0, -60), (520, 60), 38),
-            label("ExitText", "Your garage, tracks and levels are kept for next time.", (0.5, 0.5), (0, 15),
+            label("ExitText", "Your garage, tracks and levels are kept.", (0.5, 0.5), (0, 15),
                   (500, 70), 24, bold=False),
             button("QuitButton", "QUIT", (0.5, 0), (-130, 65), (220, 64), ctl("GameExit"), color=(0.6, 0.15, 0.12)),
             button("StayButton", "STAY", (0.5, 0), (130, 65), (220, 64), menu("NoInExitUI"), color=GREEN),

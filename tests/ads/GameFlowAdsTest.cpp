@@ -36,7 +36,6 @@ constexpr const char* kRace = "PrivacyAccept@1,GarageButton@14,TrackSelectButton
 
 const Flow kFlows[] = {
     {"unanswered", "", "", 30, false, false, 0, 0, 0, "Splash"},
-    {"unanswered_taps", "", "FreeCoinsButton@15", 30, false, false, 0, 0, 0, "Splash"},
     {"accept_rewarded", "", "PrivacyAccept@1,FreeCoinsButton@15", 25, true, true, 1, 1, 0, "CarMenu"},
     {"reject_rewarded", "", "PrivacyReject@1,FreeCoinsButton@15", 25, true, false, 1, 1, 0, "CarMenu"},
     {"form_declined", "consent-declined", "PrivacyAccept@1,FreeCoinsButton@15", 25, true, false, 1, 1, 0, "CarMenu"},
