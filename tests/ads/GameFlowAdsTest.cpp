@@ -218,6 +218,20 @@ TEST_P(RaceLeaving, TheResultsButtonsShowOneInterstitialOverTheWayBackToTheMenu)
     EXPECT_EQ(ads()->sequencesRefused(), 0) << "the second tap starts nothing";
     Run(5);
     EXPECT_FALSE(Sdk::Overlay::IsOpen()) << "watched and closed";
+    // The menu that starts behind the ad asks for the next interstitial; the one on screen is released
+    // only after it closed.
+    int shown = 0, closedAt = -1, destroyedAt = -1, line = 0;
+    for (const auto& l : Sdk::LogLines()) {
+        ++line;
+        if (l.value("format", "") != "interstitial") continue;
+        if (l.value("call", "") == "Show") shown = l.value("ad", 0);
+        if (shown && l.value("ad", 0) == shown && l.value("callback", "") == "AdFullScreenContentClosed") closedAt = line;
+        if (shown && l.value("ad", 0) == shown && l.value("call", "") == "Destroy" && destroyedAt < 0) destroyedAt = line;
+    }
+    if (c.interstitial) {
+        EXPECT_GT(closedAt, 0);
+        EXPECT_GT(destroyedAt, closedAt) << "destroyed while on screen";
+    }
     EXPECT_EQ(engine_->activeScene().name, "CarMenu") << "the menu loaded behind the ad";
     ASSERT_NE(MenuManager::instance.get(), nullptr);
     EXPECT_EQ(MenuManager::instance->state, c.menuOpensIn);
