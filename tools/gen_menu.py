@@ -691,8 +691,8 @@ def menu_scene():
                        exit_panel(), loading_panel()])
     objects = showroom() + [
         # Before the menu manager: both start the menu's banners, and the manager's start, which hides the
-        # bottom banner, must come last. The bottom banner would cover the menu's bottom row of buttons;
-        # the top one is kept clear of by the panel title.
+        # bottom banner, must come last, since that banner would cover the menu's bottom row of buttons.
+        # The top banner stays; the panel title sits below it.
         {"name": "MenuController", "id": "menuCtl", "components": [
             {"type": "menuController", "touchController": "rampTouch", "gyroController": "rampTilt",
              "steerController": "rampWheel", "autoDriveToggle": "autoDrive"}]},
