@@ -361,7 +361,7 @@ def card(name, anchor, pos, size, children, color=CARD, ident=None, active=True)
 def top_bar():
     return [
         # Below the top banner's place (512 x 80 at the top middle of the screen).
-        text("MenuState", "", (0.5, 1), (0, -115), (600, 60), 38, "menuState"),
+        text("MenuState", "", (0.5, 1), (0, -100), (600, 44), 38, "menuState"),
         image("CurrencyBox", (1, 1), (-170, -40), (300, 54), DARK, radius=27, children=[
             image("Coin", (0, 0.5), (30, 0), (34, 34), GOLD, radius=17, raycast=False),
             text("PlayerCurrency", "0 Currency", (0.5, 0.5), (18, 0), (240, 44), 24, "playerCurrency", color=GOLD)]),
