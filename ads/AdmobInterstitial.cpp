@@ -18,6 +18,9 @@ void AdmobInterstitial::Awake() {
 
 void AdmobInterstitial::RequestNewAd() {
     if (Loading()) return;  // one load at a time
+    // An ad on screen is not destroyed under the player (a scene that starts behind it asks for the next
+    // one): its closed handler releases it and asks again.
+    if (onScreen()) return;
     if (interstitialAd) DestroyAd();
     loading_ = true;
     loadStarted_ = Sdk::Now();
@@ -45,6 +48,8 @@ void AdmobInterstitial::RequestNewAd() {
                             });
 }
 
+bool AdmobInterstitial::onScreen() const { return onScreenId_ != 0 && Sdk::Now() - shownAt_ < kOnScreenLimit; }
+
 bool AdmobInterstitial::ShowAd() {
     if (!interstitialAd) return false;
     if (!interstitialAd->CanShowAd()) {
@@ -53,6 +58,8 @@ bool AdmobInterstitial::ShowAd() {
     }
     Log::Info("Showing interstitial ad.");
     if (AdManager* ads = AdManager::Instance()) ads->NoteShowRequested(ADNetWork::ADMOB, interstitialAd->id());
+    onScreenId_ = interstitialAd->id();
+    shownAt_ = Sdk::Now();
     interstitialAd->Show();
     return true;
 }
@@ -69,6 +76,7 @@ void AdmobInterstitial::RegisterEventHandlers(const std::shared_ptr<Sdk::FullScr
     };
     ad->OnAdFullScreenContentClosed = [self, id] {
         Log::Info("Interstitial ad full screen content closed.");
+        if (self && self->onScreenId_ == id) self->onScreenId_ = 0;
         AdManager* ads = AdManager::Instance();
         if (ads) ads->NoteShowClosed(ADNetWork::ADMOB, id);
         if (!self || !self->interstitialAd || self->interstitialAd->id() != id) return;  // heard before
@@ -78,6 +86,7 @@ void AdmobInterstitial::RegisterEventHandlers(const std::shared_ptr<Sdk::FullScr
     };
     ad->OnAdFullScreenContentFailed = [self, id](const Sdk::AdError& e) {
         Log::Error("Interstitial ad failed to open full screen content with error : {}", e.ToString());
+        if (self && self->onScreenId_ == id) self->onScreenId_ = 0;
         if (AdManager* ads = AdManager::Instance()) ads->NoteShowFailed(ADNetWork::ADMOB, id);
     };
 }
@@ -90,6 +99,7 @@ void AdmobInterstitial::DestroyAd() {
 }
 
 void AdmobInterstitial::DestroyInterstitialAdObject() {
+    onScreenId_ = 0;
     DestroyAd();
     loading_ = false;
     ++request_;  // a load still on its way is no longer wanted

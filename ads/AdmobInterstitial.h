@@ -40,6 +40,10 @@ public:
     void DestroyInterstitialAdObject();
     // A load asked for and not answered yet (one unanswered for kLoadTimeout seconds counts as lost).
     bool loading() const { return Loading(); }
+    // The held ad was asked to show and has not closed or failed yet (a close never heard stops counting
+    // after the facade's own limit for a full-screen ad).
+    bool onScreen() const;
+    static constexpr double kOnScreenLimit = 120.0;
     static constexpr double kLoadTimeout = 30.0;
 
 private:
@@ -48,6 +52,8 @@ private:
     int request_ = 0;
     bool loading_ = false;
     double loadStarted_ = 0;
+    int onScreenId_ = 0;  // id of the ad on screen, 0 when none
+    double shownAt_ = 0;
 };
 
 }  // namespace Orvel

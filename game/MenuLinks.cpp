@@ -1,5 +1,6 @@
 #include "game/MenuLinks.h"
 
+#include "ads/AdManager.h"
 #include "platform/app/Platform.h"
 #include "platform/core/Log.h"
 
@@ -11,8 +12,16 @@ std::function<bool(const std::string&)>& Opener() {
 }
 }  // namespace
 
-std::string RateLink() { return kRateLink; }
-std::string MoreLink() { return kMoreLink; }
+// The links of the ad facade's settings (kept from the splash on); these constants only stand in for a
+// scene started without the facade, or a facade whose settings leave the link empty.
+std::string RateLink() {
+    Orvel::AdManager* ads = Orvel::AdManager::Instance();
+    return ads && !ads->RateLink.empty() ? ads->RateLink : std::string(kRateLink);
+}
+std::string MoreLink() {
+    Orvel::AdManager* ads = Orvel::AdManager::Instance();
+    return ads && !ads->MoreLink.empty() ? ads->MoreLink : std::string(kMoreLink);
+}
 
 bool Open(const std::string& url) {
     if (!Application::IsAllowedURL(url)) {

@@ -8,7 +8,7 @@ namespace MenuLinks {
 // The store page where the player rates the game, and the maker's other games.
 inline constexpr const char* kRateLink = "market://details?id=com.rampline.game";
 inline constexpr const char* kMoreLink = "https://play.google.com/store/apps/developer?id=Rampline";
-// The ad facade's settings carry the real links once the ad layer has them; until then these.
+// The ad facade's links (RateLink, MoreLink) when the facade is there; these without it.
 std::string RateLink();
 std::string MoreLink();
 // Opens `url` through the application service; false (with an error line) when it is refused.

@@ -58,6 +58,7 @@ template <class V> void MenuManager::Fields(V& v) {
     v("loadingPanel", loadingPanel);
     v("colorsPanel", colorsPanel);
     v("rateUsUIPanel", rateUsUIPanel);
+    v("exitUIPanel", exitUIPanel);
     v("playerCurrency", playerCurrency);
     v("menuState", menuState);
     v("vehicleName", vehicleName);
@@ -487,6 +488,10 @@ void MenuManager::Back() {
     if (LoadingNextLevel) return;
     if (GameObject* rate = rateUsUIPanel.get(); rate && rate->activeSelf()) {
         CloseRateUsUI();
+        return;
+    }
+    if (GameObject* exit = exitUIPanel.get(); exit && exit->activeSelf()) {
+        NoInExitUI();
         return;
     }
     if (dashboard_) {
@@ -942,6 +947,9 @@ void MenuManager::ShowRateUsUI() {
 void MenuManager::CloseRateUsUI() { Show(rateUsUIPanel, false); }
 
 void MenuManager::ShowExitUI() {
+    if (promptOpen() || LoadingNextLevel) return;
+    ButtonSFX();
+    Show(exitUIPanel, true);
     if (Orvel::AdManager* ads = Ads()) {
         ads->ShowAdmobBannerRectangle();
         ads->RequestInterstitial();
@@ -949,8 +957,13 @@ void MenuManager::ShowExitUI() {
 }
 
 void MenuManager::NoInExitUI() {
+    // Only a dialog that is open can be declined: a second tap on "stay" shows no second interstitial.
+    if (GameObject* exit = exitUIPanel.get(); exit && !exit->activeSelf()) return;
+    ButtonSFX();
+    Show(exitUIPanel, false);
     if (Orvel::AdManager* ads = Ads()) {
         ads->HideAdmobBannerRectangle();
+        ads->HideNativeAdvance_Small();  // the dialog's native ad goes with it
         ads->ExecuteSequence_Interstitial(0);
     }
 }

@@ -140,6 +140,7 @@ public:
     // ---- UI (every reference is optional)
     Ref<GameObject> mainPanel, vehicleSelectPanel, trackSelectPanel, customizePanel, vehicleStats, dashboardViewPanel,
         settingsPanel, promptPanel, loadingPanel, colorsPanel, rateUsUIPanel;
+    Ref<GameObject> exitUIPanel;  // the exit dialog: quit, or stay in the game
     Ref<Text> playerCurrency, menuState, vehicleName, trackName, raceType, lapCount, aiCount, aiDifficulty, bestTime,
         trackLength, promptTitle, promptText, itemPrice;
     Ref<Button> selectVehicleButton, buyVehicleButton, customizeButton, raceButton, buyTrackButton, apply, buy, accept,

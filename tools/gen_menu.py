@@ -344,6 +344,14 @@ def arrow_pair(prefix, y, method, value_ident, caption):
     ]
 
 
+def ctl(method):
+    return [{"target": "menuCtl", "component": "menuController", "method": method}]
+
+
+def share(method):
+    return [{"target": "share", "component": "ShareManager", "method": method}]
+
+
 def card(name, anchor, pos, size, children, color=CARD, ident=None, active=True):
     o = image(name, anchor, pos, size, color, radius=20, ident=ident, active=active, children=children)
     return o
@@ -352,10 +360,14 @@ def card(name, anchor, pos, size, children, color=CARD, ident=None, active=True)
 # ------------------------------------------------------------------ the menu's panels
 def top_bar():
     return [
-        text("MenuState", "", (0.5, 1), (0, -40), (600, 60), 38, "menuState"),
+        # Below the top banner's place (512 x 80 at the top middle of the screen).
+        text("MenuState", "", (0.5, 1), (0, -100), (600, 44), 38, "menuState"),
         image("CurrencyBox", (1, 1), (-170, -40), (300, 54), DARK, radius=27, children=[
             image("Coin", (0, 0.5), (30, 0), (34, 34), GOLD, radius=17, raycast=False),
             text("PlayerCurrency", "0 Currency", (0.5, 0.5), (18, 0), (240, 44), 24, "playerCurrency", color=GOLD)]),
+        # A rewarded ad pays 250 into the currency above it, on every panel of the menu.
+        button("FreeCoinsButton", "WATCH AD  +250", (1, 1), (-170, -100), (300, 48), ctl("showRewarded"),
+               color=(0.55, 0.38, 0.05), font=22),
         button("SettingsButton", "SETTINGS", (0, 1), (110, -40), (180, 54), menu("Settings"), color=GREY, font=22),
     ]
 
@@ -373,7 +385,10 @@ def main_panel():
         button("MoreGamesButton", "MORE GAMES", (0, 0), (290, 60), (180, 50), menu("OpenMoreGamesURL"), color=GREY,
                font=20),
         button("MailButton", "MAIL US", (0, 0), (470, 60), (160, 50), menu("SendMail"), color=GREY, font=22),
-        button("ExitButton", "EXIT", (1, 0), (-110, 60), (160, 50), [{"target": "menuCtl", "method": "GameExit"}],
+        button("ShareButton", "SHARE", (0, 0), (650, 60), (160, 50), share("ShareApp"), color=GREY, font=22),
+        # The exit dialog comes with the rectangle banner and, once one has loaded, a small native ad.
+        button("ExitButton", "EXIT", (1, 0), (-110, 60), (160, 50),
+               menu("ShowExitUI") + [{"target": "adsShowing", "method": "ShowNativeSmall"}],
                color=(0.6, 0.15, 0.12), font=22),
     ])
 
@@ -408,6 +423,8 @@ def garage_panel():
                ident="trackSelectButton"),
         button("DashboardButton", "DRIVER VIEW", (1, 0), (-130, 190), (200, 50), menu("ShowDashboardView"),
                color=GREY, font=20),
+        button("GarageCoinsButton", "FREE +250", (1, 0), (-130, 255), (200, 50), share("XReward"),
+               color=(0.55, 0.38, 0.05), font=20),
         button("GarageBackButton", "BACK", (0, 0), (110, 60), (160, 54), menu("Back"), color=GREY, font=24),
     ])
 
@@ -523,6 +540,8 @@ def settings_panel():
     return stretch("SettingsPanel", (0, 0, 0, 0.5), ident="settingsPanel", active=False, children=[
         card("SettingsGeneral", (0.5, 0.5), (-260, -20), (520, 520), left),
         card("SettingsRamp", (0.5, 0.5), (290, 30), (440, 420), right),
+        button("PrivacyPolicyButton", "PRIVACY POLICY", (0.5, 0.5), (290, -235), (300, 50),
+               [{"target": "privacy", "component": "GDPRScript", "method": "PrivacyLink"}], color=GREY, font=20),
         button("SettingsBackButton", "BACK", (0, 0), (110, 60), (160, 54), menu("Settings"), color=GREY, font=24),
     ])
 
@@ -591,6 +610,19 @@ def rate_panel():
         ], color=(0.14, 0.17, 0.25, 0.98))])
 
 
+def exit_panel():
+    """The exit dialog, on the right half: the rectangle banner takes the top left and the small native ad
+    the bottom left while it is open."""
+    return stretch("ExitPanel", (0, 0, 0, 0.6), ident="exitPanel", active=False, children=[
+        card("ExitCard", (0.5, 0.5), (300, 0), (560, 330), [
+            label("ExitTitle", "LEAVE RAMPLINE?", (0.5, 1), (0, -60), (520, 60), 38),
+            label("ExitText", "Your garage, tracks and levels are kept.", (0.5, 0.5), (0, 15),
+                  (500, 70), 24, bold=False),
+            button("QuitButton", "QUIT", (0.5, 0), (-130, 65), (220, 64), ctl("GameExit"), color=(0.6, 0.15, 0.12)),
+            button("StayButton", "STAY", (0.5, 0), (130, 65), (220, 64), menu("NoInExitUI"), color=GREEN),
+        ], color=(0.14, 0.17, 0.25, 0.98))])
+
+
 def loading_panel(ident="loadingPanel", bar="loadingBar", percent="loadingPercent", hint="hintText"):
     return {"name": "LoadingPanel", "id": ident, "active": False, "components": [
         rect((0, 0), (1, 1)), {"type": "Image", "color": [0.05, 0.06, 0.10, 1]},
@@ -629,6 +661,7 @@ def menu_manager():
             "customizePanel": "customizePanel", "vehicleStats": "vehicleStats",
             "dashboardViewPanel": "dashboardViewPanel", "settingsPanel": "settingsPanel", "promptPanel": "promptPanel",
             "loadingPanel": "loadingPanel", "colorsPanel": "colorsPanel", "rateUsUIPanel": "rateUsPanel",
+            "exitUIPanel": "exitPanel",
             "playerCurrency": "playerCurrency", "menuState": "menuState", "vehicleName": "vehicleName",
             "trackName": "trackName", "raceType": "raceType", "lapCount": "lapCount", "aiCount": "aiCount",
             "aiDifficulty": "aiDifficulty", "bestTime": "bestTime", "trackLength": "trackLength",
@@ -655,13 +688,23 @@ def menu_scene():
                        button("NextArrow", ">", (0.5, 0), (325, 190), (90, 90), menu("NextArrow"), ident="nextArrow",
                               color=(0.1, 0.12, 0.18), font=56),
                        settings_panel(), mode_panel(), level_panel(), rate_panel(), prompt_panel(),
-                       loading_panel()])
+                       exit_panel(), loading_panel()])
     objects = showroom() + [
-        {"name": "MenuManager", "id": "menu", "components": [
-            menu_manager(), {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}]},
+        # Before the menu manager: both start the menu's banners, and the manager's start, which hides the
+        # bottom banner, must come last, since that banner would cover the menu's bottom row of buttons.
+        # The top banner stays; the panel title sits below it.
         {"name": "MenuController", "id": "menuCtl", "components": [
             {"type": "menuController", "touchController": "rampTouch", "gyroController": "rampTilt",
              "steerController": "rampWheel", "autoDriveToggle": "autoDrive"}]},
+        {"name": "MenuManager", "id": "menu", "components": [
+            menu_manager(), {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}]},
+        # The share button and the garage's reward button; its sound toggle is the menu manager's in this scene.
+        {"name": "ShareManager", "id": "share", "components": [
+            {"type": "ShareManager", "emailAddress": EMAIL[0], "emailSubject": EMAIL[1], "emailBody": EMAIL[2]}]},
+        # The settings' privacy policy button (the privacy question itself is asked on the splash).
+        {"name": "Privacy", "id": "privacy", "components": [{"type": "GDPRScript"}]},
+        # The exit dialog's native ad.
+        {"name": "AdsShowing", "id": "adsShowing", "components": [{"type": "AdsShowing"}]},
         {"name": "MenuUI", "components": [{"type": "Canvas", "sortingOrder": 0},
                                           {"type": "MarketingIconScript", "marketingICONS": []}],
          "children": ui_children},
@@ -679,7 +722,32 @@ def ad_facade():
     for c in facade["components"]:
         if c["type"] == "AdRewardPayout":
             c.pop("currencyText", None)
+    # The small native ad shows in the menu's exit dialog: bottom left, under the rectangle banner's place
+    # (top left) and beside the dialog (right half).
+    native = next(ch for ch in facade["children"] if ch["name"] == "NativeAdCanvas")
+    small = next(ch for ch in native["children"] if ch["name"] == "NativeAdvance_Small")
+    small["components"][0] = rect((0, 0), (0, 0), (20, 20), (560, 300), pivot=(0, 0))
     return facade
+
+
+def privacy_panel():
+    """The privacy question of the first start, over the splash: accept or reject, once. Either answer
+    goes on to the splash's loading bar; the policy button opens the privacy link of the ad settings."""
+    gdpr = lambda m: [{"target": "splashUI", "component": "GDPRScript", "method": m}]  # noqa: E731
+    return stretch("PrivacyPanel", (0, 0, 0, 0.45), ident="privacyPanel", children=[
+        card("PrivacyCard", (0.5, 0.5), (0, -95), (860, 390), [
+            label("PrivacyTitle", "YOUR PRIVACY", (0.5, 1), (0, -45), (800, 54), 38, color=ORANGE),
+            label("PrivacyText", "Rampline is free because it shows ads. May our ad partners use data from this "
+                  "device to pick ads that suit you? Whatever you answer, the whole game stays free; "
+                  "if you reject, you still see ads, only not personalised ones.",
+                  (0.5, 0.5), (0, 40), (780, 130), 24, bold=False),
+            button("PrivacyAccept", "ACCEPT", (0.5, 0), (-200, 115), (340, 68), gdpr("AcceptGdprButton"),
+                   color=GREEN, font=28),
+            button("PrivacyReject", "REJECT", (0.5, 0), (200, 115), (340, 68), gdpr("RejectGdprButton"),
+                   color=GREY, font=28),
+            button("PrivacyPolicy", "Read our privacy policy", (0.5, 0), (0, 42), (360, 44), gdpr("PrivacyLink"),
+                   color=(0.12, 0.15, 0.22, 0), font=20),
+        ], color=(0.10, 0.12, 0.18, 0.96))])
 
 
 def splash_scene():
@@ -696,15 +764,23 @@ def splash_scene():
         car,
         {"name": "Main Camera", "tag": "MainCamera", "position": [3.6, 1.7, -6.2], "rotation": [9, -30, 0],
          "components": [{"type": "Camera", "fieldOfView": 45, "farClipPlane": 200}, {"type": "AudioListener"}]},
-        {"name": "SplashUI", "components": [{"type": "Canvas"},
-                                            {"type": "Splash", "loadingBar": "splashBar",
-                                             "Loadingpercent": "splashPercent"}],
+        {"name": "SplashUI", "id": "splashUI", "components": [
+            {"type": "Canvas"},
+            # Skips the privacy question once it has been answered (in this run or an earlier one) and
+            # starts the loading bar; until then the bar, and with it the menu, waits for the answer.
+            {"type": "GDPRScript", "PrivacyPanel": "privacyPanel", "LoadingPanel": "splashLoading"}],
          "children": [
              label("Logo", "RAMPLINE", (0.5, 1), (0, -140), (900, 140), 120, color=ORANGE),
              label("Tagline", "RAMPS  -  RACES  -  GARAGE", (0.5, 1), (0, -230), (900, 50), 30, bold=False),
-             image("BarBack", (0.5, 0), (0, 110), (760, 22), (0.18, 0.2, 0.26), radius=11, children=[
-                 image("BarFill", (0.5, 0.5), (0, 0), (760, 22), ORANGE, ident="splashBar", fill="Horizontal")]),
-             text("Percent", "0%", (0.5, 0), (0, 65), (200, 40), 28, "splashPercent"),
+             {"name": "LoadingPanel", "id": "splashLoading", "active": False, "components": [
+                 rect((0, 0), (1, 1)),
+                 {"type": "Splash", "loadingBar": "splashBar", "Loadingpercent": "splashPercent"}],
+              "children": [
+                  image("BarBack", (0.5, 0), (0, 110), (760, 22), (0.18, 0.2, 0.26), radius=11, children=[
+                      image("BarFill", (0.5, 0.5), (0, 0), (760, 22), ORANGE, ident="splashBar",
+                            fill="Horizontal")]),
+                  text("Percent", "0%", (0.5, 0), (0, 65), (200, 40), 28, "splashPercent")]},
+             privacy_panel(),
          ]},
     ]
     return {"comment": "Generated by tools/gen_menu.py; edit the generator, not this file.", "objects": objects}

@@ -29,13 +29,21 @@ protected:
 };
 }  // namespace
 
-TEST_F(ShellFlow, TheGameOpensOnTheSplashAndShowsTheMenuAfterTwelveSeconds) {
+TEST_F(ShellFlow, TheFirstStartAsksAboutPrivacyAndTheMenuComesTwelveSecondsAfterTheAnswer) {
+    EXPECT_EQ(Run("--seconds 60")["scene"], "Splash") << "the splash waits for the answer";
+    EXPECT_EQ(Run("--seconds 12.9 --clicks PrivacyReject@1")["scene"], "Splash");
+    EXPECT_EQ(Run("--seconds 13.5 --clicks PrivacyReject@1")["scene"], "CarMenu");
+    // Answered once (reject counts too): every later start goes straight to the loading bar.
+    EXPECT_EQ(Rampline("prefs get Privacy --data-dir " + dir_.string()).out, "1\n");
+    EXPECT_EQ(Rampline("prefs get AdmobGdpr --data-dir " + dir_.string()).out, "0\n");
+    EXPECT_EQ(Rampline("prefs get GDPRPenal --data-dir " + dir_.string()).out, "1\n");
     EXPECT_EQ(Run("--seconds 11.9")["scene"], "Splash");
     EXPECT_EQ(Run("--seconds 12.5")["scene"], "CarMenu");
 }
 
 TEST_F(ShellFlow, FromTheSplashThroughTheGarageAPurchaseAndATrackIntoARace) {
     ASSERT_EQ(Rampline("prefs set Currency 5000 --int --data-dir " + dir_.string()).code, 0);
+    ASSERT_EQ(Rampline("prefs set Privacy 1 --int --data-dir " + dir_.string()).code, 0);
     nlohmann::json j = Run(
         "--autoplay --seconds 60 --clicks "
         "GarageButton@13,NextArrow@13.5,BuyVehicleButton@14,AcceptButton@14.5,TrackSelectButton@15,RaceButton@21.5");
@@ -49,6 +57,7 @@ TEST_F(ShellFlow, FromTheSplashThroughTheGarageAPurchaseAndATrackIntoARace) {
 }
 
 TEST_F(ShellFlow, FromTheSplashThroughTheModeAndLevelPanelsIntoARampLevel) {
+    ASSERT_EQ(Rampline("prefs set Privacy 1 --int --data-dir " + dir_.string()).code, 0);
     nlohmann::json j = Run("--autoplay --seconds 90 --clicks RampLevelsButton@13,StuntMode@13.5,Mode2Level1@14");
     ASSERT_TRUE(j.is_object());
     EXPECT_EQ(j["clicks_missed"], nlohmann::json::array()) << j.dump();
