@@ -614,34 +614,16 @@ void RaceUI::Leave(const std::string& scene, int buildIndex) {
 
 void RaceUI::Restart() { Leave(Engine::current()->activeScene().name, -1); }
 
-namespace {
-// Leaving a race that is over (results, knocked out) is the race's interstitial moment; leaving from the
-// pause panel is not, since the pause showed one already. The sequence runs on the facade, which
-// outlives the race scene, so the ad stays on screen while the menu loads behind it.
-void ToMenuAds(bool showGarage, bool raceOver) {
-    Orvel::AdManager* ads = Orvel::AdManager::Instance();
-    if (!ads) return;
-    ads->ShowGarage = showGarage;
-    if (raceOver) ads->ExecuteSequence_Interstitial(0);
-}
-bool RaceOver() {
-    RaceManager* rm = RaceManager::instance.get();
-    return rm && (rm->raceCompleted || rm->_raceState == RaceState::Complete || rm->_raceState == RaceState::KnockedOut);
-}
-}  // namespace
-
 void RaceUI::Exit() {
-    if (leaving_) return;  // a second tap: one way out, one interstitial
-    const bool over = RaceOver();
+    if (leaving_) return;  // a second tap: one way out
     Leave("", MenuBuildIndex(menuScene));
-    ToMenuAds(false, over);
+    if (Orvel::AdManager* ads = Orvel::AdManager::Instance()) ads->ShowGarage = false;
 }
 
 void RaceUI::Next() {
     if (leaving_) return;
-    const bool over = RaceOver();
     Leave("", MenuBuildIndex(menuScene));
-    ToMenuAds(true, over);
+    if (Orvel::AdManager* ads = Orvel::AdManager::Instance()) ads->ShowGarage = true;
 }
 
 }  // namespace Brumo

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the ramp scene's control-mode icons into assets/sprites/Ramp/ (64 x 64 RGBA PNG, white on clear):
-touch buttons (two arrows), tilt (a tilted phone) and steering wheel. Plain Python, no imaging library."""
+touch buttons (two arrows), tilt (a tilted phone) and steering wheel; and the result badges of the race's
+result panel (a tick, a cross). Plain Python, no imaging library."""
 import math
 import os
 import struct
@@ -73,9 +74,32 @@ def wheel(x, y):
     return rim or hub or spokes
 
 
+def segment(a, b, half_width):
+    def inside(x, y):
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        t = max(0.0, min(1.0, ((x - a[0]) * dx + (y - a[1]) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(x - a[0] - t * dx, y - a[1] - t * dy) <= half_width
+    return inside
+
+
+def ring(x, y):
+    return 0.78 <= math.hypot(x, y) <= 0.95
+
+
+def passed(x, y):
+    tick = segment((-0.42, 0.02), (-0.12, -0.32), 0.12)(x, y) or segment((-0.12, -0.32), (0.45, 0.38), 0.12)(x, y)
+    return ring(x, y) or tick
+
+
+def failed(x, y):
+    cross = segment((-0.35, -0.35), (0.35, 0.35), 0.12)(x, y) or segment((-0.35, 0.35), (0.35, -0.35), 0.12)(x, y)
+    return ring(x, y) or cross
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, shape in (("control_buttons", buttons), ("control_tilt", tilt), ("control_wheel", wheel)):
+    for name, shape in (("control_buttons", buttons), ("control_tilt", tilt), ("control_wheel", wheel),
+                        ("result_passed", passed), ("result_failed", failed)):
         png(os.path.join(OUT, name + ".png"), draw(shape))
 
 

@@ -212,6 +212,31 @@ def grid_rows():
     return rows, refs
 
 
+def result_continue():
+    """The continue step under the results: it shows the race's interstitial and the rectangle banner, then
+    the combined result panel with the ways on (panelremoval, on the button itself)."""
+    b = button("Continue", "CONTINUE", (0, 40), (300, 64), [call("ContinueBtn", target="continueBtn")],
+               anchor=(0.5, 0), color=(0.15, 0.6, 0.25, 0.95))
+    b["components"].append({"type": "panelremoval", "LevelFailCompletePanel": "resultButtons"})
+    return b
+
+
+def result_buttons():
+    """The combined result panel, drawn over the continue button once it is pressed: the passed or failed
+    badge (failcompletepanel reads the race's mission flag when the panel shows), restart, menu and next."""
+    badge = {"name": "ResultBadge", "components": [
+        rt((0.5, 0.5), (0.5, 0.5), (-500, 0), (72, 72)),
+        {"type": "Image", "sprite": "Ramp/result_failed", "color": [1, 0.85, 0.2, 1], "raycastTarget": False},
+        {"type": "failcompletepanel", "completeimage": "Ramp/result_passed", "failimage": "Ramp/result_failed"}]}
+    return panel("ResultButtons", "resultButtons", (0.5, 0), (0.5, 0), (0, 72), (1100, 100),
+                 (0.02, 0.03, 0.06, 0.96), [
+        badge,
+        button("Again", "RESTART", (-300, 0), (260, 60), [call("Restart")]),
+        button("Menu", "EXIT", (0, 0), (260, 60), [call("Exit")], color=(0.55, 0.15, 0.15, 0.95)),
+        button("Next", "NEXT", (300, 0), (260, 60), [call("Next")], color=(0.15, 0.6, 0.25, 0.95)),
+    ], radius=12, active=False)
+
+
 def race_panels():
     dim = (0.02, 0.03, 0.06, 0.82)
     full = ((0, 0), (1, 1), (0, 0), (0, 0))
@@ -253,9 +278,8 @@ def race_panels():
         label("RewardCurrency", "rewardCurrency", (0.5, 0), (0, 150), (900, 34), "", 28, "MiddleCenter", (0.5, 1, 0.5), True),
         label("RewardVehicle", "rewardVehicle", (0.5, 0), (0, 118), (900, 30), "", 24, "MiddleCenter"),
         label("RewardTrack", "rewardTrack", (0.5, 0), (0, 88), (900, 30), "", 24, "MiddleCenter"),
-        button("Again", "RESTART", (-330, 40), (260, 60), [call("Restart")], anchor=(0.5, 0)),
-        button("Menu", "EXIT", (0, 40), (260, 60), [call("Exit")], anchor=(0.5, 0), color=(0.55, 0.15, 0.15, 0.95)),
-        button("Next", "NEXT", (330, 40), (260, 60), [call("Next")], anchor=(0.5, 0), color=(0.15, 0.6, 0.25, 0.95)),
+        result_continue(),
+        result_buttons(),
     ], active=False)
     replay = panel("ReplayPanel", "replayPanel", (0, 0), (1, 0), (0, 30), (-200, 16), (1, 1, 1, 0.2), [
         {"name": "Progress", "id": "replayProgress",

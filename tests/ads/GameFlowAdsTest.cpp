@@ -94,12 +94,16 @@ TEST_P(GameFlow, AsksNothingBeforeConsentAndThePanelAndPaysOncePerWatchedAd) {
     json line = LastLine(run.out);
     ASSERT_TRUE(line.is_object()) << run.out;
     EXPECT_EQ(line["scene"], f.scene);
-    if (*f.clicks && f.gateOpen) EXPECT_EQ(line["clicks_missed"], json::array()) << line.dump();
+    if (*f.clicks && f.gateOpen) {
+        EXPECT_EQ(line["clicks_missed"], json::array()) << line.dump();
+    }
     EXPECT_EQ(line["ads"]["consent_gate_open"], f.gateOpen);
     EXPECT_EQ(line["ads"]["rewards_paid"], f.rewards);
     EXPECT_EQ(line["ads"]["full_screen_shown"], f.fullScreenShown);
     EXPECT_EQ(line["ads"]["fallbacks"], f.fallbacks);
-    if (std::string(f.scene) == "CarMenu") EXPECT_EQ(line["currency"], 250 * f.rewards) << "into the menu's currency";
+    if (std::string(f.scene) == "CarMenu") {
+        EXPECT_EQ(line["currency"], 250 * f.rewards) << "into the menu's currency";
+    }
 
     // The order, from the log: consent settled, then the panel's answer (its metadata to the video
     // network), and only then any initialisation, load or show.
@@ -166,6 +170,7 @@ TEST(GameFlowAds, TheSameClicksGiveTheSameLineAndLog) {
 
 #include "tests/ads/AdsFixture.h"
 #include "game/MenuManager.h"
+#include "game/panelremoval.h"
 #include "platform/prefs/PrefKeys.h"
 #include "platform/sdk/AdOverlay.h"
 #include "platform/ui/Image.h"
@@ -175,21 +180,20 @@ TEST(GameFlowAds, TheSameClicksGiveTheSameLineAndLog) {
 namespace {
 struct Leaving {
     const char* name;
-    bool next;        // Next (else Exit)
-    bool raceOver;    // from the results (else from the pause panel, mid-race)
-    bool interstitial;
+    bool next;          // Next (else Exit)
+    bool continued;     // the results' continue step pressed first (else leaving from the pause panel)
     MenuManager::State menuOpensIn;
 };
 const Leaving kLeaving[] = {
-    {"next_from_results", true, true, true, MenuManager::State::VehicleSelect},
-    {"exit_from_results", false, true, true, MenuManager::State::Main},
-    {"exit_mid_race", false, false, false, MenuManager::State::Main},
+    {"next_after_continue", true, true, MenuManager::State::VehicleSelect},
+    {"exit_after_continue", false, true, MenuManager::State::Main},
+    {"exit_mid_race", false, false, MenuManager::State::Main},
 };
 }  // namespace
 
 class RaceLeaving : public AdsTest, public ::testing::WithParamInterface<Leaving> {};
 
-TEST_P(RaceLeaving, TheResultsButtonsShowOneInterstitialOverTheWayBackToTheMenu) {
+TEST_P(RaceLeaving, TheResultsContinueStepShowsOneInterstitialThatStaysOverTheWayBackToTheMenu) {
     const Leaving& c = GetParam();
     Prefs::SetInt(PrefKeys::Privacy.name, 1);  // answered in an earlier run
     Load("Splash");
@@ -199,9 +203,23 @@ TEST_P(RaceLeaving, TheResultsButtonsShowOneInterstitialOverTheWayBackToTheMenu)
     Load("SunsetOval");
     Run(3);  // past the fade in from black at the start
     ASSERT_NE(Brumo::RaceUI::instance.get(), nullptr);
-    ASSERT_NE(Brumo::RaceManager::instance.get(), nullptr);
-    Brumo::RaceManager::instance->raceCompleted = c.raceOver;
     Brumo::RaceUI* ui = Brumo::RaceUI::instance.get();
+    if (c.continued) {
+        GameObject* complete = ui->raceCompletePanel.get();
+        ASSERT_NE(complete, nullptr);
+        complete->SetActive(true);  // as the race's end shows it
+        Transform* contAt = complete->transform()->Find("Continue");
+        Transform* buttonsAt = complete->transform()->Find("ResultButtons");
+        ASSERT_TRUE(contAt && buttonsAt);
+        GameObject* cont = contAt->gameObject();
+        GameObject* buttons = buttonsAt->gameObject();
+        ASSERT_FALSE(buttons->activeSelf()) << "the ways on wait for the continue step";
+        cont->GetComponent<panelremoval>()->ContinueBtn();
+        cont->GetComponent<panelremoval>()->ContinueBtn();  // a double tap
+        EXPECT_TRUE(buttons->activeSelf());
+        Run(0.2);
+        EXPECT_TRUE(Sdk::Overlay::IsOpen());
+    }
     if (c.next) {
         ui->Next();
         ui->Next();  // a double tap
@@ -210,12 +228,11 @@ TEST_P(RaceLeaving, TheResultsButtonsShowOneInterstitialOverTheWayBackToTheMenu)
         ui->Exit();
     }
     Run(0.2);
-    EXPECT_EQ(Sdk::Overlay::IsOpen(), c.interstitial);
+    EXPECT_EQ(Sdk::Overlay::IsOpen(), c.continued) << "Exit and Next show no ad of their own";
     int showCalls = 0;
     for (const auto& l : Sdk::LogLines())
         if (l.value("call", "") == "Show" && l.value("format", "") == "interstitial") ++showCalls;
-    EXPECT_EQ(showCalls, c.interstitial ? 1 : 0);
-    EXPECT_EQ(ads()->sequencesRefused(), 0) << "the second tap starts nothing";
+    EXPECT_EQ(showCalls, c.continued ? 1 : 0);
     Run(5);
     EXPECT_FALSE(Sdk::Overlay::IsOpen()) << "watched and closed";
     // The menu that starts behind the ad asks for the next interstitial; the one on screen is released
@@ -228,7 +245,7 @@ TEST_P(RaceLeaving, TheResultsButtonsShowOneInterstitialOverTheWayBackToTheMenu)
         if (shown && l.value("ad", 0) == shown && l.value("callback", "") == "AdFullScreenContentClosed") closedAt = line;
         if (shown && l.value("ad", 0) == shown && l.value("call", "") == "Destroy" && destroyedAt < 0) destroyedAt = line;
     }
-    if (c.interstitial) {
+    if (c.continued) {
         EXPECT_GT(closedAt, 0);
         EXPECT_GT(destroyedAt, closedAt) << "destroyed while on screen";
     }
