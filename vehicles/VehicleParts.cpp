@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/app/App.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -44,8 +45,10 @@ void SetupNitroGroup(GameObject* group) {
         if (ParticleSystem* ps = c->gameObject()->GetComponent<ParticleSystem>()) ps->emitting = false;
 }
 
+bool EffectsHidden() { return App::Options().headless; }
+
 void EmitNitroFlames(GameObject* group) {
-    if (!group) return;
+    if (!group || EffectsHidden()) return;
     for (Transform* c : group->transform()->children())
         if (ParticleSystem* ps = c->gameObject()->GetComponent<ParticleSystem>()) ps->Emit(1);
 }

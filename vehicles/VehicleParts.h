@@ -22,8 +22,11 @@ void EngineSound(AudioSource* engine, float pitch, float volume);
 void NitroSound(AudioSource* nitro, bool burning, float dt);
 // Switches continuous emission off on every particle system among the group's direct children.
 void SetupNitroGroup(GameObject* group);
-// One particle from each flame of the group.
+// One particle from each flame of the group; nothing in a headless run (no one sees particles there, and
+// they draw from their own random source, so the race runs the same).
 void EmitNitroFlames(GameObject* group);
+// A headless run: nothing is drawn, so effects that only show (particles, the skidmark mesh) are skipped.
+bool EffectsHidden();
 // True when a ray from the vehicle's position raised by `height`, along its forward, `length` long, hits
 // another vehicle (a root carrying a Vehicle other than `self`) that is not on "IgnoreCollision".
 bool InSlipstream(const Rigidbody* self, const Vec3& position, const Vec3& forward, float height, float length);

@@ -11,6 +11,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
 #include "vehicles/Skidmark.h"
+#include "vehicles/VehicleParts.h"
 
 namespace Brumo {
 
@@ -127,7 +128,7 @@ void Wheels::Emission(float dt) {
         if (a) a->SetVolume(skidVolume_);
         return;
     }
-    if (particleToEmit_) {
+    if (particleToEmit_ && !VehicleParts::EffectsHidden()) {
         particleToEmit_->transform()->SetPosition(wheelHit_.point);
         particleToEmit_->Emit(1);
     }
