@@ -54,9 +54,12 @@ void EmitNitroFlames(GameObject* group) {
 }
 
 bool InSlipstream(const Rigidbody* self, const Vec3& position, const Vec3& forward, float height, float length) {
+    const Vec3 origin = position + Vec3::up() * height;
+    // A vehicle's colliders ride on its body: a ray that passes by every other body cannot find one.
+    if (!Physics::RayNearBody(origin, forward, length, self)) return false;
     RaycastHit hit;
-    if (!Physics::Raycast(position + Vec3::up() * height, forward, hit, length, Physics::DefaultRaycastLayers,
-                          QueryTriggerInteraction::Ignore, self))
+    if (!Physics::Raycast(origin, forward, hit, length, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore,
+                          self))
         return false;
     GameObject* root = hit.root;
     if (!root || root->layer() == Layers::IgnoreCollision) return false;

@@ -331,6 +331,26 @@ std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, fl
     return hits;
 }
 
+bool RayNearBody(const Vec3& origin, const Vec3& direction, float maxDistance, const Rigidbody* ignore) {
+    Vec3 dir = direction.Normalized();
+    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return false;
+    float length = std::isfinite(maxDistance) ? std::min(maxDistance, kMaxRayDistance) : kMaxRayDistance;
+    PhysicsWorld::Impl& w = WorldImpl();
+    w.Flush();
+    // The ray Raycast would cast; a body it can hit has a leaf the ray crosses (see Cast).
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    const btCollisionObject* own = ignore && ignore->physicsRecord() ? ignore->physicsRecord()->body.get() : nullptr;
+    const physics_detail::RayGrid& bodies = w.BodyLeafRays();
+    if (bodies.SquaresUnder(from, to) > kMaxGridSquares) return true;  // a long ray: not worth the look
+    bool near = false;
+    bodies.Query(from, to, [&](const btCollisionObject* o) {
+        if (o == own) return true;
+        near = true;
+        return false;
+    });
+    return near;
+}
+
 bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, uint32_t layerMask,
               QueryTriggerInteraction triggers, const Rigidbody* ignore) {
     return Raycast(start, end - start, hit, (end - start).Magnitude(), layerMask, triggers, ignore);
