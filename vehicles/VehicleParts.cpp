@@ -73,7 +73,8 @@ void CrashSound(const Collision& collision, const std::vector<std::string>& cras
     for (const ContactPoint& c : collision.contacts) {
         const std::string& clip = crashSounds[static_cast<size_t>(
             Random::Global().Range(0, static_cast<int>(crashSounds.size())))];
-        AudioSource::PlayClipAtPoint(clip, c.point, volume, 1.0f);
+        // Headless, nothing hears it: the clip is still drawn, so the game's random sequence is the same.
+        if (!EffectsHidden()) AudioSource::PlayClipAtPoint(clip, c.point, volume, 1.0f);
     }
 }
 

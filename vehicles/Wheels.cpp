@@ -101,7 +101,7 @@ void Wheels::Update() {
             currentTexture = layer >= 0 && layer < static_cast<int>(names.size()) ? names[static_cast<size_t>(layer)]
                                                                                 : std::string();
         }
-        surface_ = sm->Resolve(material, currentTexture, surface_);
+        sm->ResolveInto(material, currentTexture, surface_);
     }
     if (surface_.matched) {
         if (AudioSource* a = skidAudioSource.get(); a && !surface_.skidSound.empty() && a->clip() != surface_.skidSound)
