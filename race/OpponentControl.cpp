@@ -129,11 +129,15 @@ void OpponentControl::Sensors() {
     // The four side rays decide only when they touch another racer (avoidance); with no racer within
     // their reach they are not cast, which changes no decision and saves most of the rays of a spread-out
     // field. A racer's colliders lie within a few metres of its root.
+    // Nor is a side ray that passes by every other body: a racer's colliders are on its body.
     if (RacerWithin(std::max(angleDistance, sidewayDistance) + 4.0f)) {
-        cast(Right30, o, Quat::AngleAxis(30, up) * fwd, angleDistance);
-        cast(Left30, o, Quat::AngleAxis(-30, up) * fwd, angleDistance);
-        cast(Right90, o, right, sidewayDistance);
-        cast(Left90, o, -right, sidewayDistance);
+        auto side = [&](Ray k, const Vec3& dir, float length) {
+            if (Physics::RayNearBody(o, dir, length, own)) cast(k, o, dir, length);
+        };
+        side(Right30, Quat::AngleAxis(30, up) * fwd, angleDistance);
+        side(Left30, Quat::AngleAxis(-30, up) * fwd, angleDistance);
+        side(Right90, right, sidewayDistance);
+        side(Left90, -right, sidewayDistance);
     }
 
     const SensorReading r = ReadSensors(rays, avoidanceSensitivity);

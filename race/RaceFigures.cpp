@@ -43,7 +43,7 @@ void RaceFigures::Begin() {
         r.vehicle = r.stats->GetComponent<Vehicle>();
         r.ai = r.stats->GetComponent<OpponentControl>();
     }
-    lastOrder_ = Order();
+    Order(lastOrder_);
 }
 
 RaceFigures::Racer* RaceFigures::Find(const GameObject* racer) {
@@ -52,20 +52,25 @@ RaceFigures::Racer* RaceFigures::Find(const GameObject* racer) {
     return nullptr;
 }
 
-std::vector<int> RaceFigures::Order() const {
+void RaceFigures::Order(std::vector<int>& order) const {
     // Indices into racers_, in the rank manager's order of this frame.
-    std::vector<int> order;
+    order.clear();
     RankManager* rk = RankManager::instance.get();
-    if (!rk) return order;
+    if (!rk) return;
     for (const RankManager::Ranker& ranker : rk->racerRanks)
         for (size_t k = 0; k < racers_.size(); ++k)
             if (racers_[k].stats.get() == ranker.stats.get() && ranker.stats) order.push_back(static_cast<int>(k));
-    return order;
 }
 
 int RaceFigures::CountOvertakes(const std::vector<int>& before, const std::vector<int>& after,
                                 const std::vector<bool>& frozen, std::vector<int>& passedBy) {
-    std::vector<int> was(frozen.size(), -1);
+    std::vector<int> was;
+    return CountOvertakes(before, after, frozen, passedBy, was);
+}
+
+int RaceFigures::CountOvertakes(const std::vector<int>& before, const std::vector<int>& after,
+                                const std::vector<bool>& frozen, std::vector<int>& passedBy, std::vector<int>& was) {
+    was.assign(frozen.size(), -1);
     for (size_t k = 0; k < before.size(); ++k) was[static_cast<size_t>(before[k])] = static_cast<int>(k);
     int total = 0;
     for (size_t i = 0; i < after.size(); ++i) {
@@ -106,21 +111,22 @@ void RaceFigures::Update() {
     sampleTimer_ += dt;
     if (sampleTimer_ < kSampleInterval) return;
     sampleTimer_ = 0;
-    std::vector<int> order = Order();
+    std::vector<int>& order = order_;
+    Order(order);
     if (order.size() != lastOrder_.size()) {
-        lastOrder_ = std::move(order);
+        lastOrder_.swap(order);
         return;
     }
     if (!order.empty() && order.front() != lastOrder_.front()) ++leadChanges;
-    std::vector<bool> frozen(racers_.size());
-    std::vector<int> passed(racers_.size(), 0);
+    frozen_.assign(racers_.size(), false);
+    passed_.assign(racers_.size(), 0);
     for (size_t k = 0; k < racers_.size(); ++k) {
         const Statistics* s = racers_[k].stats.get();
-        frozen[k] = !s || s->finishedRace || s->knockedOut;
+        frozen_[k] = !s || s->finishedRace || s->knockedOut;
     }
-    overtakes += CountOvertakes(lastOrder_, order, frozen, passed);
-    for (size_t k = 0; k < racers_.size(); ++k) racers_[k].overtakes += passed[k];
-    lastOrder_ = std::move(order);
+    overtakes += CountOvertakes(lastOrder_, order, frozen_, passed_, was_);
+    for (size_t k = 0; k < racers_.size(); ++k) racers_[k].overtakes += passed_[k];
+    lastOrder_.swap(order);
 }
 
 void RaceFigures::WriteRacer(const Statistics* racer, nlohmann::json& entry) const {

@@ -54,14 +54,20 @@ public:
     // out) neither pass nor are passed.
     static int CountOvertakes(const std::vector<int>& before, const std::vector<int>& after,
                               const std::vector<bool>& frozen, std::vector<int>& passedBy);
+    // The same with the caller's scratch for the places in `before` (kept for its room).
+    static int CountOvertakes(const std::vector<int>& before, const std::vector<int>& after,
+                              const std::vector<bool>& frozen, std::vector<int>& passedBy, std::vector<int>& was);
 
 private:
     void Begin();
-    std::vector<int> Order() const;
+    void Order(std::vector<int>& order) const;
     Racer* Find(const GameObject* racer);
 
     std::vector<Racer> racers_;
     std::vector<int> lastOrder_;
+    // Scratch of each sample, kept for its room: a steady race allocates nothing here.
+    std::vector<int> order_, passed_, was_;
+    std::vector<bool> frozen_;
     float sampleTimer_ = 0;
     bool begun_ = false;
     Subscription started_, respawned_;

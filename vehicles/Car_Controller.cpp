@@ -342,28 +342,9 @@ void Car_Controller::StabilizerBars() {
     }
 }
 
-void Car_Controller::Slipstream() {
-    Rigidbody* rb = rigid();
-    if (currentSpeed > 40 && motorInput > 0 &&
-        VehicleParts::InSlipstream(rb, transform()->position(), transform()->forward(), slipstreamRayHeight,
-                                   slipstreamRayLength))
-        rb->AddForce(transform()->forward() * slipstreamStrength, ForceMode::Acceleration);
-}
+void Car_Controller::Slipstream() { VehicleParts::Slipstream(*this); }
 
-void Car_Controller::Nitro() {
-    float dt = Time::deltaTime();
-    nitroBurning_ = usingNitro && nitroCapacity > 0 && motorInput > 0;
-    nitroCapacity = VehicleRules::NitroTank(nitroCapacity, nitroBurning_, usingNitro, nitroDepletionRate,
-                                            nitroRegenerationRate, dt);
-    VehicleParts::NitroSound(nitroAudioSource.get(), nitroBurning_, dt);
-    if (nitroBurning_) {
-        topSpeed = nitroTopSpeed;
-        rigid()->AddForce(transform()->forward() * nitroStrength, ForceMode::Acceleration);
-        VehicleParts::EmitNitroFlames(nitroGroup.get());
-    } else {
-        topSpeed = topspeedCache;
-    }
-}
+void Car_Controller::Nitro() { nitroBurning_ = VehicleParts::Nitro(*this); }
 
 void Car_Controller::OnCollisionEnter(const Collision& collision) {
     VehicleParts::CrashSound(collision, crashSounds, currentSpeed);

@@ -298,28 +298,9 @@ void Motorbike_Controller::LeanChassis() {
     body->transform()->SetLocalRotation(Quat::Euler(0.0f, local.y, lean));
 }
 
-void Motorbike_Controller::Slipstream() {
-    Rigidbody* rb = rigid();
-    if (currentSpeed > 40 && motorInput > 0 &&
-        VehicleParts::InSlipstream(rb, transform()->position(), transform()->forward(), slipstreamRayHeight,
-                                   slipstreamRayLength))
-        rb->AddForce(transform()->forward() * slipstreamStrength, ForceMode::Acceleration);
-}
+void Motorbike_Controller::Slipstream() { VehicleParts::Slipstream(*this); }
 
-void Motorbike_Controller::Nitro() {
-    float dt = Time::deltaTime();
-    nitroBurning_ = usingNitro && nitroCapacity > 0 && motorInput > 0;
-    nitroCapacity = VehicleRules::NitroTank(nitroCapacity, nitroBurning_, usingNitro, nitroDepletionRate,
-                                            nitroRegenerationRate, dt);
-    VehicleParts::NitroSound(nitroAudioSource.get(), nitroBurning_, dt);
-    if (nitroBurning_) {
-        topSpeed = nitroTopSpeed;
-        rigid()->AddForce(transform()->forward() * nitroStrength, ForceMode::Acceleration);
-        VehicleParts::EmitNitroFlames(nitroGroup.get());
-    } else {
-        topSpeed = topspeedCache;
-    }
-}
+void Motorbike_Controller::Nitro() { nitroBurning_ = VehicleParts::Nitro(*this); }
 
 void Motorbike_Controller::OnCollisionEnter(const Collision& collision) {
     VehicleParts::CrashSound(collision, crashSounds, currentSpeed);

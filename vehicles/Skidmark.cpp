@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "vehicles/VehicleParts.h"
 
 namespace Brumo {
 
@@ -125,7 +126,8 @@ void Skidmark::ClearSkidmarks() {
 }
 
 void Skidmark::LateUpdate() {
-    if (!updated_) return;
+    // A headless run draws nothing: the sections are laid as always, the mesh is never handed over.
+    if (!updated_ || VehicleParts::EffectsHidden()) return;
     updated_ = false;
     Mesh* mesh = Filter()->mesh();
     mesh->vertices = vertices_;

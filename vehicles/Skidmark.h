@@ -1,8 +1,8 @@
 #pragma once
 // Every skidmark trail of the scene in one dynamic mesh: a ring of MAX_MARKS sections, each section a quad
 // from the previous section of its trail to itself. Adding a section writes its quad in place; the mesh is
-// handed to the renderer at most once a frame (LateUpdate), and the oldest sections are overwritten when
-// the ring wraps. One per scene, found by the wheels.
+// handed to the renderer at most once a frame (LateUpdate; never in a headless run, which draws nothing),
+// and the oldest sections are overwritten when the ring wraps. One per scene, found by the wheels.
 #include <array>
 #include <cstdint>
 #include <vector>

@@ -36,6 +36,11 @@ template <class S> void Apply(const S& s, SurfaceManager::Choice& c) {
 SurfaceManager::Choice SurfaceManager::Resolve(std::string_view materialName, std::string_view terrainTexture,
                                                const Choice& previous) const {
     Choice c = previous;
+    ResolveInto(materialName, terrainTexture, c);
+    return c;
+}
+
+void SurfaceManager::ResolveInto(std::string_view materialName, std::string_view terrainTexture, Choice& c) const {
     std::string_view material = StripInstance(materialName);
     if (!material.empty())
         for (const PhysicMaterialSurface& s : physicMaterialSurface)
@@ -43,7 +48,6 @@ SurfaceManager::Choice SurfaceManager::Resolve(std::string_view materialName, st
     if (!terrainTexture.empty())
         for (const TerrainSurface& s : terrainSurfaceTypes)
             if (s.texture == terrainTexture) Apply(s, c);
-    return c;
 }
 
 int SurfaceManager::DominantLayer(const TerrainData& data, float originX, float originZ, float worldX, float worldZ) {

@@ -80,6 +80,9 @@ public:
     // texture is `terrainTexture`. Empty names match nothing. Starts from `previous`, so that a wheel
     // keeps its last surface while nothing matches.
     Choice Resolve(std::string_view materialName, std::string_view terrainTexture, const Choice& previous) const;
+    // The same in place: `choice` is the previous choice and becomes the new one (its strings keep their
+    // room, so a wheel changing surfaces allocates nothing once it has seen the longest names).
+    void ResolveInto(std::string_view materialName, std::string_view terrainTexture, Choice& choice) const;
 
     // `name` without a trailing " (Instance)".
     static std::string_view StripInstance(std::string_view name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/app/App.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -44,16 +45,21 @@ void SetupNitroGroup(GameObject* group) {
         if (ParticleSystem* ps = c->gameObject()->GetComponent<ParticleSystem>()) ps->emitting = false;
 }
 
+bool EffectsHidden() { return App::Options().headless; }
+
 void EmitNitroFlames(GameObject* group) {
-    if (!group) return;
+    if (!group || EffectsHidden()) return;
     for (Transform* c : group->transform()->children())
         if (ParticleSystem* ps = c->gameObject()->GetComponent<ParticleSystem>()) ps->Emit(1);
 }
 
 bool InSlipstream(const Rigidbody* self, const Vec3& position, const Vec3& forward, float height, float length) {
+    const Vec3 origin = position + Vec3::up() * height;
+    // A vehicle's colliders ride on its body: a ray that passes by every other body cannot find one.
+    if (!Physics::RayNearBody(origin, forward, length, self)) return false;
     RaycastHit hit;
-    if (!Physics::Raycast(position + Vec3::up() * height, forward, hit, length, Physics::DefaultRaycastLayers,
-                          QueryTriggerInteraction::Ignore, self))
+    if (!Physics::Raycast(origin, forward, hit, length, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore,
+                          self))
         return false;
     GameObject* root = hit.root;
     if (!root || root->layer() == Layers::IgnoreCollision) return false;
@@ -67,7 +73,8 @@ void CrashSound(const Collision& collision, const std::vector<std::string>& cras
     for (const ContactPoint& c : collision.contacts) {
         const std::string& clip = crashSounds[static_cast<size_t>(
             Random::Global().Range(0, static_cast<int>(crashSounds.size())))];
-        AudioSource::PlayClipAtPoint(clip, c.point, volume, 1.0f);
+        // Headless, nothing hears it: the clip is still drawn, so the game's random sequence is the same.
+        if (!EffectsHidden()) AudioSource::PlayClipAtPoint(clip, c.point, volume, 1.0f);
     }
 }
 

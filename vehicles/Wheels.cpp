@@ -11,6 +11,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
 #include "vehicles/Skidmark.h"
+#include "vehicles/VehicleParts.h"
 
 namespace Brumo {
 
@@ -100,7 +101,7 @@ void Wheels::Update() {
             currentTexture = layer >= 0 && layer < static_cast<int>(names.size()) ? names[static_cast<size_t>(layer)]
                                                                                 : std::string();
         }
-        surface_ = sm->Resolve(material, currentTexture, surface_);
+        sm->ResolveInto(material, currentTexture, surface_);
     }
     if (surface_.matched) {
         if (AudioSource* a = skidAudioSource.get(); a && !surface_.skidSound.empty() && a->clip() != surface_.skidSound)
@@ -127,7 +128,7 @@ void Wheels::Emission(float dt) {
         if (a) a->SetVolume(skidVolume_);
         return;
     }
-    if (particleToEmit_) {
+    if (particleToEmit_ && !VehicleParts::EffectsHidden()) {
         particleToEmit_->transform()->SetPosition(wheelHit_.point);
         particleToEmit_->Emit(1);
     }

@@ -71,7 +71,9 @@ void AudioSystem::Render() {
     Transform* lt = listener ? listener->transform() : nullptr;
     bool globalPause = AudioListener::pause();
     if (live) backend_->SetListenerGain(AudioListener::volume());
-    auto sources = Sources();  // a copy: finishing a clip may destroy objects
+    // A copy (finishing a clip may destroy objects), kept for its room: a frame allocates nothing here.
+    std::vector<AudioSource*>& sources = renderScratch_;
+    sources.assign(Sources().begin(), Sources().end());
     for (AudioSource* s : sources) {
         if (!s->isActiveAndEnabled()) continue;
         s->Advance(dt);

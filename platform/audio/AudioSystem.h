@@ -55,4 +55,5 @@ public:
 
 private:
     std::unique_ptr<AudioBackend> backend_;
+    std::vector<AudioSource*> renderScratch_;  // the sources a frame walks
 };

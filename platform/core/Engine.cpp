@@ -213,10 +213,16 @@ void Engine::SetHierarchyActive(GameObject& go, bool parentActive) {
             StopRoutines(c);
         }
     }
-    // Children may be re-parented by callbacks; walk a snapshot.
-    auto children = go.transform_.children_;
-    for (Transform* t : children)
+    // Children may be re-parented by callbacks; walk a snapshot (on one stack shared by the nested calls,
+    // kept for its room).
+    const size_t base = activeWalk_.size();
+    activeWalk_.insert(activeWalk_.end(), go.transform_.children_.begin(), go.transform_.children_.end());
+    const size_t end = activeWalk_.size();
+    for (size_t i = base; i < end; ++i) {
+        Transform* t = activeWalk_[i];
         if (t->parent_ == &go.transform_) SetHierarchyActive(*t->owner_, go.activeInHierarchy_);
+    }
+    activeWalk_.resize(base);
 }
 
 void Engine::OnActiveChanged(GameObject& go) {

@@ -287,6 +287,7 @@ private:
     std::vector<Component*> allComponents_;  // creation order
     std::vector<std::vector<Component*>> byClass_;  // by class id, each in creation order
     mutable std::vector<Component*> scratch_;
+    std::vector<Transform*> activeWalk_;  // SetHierarchyActive's snapshots of children
     std::vector<Component*> fixedList_, updateList_, lateList_;
     std::vector<Component*> pendingList_;    // joined the lists during this frame
     std::vector<Component*> startQueue_;

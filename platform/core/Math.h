@@ -105,8 +105,17 @@ struct Quat {
     static constexpr Quat identity() { return {0, 0, 0, 1}; }
     constexpr bool operator==(const Quat&) const = default;
 
-    Quat operator*(const Quat& q) const;
-    Vec3 operator*(const Vec3& v) const;  // rotates v
+    // Inline: the transform chain and the physics call these in every step, for every object.
+    Quat operator*(const Quat& q) const {
+        return {w * q.x + x * q.w + y * q.z - z * q.y, w * q.y + y * q.w + z * q.x - x * q.z,
+                w * q.z + z * q.w + x * q.y - y * q.x, w * q.w - x * q.x - y * q.y - z * q.z};
+    }
+    Vec3 operator*(const Vec3& v) const {  // rotates v
+        // v' = v + 2w(u x v) + 2u x (u x v)
+        Vec3 u{x, y, z};
+        Vec3 t = Vec3::Cross(u, v) * 2.0f;
+        return v + t * w + Vec3::Cross(u, t);
+    }
     Quat Inverse() const { return {-x, -y, -z, w}; }  // unit quaternions only
     Quat Normalized() const;
     Vec3 EulerAngles() const;  // degrees, each in [0, 360)

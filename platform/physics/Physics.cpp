@@ -175,24 +175,29 @@ struct RayHit {
     btVector3 point, normal;
 };
 
-// Collects the closest hit (or every hit) that passes the filter.
+// Collects the closest hit (or every hit) that passes the filter. Of equal fractions the first one found
+// stays.
 struct RayCallback : RayCaster {
     QueryFilter filter;
     bool all = false;
-    std::vector<RayHit> hits;
+    bool found = false;
+    RayHit best{};
+    std::vector<RayHit>* hits = nullptr;  // every hit, when `all`
 
-    RayCallback(PhysicsWorld::Impl& world, const QueryFilter& f, const btVector3& a, const btVector3& b, bool every)
-        : RayCaster(world, a, b), filter(f), all(every) {}
+    RayCallback(PhysicsWorld::Impl& world, const QueryFilter& f, const btVector3& a, const btVector3& b,
+                std::vector<RayHit>* every)
+        : RayCaster(world, a, b), filter(f), all(every != nullptr), hits(every) {}
     bool ObjectOk(const btCollisionObject* o) const override { return filter.ObjectOk(o); }
     bool ColliderOk(const ColliderRec& c) const override { return filter.ColliderOk(&c); }
     float Hit(const ColliderRec& c, float fraction, const btVector3& normal) override {
         RayHit h{&c, fraction, from.lerp(to, fraction), normal};
         if (all) {
-            hits.push_back(h);
+            hits->push_back(h);
             return 1.0f;  // keep going: every hit
         }
-        if (hits.empty() || fraction < hits[0].fraction) hits.assign(1, h);
-        return hits[0].fraction;
+        if (!found || fraction < best.fraction) best = h;
+        found = true;
+        return best.fraction;
     }
 };
 
@@ -248,24 +253,60 @@ void RefreshLayerPairs(PhysicsWorld::Impl& w, int a, int b) {
         if (bd->inWorld && (bd->layer == a || bd->layer == b)) w.ResetProxy(bd->body.get());
 }
 
+// A grid query looking at more squares than this goes through Bullet's broadphase tree instead.
+constexpr long kMaxGridSquares = 48;
+
+// The ray through the world, as Bullet's broadphase tree would cast it: every object whose leaf the ray
+// crosses, each with the caster's filter and exact face test (Bullet's own test for the shapes that need
+// it). A ray that cannot hit triggers and reaches only a few squares is answered from the grids instead:
+// the static solid colliders by their exact boxes (a ray cannot hit a shape outside its box, and a static
+// object's leaf holds its box), the bodies by their leaves themselves. Both give the same objects, so the
+// same closest hit (of hits at exactly the same fraction, the one found first).
+void Cast(PhysicsWorld::Impl& w, RayCallback& cb) {
+    if (!cb.all && !cb.filter.hitTriggers) {
+        const physics_detail::RayGrid& statics = w.StaticRays();
+        const physics_detail::RayGrid& bodies = w.BodyLeafRays();
+        if (statics.SquaresUnder(cb.from, cb.to) + bodies.SquaresUnder(cb.from, cb.to) <= kMaxGridSquares) {
+            const btTransform fromT(btQuaternion::getIdentity(), cb.from), toT(btQuaternion::getIdentity(), cb.to);
+            auto visit = [&](const btCollisionObject* o) {
+                if (cb.m_closestHitFraction == 0.0f) return false;  // as Bullet: nothing can be closer
+                auto* obj = const_cast<btCollisionObject*>(o);
+                if (cb.needsCollision(obj->getBroadphaseHandle()))
+                    btCollisionWorld::rayTestSingle(fromT, toT, obj, o->getCollisionShape(), o->getWorldTransform(), cb);
+                return true;
+            };
+            statics.Query(cb.from, cb.to, visit);
+            bodies.Query(cb.from, cb.to, visit);
+            return;
+        }
+    }
+    cb.Cast(*w.world);
+}
+
+// The closest hit, or (with `all`) every hit nearest first, into `out`.
 bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t mask, QueryTriggerInteraction q,
-             const Rigidbody* ignore, bool all, std::vector<RaycastHit>& out) {
+             const Rigidbody* ignore, bool all, RaycastHit* closest, std::vector<RaycastHit>* out) {
     Vec3 dir = direction.Normalized();
     if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return false;
     float length = std::isfinite(maxDistance) ? std::min(maxDistance, Physics::kMaxRayDistance) : Physics::kMaxRayDistance;
     PhysicsWorld::Impl& w = WorldImpl();
     w.Flush();
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    RayCallback cb(w, MakeFilter(w, mask, q, ignore), from, to, all);
-    cb.Cast(*w.world);
-    std::stable_sort(cb.hits.begin(), cb.hits.end(),
-                     [](const RayHit& x, const RayHit& y) { return x.fraction < y.fraction; });
-    for (const RayHit& h : cb.hits) {
+    std::vector<RayHit> hits;
+    RayCallback cb(w, MakeFilter(w, mask, q, ignore), from, to, all ? &hits : nullptr);
+    Cast(w, cb);
+    if (!all) {
+        if (!cb.found) return false;
+        Fill(*closest, cb.best.collider, cb.best.point, cb.best.normal, cb.best.fraction * length);
+        return true;
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const RayHit& x, const RayHit& y) { return x.fraction < y.fraction; });
+    for (const RayHit& h : hits) {
         RaycastHit hit;
         Fill(hit, h.collider, h.point, h.normal, h.fraction * length);
-        out.push_back(hit);
+        out->push_back(hit);
     }
-    return !out.empty();
+    return !out->empty();
 }
 
 }  // namespace
@@ -274,10 +315,7 @@ namespace Physics {
 
 bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
              QueryTriggerInteraction triggers, const Rigidbody* ignore) {
-    std::vector<RaycastHit> hits;
-    if (!CastRay(origin, direction, maxDistance, layerMask, triggers, ignore, false, hits)) return false;
-    hit = hits.front();
-    return true;
+    return CastRay(origin, direction, maxDistance, layerMask, triggers, ignore, false, &hit, nullptr);
 }
 
 bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
@@ -289,8 +327,28 @@ bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint3
 std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
                                    QueryTriggerInteraction triggers, const Rigidbody* ignore) {
     std::vector<RaycastHit> hits;
-    CastRay(origin, direction, maxDistance, layerMask, triggers, ignore, true, hits);
+    CastRay(origin, direction, maxDistance, layerMask, triggers, ignore, true, nullptr, &hits);
     return hits;
+}
+
+bool RayNearBody(const Vec3& origin, const Vec3& direction, float maxDistance, const Rigidbody* ignore) {
+    Vec3 dir = direction.Normalized();
+    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return false;
+    float length = std::isfinite(maxDistance) ? std::min(maxDistance, kMaxRayDistance) : kMaxRayDistance;
+    PhysicsWorld::Impl& w = WorldImpl();
+    w.Flush();
+    // The ray Raycast would cast; a body it can hit has a leaf the ray crosses (see Cast).
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    const btCollisionObject* own = ignore && ignore->physicsRecord() ? ignore->physicsRecord()->body.get() : nullptr;
+    const physics_detail::RayGrid& bodies = w.BodyLeafRays();
+    if (bodies.SquaresUnder(from, to) > kMaxGridSquares) return true;  // a long ray: not worth the look
+    bool near = false;
+    bodies.Query(from, to, [&](const btCollisionObject* o) {
+        if (o == own) return true;
+        near = true;
+        return false;
+    });
+    return near;
 }
 
 bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, uint32_t layerMask,

@@ -54,6 +54,10 @@ std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction,
                                    float maxDistance = kMaxRayDistance, uint32_t layerMask = DefaultRaycastLayers,
                                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
                                    const Rigidbody* ignore = nullptr);
+// False when no Raycast along this ray can hit a collider of a body other than `ignore`: the ray crosses
+// none of their broadphase boxes. A cheap test for callers that only care about bodies (other vehicles).
+bool RayNearBody(const Vec3& origin, const Vec3& direction, float maxDistance = kMaxRayDistance,
+                 const Rigidbody* ignore = nullptr);
 // A ray from `start` to `end`.
 bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, uint32_t layerMask = DefaultRaycastLayers,
               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,

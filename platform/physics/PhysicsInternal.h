@@ -153,6 +153,10 @@ struct PhysicsWorld::Impl {
     // and bodies (rebuilt once per step, after the poses went in).
     const physics_detail::RayGrid& StaticRays();
     const physics_detail::RayGrid& BodyRays();
+    // Bodies by the volumes of their leaves in the broadphase tree, as they are between steps (scene
+    // queries read it); rebuilt after anything moved a body's leaf.
+    const physics_detail::RayGrid& BodyLeafRays();
+    void LeavesMoved() { ++leafEpoch; }
     void UpdateWheelPoses(BodyRec* b, float dt);
     void DeliverContacts();
     void ResetProxy(btCollisionObject* o);
@@ -192,8 +196,9 @@ struct PhysicsWorld::Impl {
     bool queriesHitTriggers = true;
     btVector3 gravity{0, -9.81f, 0};
     Stats stats;
-    physics_detail::RayGrid staticRays, bodyRays;
+    physics_detail::RayGrid staticRays, bodyRays, bodyLeafRays;
     bool staticRaysDirty = true;
+    uint64_t leafEpoch = 1, bodyLeafRaysEpoch = 0;
 };
 
 namespace physics_detail {

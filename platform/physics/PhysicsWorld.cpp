@@ -370,6 +370,7 @@ void PhysicsWorld::Impl::RemoveOwnObject(ColliderRec& c) {
 
 void PhysicsWorld::Impl::AddBodyToWorld(BodyRec& b) {
     if (b.inWorld) return;
+    LeavesMoved();
     world->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     b.body->forceActivationState(DISABLE_DEACTIVATION);
     b.inWorld = true;
@@ -377,6 +378,7 @@ void PhysicsWorld::Impl::AddBodyToWorld(BodyRec& b) {
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyRec& b) {
     if (!b.inWorld) return;
+    LeavesMoved();
     world->removeRigidBody(b.body.get());
     b.inWorld = false;
     std::erase_if(pairs, [&b](const auto& kv) {
@@ -386,6 +388,7 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyRec& b) {
 
 void PhysicsWorld::Impl::ResetProxy(btCollisionObject* o) {
     if (!o || !o->getBroadphaseHandle()) return;
+    LeavesMoved();
     world->refreshBroadphaseProxy(o);
     if (o->getUserIndex() == kColliderObject && !static_cast<ColliderRec*>(o->getUserPointer())->body)
         world->updateSingleAabb(o);
@@ -508,6 +511,7 @@ void PhysicsWorld::Impl::ApplySettings(BodyRec& b) {
 // ---------------------------------------------------------------- the step
 
 void PhysicsWorld::Impl::PushTransforms(float dt) {
+    LeavesMoved();
     for (auto& cp : colliders) {
         ColliderRec& c = *cp;
         if (!c.inWorld) continue;
@@ -597,6 +601,18 @@ const physics_detail::RayGrid& PhysicsWorld::Impl::BodyRays() {
     return bodyRays;
 }
 
+const physics_detail::RayGrid& PhysicsWorld::Impl::BodyLeafRays() {
+    if (bodyLeafRaysEpoch != leafEpoch) {
+        bodyLeafRaysEpoch = leafEpoch;
+        thread_local std::vector<const btCollisionObject*> objects;
+        objects.clear();
+        for (auto& bp : bodies)
+            if (bp->inWorld) objects.push_back(bp->body.get());
+        bodyLeafRays.Build(objects, 8.0f, physics_detail::RayGrid::Boxes::Leaf);
+    }
+    return bodyLeafRays;
+}
+
 void PhysicsWorld::Impl::Step(float dt) {
     if (dt <= 0) return;
     stepping = true;
@@ -623,6 +639,7 @@ void PhysicsWorld::Impl::Step(float dt) {
         if (bp->inWorld && !bp->wheels.empty()) StepWheels(*bp, dt);
 
     world->stepSimulation(dt, 0, dt);
+    LeavesMoved();
 
     for (auto& bp : bodies) {
         BodyRec& b = *bp;

@@ -19,32 +19,33 @@ void RayGrid::Clear() {
     built_ = false;
 }
 
-void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float cell) {
+void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float cell, Boxes boxes) {
     Clear();
     built_ = true;
     cell_ = cell;
+    boxes_ = boxes;
     objects_ = objects;
     seen_.assign(objects_.size(), 0u);
     stamp_ = 0;
-    auto squares = [&](const btBroadphaseProxy* p) {
-        return static_cast<long>(std::floor(p->m_aabbMax.x() / cell) - std::floor(p->m_aabbMin.x() / cell) + 1) *
-               static_cast<long>(std::floor(p->m_aabbMax.z() / cell) - std::floor(p->m_aabbMin.z() / cell) + 1);
+    auto squares = [&](const btVector3& lo, const btVector3& hi) {
+        return static_cast<long>(std::floor(hi.x() / cell) - std::floor(lo.x() / cell) + 1) *
+               static_cast<long>(std::floor(hi.z() / cell) - std::floor(lo.z() / cell) + 1);
     };
     float lx = INFINITY, lz = INFINITY, hx = -INFINITY, hz = -INFINITY;
     std::vector<uint32_t>& bucketed = bucketed_;
     bucketed.clear();
     for (uint32_t k = 0; k < objects_.size(); ++k) {
-        const btBroadphaseProxy* p = objects_[k]->getBroadphaseHandle();
-        if (!p) continue;
-        if (!std::isfinite(p->m_aabbMin.x()) || !std::isfinite(p->m_aabbMax.z()) || squares(p) > kMaxSquares) {
+        btVector3 lo(0, 0, 0), hi(0, 0, 0);
+        if (!BoxOf(objects_[k], lo, hi)) continue;
+        if (!std::isfinite(lo.x()) || !std::isfinite(hi.z()) || squares(lo, hi) > kMaxSquares) {
             everywhere_.push_back(k);
             continue;
         }
         bucketed.push_back(k);
-        lx = std::min(lx, p->m_aabbMin.x());
-        lz = std::min(lz, p->m_aabbMin.z());
-        hx = std::max(hx, p->m_aabbMax.x());
-        hz = std::max(hz, p->m_aabbMax.z());
+        lx = std::min(lx, lo.x());
+        lz = std::min(lz, lo.z());
+        hx = std::max(hx, hi.x());
+        hz = std::max(hz, hi.z());
     }
     if (bucketed.empty()) return;
     minX_ = lx;
@@ -55,9 +56,10 @@ void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float 
     start_.assign(cells + 1, 0u);
     // Two passes: count per square, then place (order within a square = the order given).
     auto each = [&](uint32_t k, auto&& fn) {
-        const btBroadphaseProxy* p = objects_[k]->getBroadphaseHandle();
-        for (int x = CellX(p->m_aabbMin.x()); x <= CellX(p->m_aabbMax.x()); ++x)
-            for (int z = CellZ(p->m_aabbMin.z()); z <= CellZ(p->m_aabbMax.z()); ++z)
+        btVector3 lo(0, 0, 0), hi(0, 0, 0);
+        BoxOf(objects_[k], lo, hi);
+        for (int x = CellX(lo.x()); x <= CellX(hi.x()); ++x)
+            for (int z = CellZ(lo.z()); z <= CellZ(hi.z()); ++z)
                 fn(static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z));
     };
     for (uint32_t k : bucketed) each(k, [&](size_t c) { ++start_[c + 1]; });

@@ -57,6 +57,7 @@ void Rigidbody::SetPosition(const Vec3& p) {
         b->setWorldTransform(rec_->ObjectToBody(t->position(), t->rotation()));
         b->setInterpolationWorldTransform(b->getWorldTransform());
         rec_->world->world->updateSingleAabb(b);
+        rec_->world->LeavesMoved();
         rec_->writtenPos = t->position();
         rec_->writtenRot = t->rotation();
     }

@@ -36,6 +36,7 @@ void ParticleSystem::Stop() { emitting = false; }
 void ParticleSystem::Clear() { particles_.clear(); }
 
 void ParticleSystem::Emit(int count) {
+    if (count <= 0) return;  // most frames of a steady emitter, and every frame of one emitted by hand
     Transform* t = transform();
     Vec3 origin = worldSpace ? t->position() : Vec3{};
     Quat rot = worldSpace ? t->rotation() : Quat::identity();

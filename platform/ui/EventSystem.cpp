@@ -84,27 +84,41 @@ void EventSystem::SceneLoaded() {
 
 const std::vector<Canvas*>& EventSystem::canvasesInOrder() {
     canvasOrder_.clear();
-    for (Canvas* c : FindObjectsOfType<Canvas>())
+    if (Engine* e = Engine::current()) e->FindObjectsOfType(canvasScratch_);
+    else canvasScratch_.clear();
+    for (Canvas* c : canvasScratch_)
         if (c->isActiveAndEnabled() && IsRootCanvas(c)) canvasOrder_.push_back(c);
-    std::stable_sort(canvasOrder_.begin(), canvasOrder_.end(), [](Canvas* a, Canvas* b) {
+    // A stable insertion sort (the order std::stable_sort gives) that needs no buffer: a frame allocates
+    // nothing here.
+    auto before = [](Canvas* a, Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->order() < b->order();
-    });
+    };
+    for (size_t i = 1; i < canvasOrder_.size(); ++i) {
+        Canvas* c = canvasOrder_[i];
+        size_t j = i;
+        for (; j > 0 && before(c, canvasOrder_[j - 1]); --j) canvasOrder_[j] = canvasOrder_[j - 1];
+        canvasOrder_[j] = c;
+    }
     return canvasOrder_;
 }
 
 void EventSystem::LayoutInto(std::vector<CanvasEntry>& out) {
-    out.clear();
+    // The entries of the last layout are refilled in place, so a steady frame allocates nothing.
+    size_t used = 0;
     int sw = Screen::width(), sh = Screen::height();
     for (Canvas* c : canvasesInOrder()) {
-        CanvasEntry ce;
+        if (used == out.size()) out.emplace_back();
+        CanvasEntry& ce = out[used++];
         ce.canvas = c;
+        ce.entries.clear();
         float s = c->ScaleFor(sw, sh);
         Mat4 toScreen = Mat4::TRS({0, 0, 0}, Quat::identity(), {s, s, 1});
         Rect root{0, 0, sw / s, sh / s};
         if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) rt->SetLayout(root, toScreen);
         struct Walk {
             CanvasEntry& ce;
+            std::vector<Graphic*>& gs;  // scratch, read out before the children are visited
             void Visit(GameObject* go, const Rect& parent, const Mat4& parentM, float alpha, bool blocks, bool isRoot) {
                 Rect r = parent;
                 Mat4 m = parentM;
@@ -125,16 +139,16 @@ void EventSystem::LayoutInto(std::vector<CanvasEntry>& out) {
                         alpha *= Mathf::Clamp01(g->alpha);
                         blocks = blocks && g->blocksRaycasts;
                     }
-                std::vector<Graphic*> gs;
+                gs.clear();
                 go->GetComponents(gs);
                 for (Graphic* g : gs) ce.entries.push_back({g, r, m, alpha, blocks});
                 for (Transform* ch : go->transform()->children())
                     if (ch->gameObject()->activeSelf()) Visit(ch->gameObject(), r, m, alpha, blocks, false);
             }
-        } walk{ce};
+        } walk{ce, graphicScratch_};
         walk.Visit(c->gameObject(), root, toScreen, 1.0f, true, true);
-        out.push_back(std::move(ce));
     }
+    out.resize(used);
 }
 
 void EventSystem::Layout() { LayoutInto(layout_); }

@@ -127,6 +127,8 @@ private:
     std::vector<PointerState> pointers_;
     std::vector<CanvasEntry> layout_;
     std::vector<Canvas*> canvasOrder_;
+    std::vector<Canvas*> canvasScratch_;
+    std::vector<Graphic*> graphicScratch_;
     Ref<GameObject> selected_;
     std::shared_ptr<bool> alive_;
 };

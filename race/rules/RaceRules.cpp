@@ -32,7 +32,9 @@ bool RaceRules::HeadlessRunOver(const RaceManager& rm) const {
     using RaceState = RaceManager::RaceState;
     if (!rm.raceStarted) return false;
     if (rm._raceState != RaceState::Complete && rm._raceState != RaceState::KnockedOut) return false;
-    for (Statistics* s : FindObjectsOfType<Statistics>())
+    thread_local std::vector<Statistics*> racers;  // asked every frame once the race is over: kept for its room
+    Engine::current()->FindObjectsOfType(racers);
+    for (Statistics* s : racers)
         if (!s->finishedRace && !s->knockedOut) return false;
     return true;
 }

@@ -1,5 +1,6 @@
 // Ray casts and other queries: what they hit and what they skip.
 #include "PhysicsFixture.h"
+#include "platform/core/Random.h"
 
 class QueryTest : public PhysicsTest {
 protected:
@@ -105,4 +106,60 @@ TEST_F(QueryTest, CollidersSwitchedOffAreNotHit) {
     gate->SetActive(true);
     ASSERT_TRUE(Physics::Raycast({3, 1, 0}, Vec3::right(), hit, 100, Layers::All, QueryTriggerInteraction::Collide));
     EXPECT_EQ(hit.gameObject, gate);
+}
+
+// Short rays that ignore triggers are answered from grids, not from Bullet's broadphase tree (RaycastAll
+// still walks the tree): the two must find the same closest hit, for bodies that have
+// moved, been teleported between steps or just joined, and RayNearBody must never say "no body" for a ray
+// that hits one.
+TEST_F(QueryTest, ShortRaysAnswerAsTheBroadphaseTreeDoes) {
+    Random rng;
+    rng.Seed(7);
+    std::vector<Rigidbody*> bodies{rb};
+    for (int i = 0; i < 40; ++i) {
+        GameObject* wall = Box("Wall" + std::to_string(i), {rng.Range(-30.f, 30.f), 1, rng.Range(-30.f, 30.f)},
+                               {rng.Range(0.2f, 6.f), 2, rng.Range(0.2f, 6.f)});
+        wall->transform()->SetRotation(Quat::Euler(0, rng.Range(0.f, 90.f), 0));
+    }
+    for (int i = 0; i < 12; ++i) {
+        GameObject* b = Box("Body" + std::to_string(i), {rng.Range(-25.f, 25.f), 3, rng.Range(-25.f, 25.f)},
+                            {1.8f, 1, 4}, 800);
+        b->GetComponent<Rigidbody>()->SetVelocity({rng.Range(-8.f, 8.f), 0, rng.Range(-8.f, 8.f)});
+        bodies.push_back(b->GetComponent<Rigidbody>());
+    }
+    auto compare = [&](const char* when) {
+        for (int i = 0; i < 400; ++i) {
+            Vec3 o{rng.Range(-32.f, 32.f), rng.Range(0.2f, 3.f), rng.Range(-32.f, 32.f)};
+            Vec3 d{rng.Range(-1.f, 1.f), rng.Range(-0.2f, 0.2f), rng.Range(-1.f, 1.f)};
+            float len = rng.Range(1.f, 20.f);
+            const Rigidbody* ignore = i % 3 == 0 ? bodies[static_cast<size_t>(i) % bodies.size()] : nullptr;
+            RaycastHit hit;
+            bool got = Physics::Raycast(o, d, hit, len, Layers::All, QueryTriggerInteraction::Ignore, ignore);
+            auto all = Physics::RaycastAll(o, d, len, Layers::All, QueryTriggerInteraction::Ignore, ignore);
+            ASSERT_EQ(got, !all.empty()) << when << " ray " << i;
+            if (!got) continue;
+            // Of colliders hit at exactly the same distance (coplanar faces of overlapping walls) either
+            // may be named; the distance is the same.
+            EXPECT_EQ(hit.distance, all.front().distance) << when << " ray " << i;
+            bool among = false;
+            for (const RaycastHit& h : all) among = among || (h.collider == hit.collider && h.distance == hit.distance);
+            EXPECT_TRUE(among) << when << " ray " << i << ": " << hit.gameObject->name;
+            if (hit.rigidbody) {
+                EXPECT_TRUE(Physics::RayNearBody(o, d, len, ignore)) << when << " ray " << i;
+            }
+        }
+    };
+    compare("at rest");
+    Steps(20);
+    compare("moving");
+    RaycastHit hit;
+    bodies[3]->SetPosition({-20, 1.5f, 20});  // between steps: the grid must notice
+    ASSERT_TRUE(Physics::Raycast({-20, 1.5f, 16}, Vec3::forward(), hit, 10, Layers::All, QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.rigidbody, bodies[3]);
+    compare("teleported");
+    GameObject* late = Box("Late", {20, 1, -20}, {2, 2, 2}, 500);
+    bodies.push_back(late->GetComponent<Rigidbody>());
+    compare("joined");
+    ASSERT_TRUE(Physics::Raycast({20, 1, -25}, Vec3::forward(), hit, 10, Layers::All, QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.rigidbody, bodies.back());
 }
