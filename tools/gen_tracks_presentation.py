@@ -215,7 +215,7 @@ def grid_rows():
 def result_continue():
     """The continue step under the results: it shows the race's interstitial and the rectangle banner, then
     the combined result panel with the ways on (panelremoval, on the button itself)."""
-    b = button("Continue", "CONTINUE", (0, 40), (300, 64), [call("ContinueBtn", target="continueBtn")],
+    b = button("Continue", "CONTINUE", (0, 72), (300, 64), [call("ContinueBtn", target="continueBtn")],
                anchor=(0.5, 0), color=(0.15, 0.6, 0.25, 0.95))
     b["components"].append({"type": "panelremoval", "LevelFailCompletePanel": "resultButtons"})
     return b

@@ -51,6 +51,8 @@ const Flow kFlows[] = {
     {"exit_dialog_interstitial_falls_back", "interstitial-fallback", "PrivacyAccept@1,ExitButton@14,StayButton@15", 22,
      true, true, 0, 1, 1, "CarMenu"},
     {"into_a_race", "", kRace, 40, true, true, 0, 0, 0, "SunsetOval"},
+    // Free drive's start shows the interstitial two seconds in.
+    {"into_free_drive", "", "PrivacyAccept@1,FreeModeButton@14", 22, true, true, 0, 1, 0, "freeMode"},
 };
 
 bool IsRequest(const json& l) {
