@@ -268,6 +268,26 @@ void SetMat4(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.
 void SetVec3(GLint loc, const Vec3& v) { glUniform3f(loc, v.x, v.y, v.z); }
 void SetRgb(GLint loc, const Color& c, float k = 1.0f) { glUniform3f(loc, c.r * k, c.g * k, c.b * k); }
 
+// The lit program's per-draw uniforms, looked up once (a draw sets a dozen of them).
+struct LitDrawLocs {
+    GLint model = -1, normalMat = -1, tiling = -1, color = -1, lit = -1, receive = -1, smooth = -1, emission = -1,
+          reflect = -1;
+};
+
+// What the last draw of a view left set, so that a run of similar draws only changes what differs.
+// Reset at the start of each pass; any code that binds behind its back resets it too.
+struct DrawState {
+    bool textureKnown = false;  // unit 0 holds the texture named `textureName`
+    std::string textureName;
+    bool cullOff = false;      // face culling switched off for a two-sided mesh
+    GLuint vao = 0;
+    float tiling[2] = {-1, -1};
+    float color[4] = {-1, -1, -1, -1};
+    int lit = -1, receive = -1;
+    float smooth = -1, reflect = -1;
+    float emission[3] = {-1, -1, -1};
+};
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
@@ -299,6 +319,16 @@ public:
             !sky_.Build(kSkyVS, kSkyFS, error) || !quad_.Build(kQuadVS, kQuadFS, error) ||
             !overlay_.Build(kOverlayVS, kQuadFS, error))
             return false;
+        litLocs_.model = lit_["uModel"];
+        litLocs_.normalMat = lit_["uNormalMat"];
+        litLocs_.tiling = lit_["uTiling"];
+        litLocs_.color = lit_["uColor"];
+        litLocs_.lit = lit_["uLit"];
+        litLocs_.receive = lit_["uReceive"];
+        litLocs_.smooth = lit_["uSmooth"];
+        litLocs_.emission = lit_["uEmission"];
+        litLocs_.reflect = lit_["uReflect"];
+        depthModel_ = depth_["uModel"];
         glGenVertexArrays(1, &emptyVao_);
         glGenVertexArrays(1, &dynVao_);
         glGenBuffers(1, &dynVbo_);
@@ -357,7 +387,10 @@ public:
     void DrawView(const CameraView& v, const std::vector<DrawItem>& opaque, const std::vector<DrawItem>& transparent,
                   const std::vector<QuadBatch>& quads, const FrameLighting& L) override {
         Mat4 lightVP;
-        bool shadows = L.hasSun && L.shadows && !opaque.empty();
+        // The map is only made when something in this view samples it: a lit item that receives shadows
+        // (a view of unlit markers, like the minimap, skips the pass and its wait for the rasterizer).
+        bool shadows = L.hasSun && L.shadows && !opaque.empty() &&
+                       (AnyReceiver(opaque) || AnyReceiver(transparent));
         if (shadows) lightVP = RenderShadowMap(v, opaque, L);
 
         // Target and viewport.
@@ -439,6 +472,7 @@ public:
         glActiveTexture(GL_TEXTURE0);
 
         glDisable(GL_BLEND);
+        state_ = DrawState{};
         for (const DrawItem& d : opaque) DrawMesh(d);
         if (!transparent.empty()) {
             glEnable(GL_BLEND);
@@ -448,6 +482,8 @@ public:
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
+        if (state_.cullOff) glEnable(GL_CULL_FACE);
+        state_ = DrawState{};
         if (!quads.empty()) DrawQuads(viewProj, quads);
 
         glDisable(GL_SCISSOR_TEST);
@@ -651,41 +687,87 @@ private:
         return t;
     }
 
+    static bool Unlit(std::string_view sh) {
+        return sh.rfind("Unlit/", 0) == 0 || sh == "Transparent/Unlit" || sh.rfind("Particles/", 0) == 0;
+    }
+    static bool AnyReceiver(const std::vector<DrawItem>& items) {
+        for (const DrawItem& d : items)
+            if (d.receiveShadows && !Unlit(d.material->shader)) return true;
+        return false;
+    }
+
+    // Uniform setters that skip a value the program already holds (the lit program stays bound for the
+    // whole pass, so what the last draw set is still set).
+    static void Uniform1i(GLint loc, int& held, int value) {
+        if (held == value) return;
+        held = value;
+        glUniform1i(loc, value);
+    }
+    static void Uniform1f(GLint loc, float& held, float value) {
+        if (held == value) return;
+        held = value;
+        glUniform1f(loc, value);
+    }
+    template <size_t N> static void UniformNf(GLint loc, float (&held)[N], const float (&value)[N]) {
+        if (std::memcmp(held, value, sizeof value) == 0) return;
+        std::memcpy(held, value, sizeof value);
+        if constexpr (N == 2) glUniform2fv(loc, 1, value);
+        if constexpr (N == 3) glUniform3fv(loc, 1, value);
+        if constexpr (N == 4) glUniform4fv(loc, 1, value);
+    }
+
     void DrawMesh(const DrawItem& d) {
         GpuMesh& g = Upload(*d.mesh);
         if (g.count == 0) return;
         const Material& m = *d.material;
         std::string_view sh = m.shader;
-        bool unlit = sh.rfind("Unlit/", 0) == 0 || sh == "Transparent/Unlit" || sh.rfind("Particles/", 0) == 0;
-        SetMat4(lit_["uModel"], d.model);
+        const bool unlit = Unlit(sh);
+        const LitDrawLocs& u = litLocs_;
+        DrawState& st = state_;
+        SetMat4(u.model, d.model);
         // Normals go through the inverse transpose of the model's 3x3 part (non-uniform scale).
         Mat4 nm = d.model.Inverse().Transposed();
         float n3[9] = {nm.at(0, 0), nm.at(1, 0), nm.at(2, 0), nm.at(0, 1), nm.at(1, 1), nm.at(2, 1),
                        nm.at(0, 2), nm.at(1, 2), nm.at(2, 2)};
-        glUniformMatrix3fv(lit_["uNormalMat"], 1, GL_FALSE, n3);
-        glUniform2f(lit_["uTiling"], m.tiling.x, m.tiling.y);
-        glUniform4f(lit_["uColor"], m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform1i(lit_["uLit"], unlit ? 0 : 1);
-        glUniform1i(lit_["uReceive"], d.receiveShadows ? 1 : 0);
-        glUniform1f(lit_["uSmooth"], sh == "Diffuse" || sh == "Transparent/Diffuse" ? 0.0f : Mathf::Clamp01(m.smoothness));
-        SetRgb(lit_["uEmission"], m.emission);
+        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, n3);
+        UniformNf(u.tiling, st.tiling, {m.tiling.x, m.tiling.y});
+        UniformNf(u.color, st.color, {m.color.r, m.color.g, m.color.b, m.color.a});
+        Uniform1i(u.lit, st.lit, unlit ? 0 : 1);
+        Uniform1i(u.receive, st.receive, d.receiveShadows ? 1 : 0);
+        Uniform1f(u.smooth, st.smooth,
+                  sh == "Diffuse" || sh == "Transparent/Diffuse" ? 0.0f : Mathf::Clamp01(m.smoothness));
+        UniformNf(u.emission, st.emission, {m.emission.r, m.emission.g, m.emission.b});
         // A planar mirror's image; never the texture this view is drawing into.
         float reflect = 0;
-        if (auto it = m.textures.find("_ReflectionTex"); it != m.textures.end() && !unlit)
-            if (RenderTexture* rt = RenderTexture::Get(it->second); rt && rt->id() != currentTarget_) {
-                glActiveTexture(GL_TEXTURE2);
-                glBindTexture(GL_TEXTURE_2D, Target(*rt).color);
-                glActiveTexture(GL_TEXTURE0);
-                reflect = Mathf::Clamp01(m.reflectivity);
-            }
-        glUniform1f(lit_["uReflect"], reflect);
-        BindTexture(TextureRef{sh == "Unlit/Color" ? std::string() : m.texture, nullptr});
+        if (!m.textures.empty())
+            if (auto it = m.textures.find("_ReflectionTex"); it != m.textures.end() && !unlit)
+                if (RenderTexture* rt = RenderTexture::Get(it->second); rt && rt->id() != currentTarget_) {
+                    glActiveTexture(GL_TEXTURE2);
+                    glBindTexture(GL_TEXTURE_2D, Target(*rt).color);
+                    glActiveTexture(GL_TEXTURE0);
+                    reflect = Mathf::Clamp01(m.reflectivity);
+                }
+        Uniform1f(u.reflect, st.reflect, reflect);
+        // The texture lookup (render textures by name, then the cache) is skipped while the name repeats.
+        const std::string& texName = sh == "Unlit/Color" ? kNoTexture : m.texture;
+        if (!st.textureKnown || st.textureName != texName) {
+            BindTexture(TextureRef{texName, nullptr});
+            st.textureName = texName;
+            // A render texture may be made again under the same name: only image textures are remembered.
+            st.textureKnown = texName.empty() || !RenderTexture::Get(texName);
+        }
         // Flat shapes (planes, quads, ribbons) are seen from both sides.
         bool twoSided = d.mesh->name == "plane" || d.mesh->name == "quad" || d.mesh->name == "ribbon";
-        if (twoSided) glDisable(GL_CULL_FACE);
-        glBindVertexArray(g.vao);
+        if (twoSided != st.cullOff) {
+            if (twoSided) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
+            st.cullOff = twoSided;
+        }
+        if (st.vao != g.vao) {
+            glBindVertexArray(g.vao);
+            st.vao = g.vao;
+        }
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-        if (twoSided) glEnable(GL_CULL_FACE);
     }
 
     void DrawQuads(const Mat4& viewProj, const std::vector<QuadBatch>& batches) {
@@ -744,6 +826,22 @@ private:
         glDepthMask(GL_TRUE);
     }
 
+    // False when the item's bounds lie wholly outside the light's orthographic box (it would be clipped
+    // away there anyway, after its vertices were shaded on the CPU).
+    static bool InsideLightBox(const Mat4& lightVP, const DrawItem& d) {
+        const Bounds& b = d.mesh->bounds();
+        Mat4 m = lightVP * d.model;
+        Vec3 c = m.MultiplyPoint3x4(b.center);
+        // Extents of the box in clip space: the sum of the absolute columns times the local extents.
+        for (int r = 0; r < 3; ++r) {
+            float e = std::fabs(m.at(r, 0)) * b.extents.x + std::fabs(m.at(r, 1)) * b.extents.y +
+                      std::fabs(m.at(r, 2)) * b.extents.z;
+            float centre = r == 0 ? c.x : r == 1 ? c.y : c.z;
+            if (centre - e > 1.0f || centre + e < -1.0f) return false;
+        }
+        return true;
+    }
+
     // Renders the shadow casters into the depth map from the sun, covering a square around the part of
     // the view nearest the camera; returns the light's view-projection.
     Mat4 RenderShadowMap(const CameraView& v, const std::vector<DrawItem>& opaque, const FrameLighting& L) {
@@ -789,11 +887,13 @@ private:
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(depth_.id);
         SetMat4(depth_["uLightViewProj"], vp);
+        GLuint vao = 0;
         for (const DrawItem& d : opaque) {
-            if (!d.castShadows) continue;
+            if (!d.castShadows || !InsideLightBox(vp, d)) continue;
             GpuMesh& g = Upload(*d.mesh);
-            SetMat4(depth_["uModel"], d.model);
-            glBindVertexArray(g.vao);
+            if (g.count == 0) continue;
+            SetMat4(depthModel_, d.model);
+            if (g.vao != vao) glBindVertexArray(vao = g.vao);
             glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -803,7 +903,11 @@ private:
         return vp;
     }
 
+    inline static const std::string kNoTexture;
     Program lit_, depth_, sky_, quad_, overlay_;
+    LitDrawLocs litLocs_;
+    GLint depthModel_ = -1;
+    DrawState state_;
     GLuint emptyVao_ = 0, dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0, ovVao_ = 0, ovVbo_ = 0;
     GLuint shadowTex_ = 0, shadowFbo_ = 0;
     int shadowSize_ = 0;
