@@ -347,6 +347,7 @@ public:
         for (auto& [k, t] : fontTex_) glDeleteTextures(1, &t.id);
         for (auto& [k, t] : targets_) Free(t);
         glDeleteTextures(1, &shadowTex_);
+        if (uiAtlas_) glDeleteTextures(1, &uiAtlas_);
         glDeleteFramebuffers(1, &shadowFbo_);
     }
 
@@ -507,20 +508,58 @@ public:
         glUseProgram(overlay_.id);
         glUniform2f(overlay_["uScreen"], static_cast<float>(screenW_), static_cast<float>(screenH_));
         glUniform1i(overlay_["uTex"], 0);
+        // Text and plain panels come from the UI atlas, so that a HUD of labels over panels is a handful
+        // of draws instead of one per change between them: their texture coordinates move into it here.
+        ovVertices_.assign(list.vertices.begin(), list.vertices.end());
+        ovRuns_.clear();
+        for (const OverlayCommand& c : list.commands) {
+            if (c.count == 0) continue;
+            int slot = AtlasSlot(c.texture);
+            if (slot >= 0) {
+                OverlayVertex* v = ovVertices_.data() + c.first;
+                if (slot == kWhiteSlot) {
+                    for (uint32_t i = 0; i < c.count; ++i) v[i].uv = {0.25f, 0.75f};  // inside the white quarter
+                } else {
+                    const Vec2 o = AtlasOrigin(slot);
+                    for (uint32_t i = 0; i < c.count; ++i) v[i].uv = {o.x + v[i].uv.x * 0.5f, o.y + v[i].uv.y * 0.5f};
+                }
+            }
+            OverlayRun run{&c, slot >= 0, c.first, c.count};
+            if (!ovRuns_.empty()) {
+                OverlayRun& last = ovRuns_.back();
+                const OverlayCommand& lc = *last.command;
+                bool sameTexture = run.atlas ? last.atlas
+                                             : !last.atlas && lc.texture == c.texture &&
+                                                   lc.alphaOnlyTexture == c.alphaOnlyTexture;
+                bool sameClip = lc.clip == c.clip &&
+                                (!c.clip || (lc.clipRect.x == c.clipRect.x && lc.clipRect.y == c.clipRect.y &&
+                                             lc.clipRect.width == c.clipRect.width &&
+                                             lc.clipRect.height == c.clipRect.height));
+                if (sameTexture && sameClip && last.first + last.count == c.first) {
+                    last.count += c.count;
+                    continue;
+                }
+            }
+            ovRuns_.push_back(run);
+        }
         glBindVertexArray(ovVao_);
         glBindBuffer(GL_ARRAY_BUFFER, ovVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(OverlayVertex)),
-                     list.vertices.data(), GL_STREAM_DRAW);
+        // A fresh store each frame (the driver may still read last frame's).
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ovVertices_.size() * sizeof(OverlayVertex)),
+                     ovVertices_.data(), GL_STREAM_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(0));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(8));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(16));
-        for (const OverlayCommand& c : list.commands) {
-            if (c.count == 0) continue;
-            BindTexture(c.texture);
-            glUniform1i(overlay_["uAlphaTex"], c.alphaOnlyTexture ? 1 : 0);
+        for (const OverlayRun& r : ovRuns_) {
+            const OverlayCommand& c = *r.command;
+            glActiveTexture(GL_TEXTURE0);
+            if (r.atlas) glBindTexture(GL_TEXTURE_2D, uiAtlas_);
+            else BindTexture(c.texture);
+            // The atlas holds coverage as alpha under white, as the plain panels need it.
+            glUniform1i(overlay_["uAlphaTex"], !r.atlas && c.alphaOnlyTexture ? 1 : 0);
             if (c.clip) {
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(static_cast<int>(c.clipRect.x), static_cast<int>(c.clipRect.y),
@@ -528,7 +567,7 @@ public:
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
         }
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
@@ -549,6 +588,76 @@ public:
     }
 
 private:
+    // The UI atlas: a square of four quarters, each the size of a font's glyph atlas. The quarter at the
+    // top left (in texture coordinates, u 0..0.5, v 0.5..1) is all white for the plain panels; the other
+    // three hold the coverage of up to three fonts as alpha under white. Each quarter keeps its own mip
+    // levels (its side is a power of two), so text samples as it did from the font's own texture.
+    static constexpr int kWhiteSlot = 3;
+    struct OverlayRun {
+        const OverlayCommand* command;  // the first command of the run: its texture and clip
+        bool atlas;
+        uint32_t first, count;
+    };
+    static Vec2 AtlasOrigin(int slot) {
+        switch (slot) {
+            case 0: return {0.0f, 0.0f};
+            case 1: return {0.5f, 0.0f};
+            case 2: return {0.5f, 0.5f};
+            default: return {0.0f, 0.5f};
+        }
+    }
+    // The atlas quarter a command's texture can be drawn from, or -1 to draw it with its own texture.
+    int AtlasSlot(const TextureRef& t) {
+        if (!t.font) return t.name.empty() && atlasSide_ >= 0 ? EnsureAtlas(nullptr) : -1;
+        for (int i = 0; i < static_cast<int>(atlasFonts_.size()); ++i)
+            if (atlasFonts_[static_cast<size_t>(i)] == t.font->id()) return i;
+        return EnsureAtlas(t.font);
+    }
+    // Makes (or remakes, for a font not in it yet) the atlas; the slot of `font`, kWhiteSlot for nullptr.
+    int EnsureAtlas(const Font* font) {
+        if (!font) {
+            if (uiAtlas_) return kWhiteSlot;
+            font = Font::Default();  // the panels' white comes with the first font's quarter
+            if (!font) return -1;
+            for (size_t i = 0; i < atlasFonts_.size(); ++i)
+                if (atlasFonts_[i] == font->id()) return kWhiteSlot;
+            int slot = EnsureAtlas(font);
+            return slot < 0 ? -1 : kWhiteSlot;
+        }
+        const int side = font->atlasSize();
+        const bool pot = side > 0 && (side & (side - 1)) == 0;
+        if (!pot || atlasFonts_.size() >= 3 || (atlasSide_ > 0 && side != atlasSide_) ||
+            font->atlas().size() != static_cast<size_t>(side) * static_cast<size_t>(side)) {
+            if (!uiAtlas_) atlasSide_ = -1;  // no atlas at all: every command keeps its own texture
+            return -1;
+        }
+        atlasSide_ = side;
+        atlasFonts_.push_back(font->id());
+        atlasSources_.push_back(font);
+        const size_t full = static_cast<size_t>(side) * 2;
+        std::vector<uint8_t> rgba(full * full * 4, 255);
+        for (size_t f = 0; f < atlasSources_.size(); ++f) {
+            Vec2 o = AtlasOrigin(static_cast<int>(f));
+            const size_t ox = static_cast<size_t>(o.x * 2 * side), oy = static_cast<size_t>(o.y * 2 * side);
+            const std::vector<uint8_t>& cov = atlasSources_[f]->atlas();
+            for (size_t y = 0; y < static_cast<size_t>(side); ++y)
+                for (size_t x = 0; x < static_cast<size_t>(side); ++x)
+                    rgba[((oy + y) * full + ox + x) * 4 + 3] = cov[y * static_cast<size_t>(side) + x];
+        }
+        if (!uiAtlas_) glGenTextures(1, &uiAtlas_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, uiAtlas_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(full), static_cast<GLsizei>(full), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return static_cast<int>(atlasFonts_.size()) - 1;
+    }
+
     void Free(GpuMesh& m) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -771,6 +880,15 @@ private:
     }
 
     void DrawQuads(const Mat4& viewProj, const std::vector<QuadBatch>& batches) {
+        // Every batch's quads go up in one stream; one shared index list (two triangles per quad, quad q
+        // on vertices 4q..4q+3) serves them all, each batch drawing its own slice of it.
+        quadVertices_.clear();
+        // Whole quads only: a stray vertex or three at the end of a batch is not drawn.
+        for (const QuadBatch& b : batches)
+            quadVertices_.insert(quadVertices_.end(), b.vertices.begin(),
+                                 b.vertices.begin() + static_cast<std::ptrdiff_t>(b.vertices.size() / 4 * 4));
+        if (quadVertices_.empty()) return;
+        const size_t quads = quadVertices_.size() / 4;
         glUseProgram(quad_.id);
         SetMat4(quad_["uViewProj"], viewProj);
         glUniform1i(quad_["uTex"], 0);
@@ -778,29 +896,36 @@ private:
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glBindVertexArray(dynVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVertices_.size() * sizeof(QuadVertex)),
+                     quadVertices_.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+        if (quads > quadIndexQuads_) {
+            quadIndexQuads_ = std::max<size_t>(quads, 2 * quadIndexQuads_);
+            std::vector<uint32_t> idx;
+            idx.reserve(quadIndexQuads_ * 6);
+            for (uint32_t q = 0; q < quadIndexQuads_; ++q)
+                for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        }
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(20));
+        size_t firstQuad = 0;
         for (const QuadBatch& b : batches) {
-            if (b.vertices.empty()) continue;
+            const size_t n = b.vertices.size() / 4;
+            const size_t at = firstQuad;
+            firstQuad += n;
+            if (n == 0) continue;
             if (b.shader == "Particles/Additive") glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glUniform1i(quad_["uAlphaTex"], b.texture.font ? 1 : 0);
             BindTexture(b.texture);
-            size_t quads = b.vertices.size() / 4;
-            std::vector<uint32_t> idx;
-            idx.reserve(quads * 6);
-            for (uint32_t q = 0; q < quads; ++q)
-                for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
-            glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(QuadVertex)),
-                         b.vertices.data(), GL_STREAM_DRAW);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STREAM_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(20));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(at * 6 * sizeof(uint32_t)));
         }
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
@@ -904,6 +1029,14 @@ private:
     }
 
     inline static const std::string kNoTexture;
+    GLuint uiAtlas_ = 0;
+    int atlasSide_ = 0;  // side of one quarter; -1 once the fonts turned out not to fit
+    std::vector<uint64_t> atlasFonts_;     // font ids by quarter
+    std::vector<const Font*> atlasSources_;
+    std::vector<OverlayVertex> ovVertices_;
+    std::vector<OverlayRun> ovRuns_;
+    std::vector<QuadVertex> quadVertices_;
+    size_t quadIndexQuads_ = 0;  // quads the shared index list covers
     Program lit_, depth_, sky_, quad_, overlay_;
     LitDrawLocs litLocs_;
     GLint depthModel_ = -1;
