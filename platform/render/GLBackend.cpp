@@ -148,7 +148,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 0.999, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 const char* kSkyFS = R"(#version 330 core
@@ -416,8 +416,8 @@ public:
         Mat4 viewProj = v.projection * v.view;
         switch (v.clearFlags) {
             case CameraClearFlags::Skybox:
+                // The sky goes in after the opaque items, see below.
                 glClear(GL_DEPTH_BUFFER_BIT);
-                DrawSky(viewProj, L);
                 break;
             case CameraClearFlags::SolidColor:
                 glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
@@ -475,6 +475,17 @@ public:
         glDisable(GL_BLEND);
         state_ = DrawState{};
         for (const DrawItem& d : opaque) DrawMesh(d);
+        if (state_.cullOff) glEnable(GL_CULL_FACE);
+        // The sky fills only what the opaque items left empty (it sits on the far plane and the depth test
+        // keeps it behind them): the same picture as drawing it first, without shading the covered
+        // pixels, and the first lit draw (which waits for the shadow map) has less queued before it.
+        if (v.clearFlags == CameraClearFlags::Skybox) {
+            DrawSky(viewProj, L);
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_CULL_FACE);
+            glUseProgram(lit_.id);
+        }
+        state_ = DrawState{};
         if (!transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -934,7 +945,9 @@ private:
     }
 
     void DrawSky(const Mat4& viewProj, const FrameLighting& L) {
-        glDisable(GL_DEPTH_TEST);
+        // On the far plane: drawn where the depth buffer still holds its cleared 1.0.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
         glUseProgram(sky_.id);
