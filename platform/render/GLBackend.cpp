@@ -329,6 +329,10 @@ public:
         litLocs_.emission = lit_["uEmission"];
         litLocs_.reflect = lit_["uReflect"];
         depthModel_ = depth_["uModel"];
+        static_assert(sizeof(Vec3) == 3 * sizeof(float));
+        glGenVertexArrays(1, &shadowVao_);
+        glGenBuffers(1, &shadowVbo_);
+        glGenBuffers(1, &shadowIbo_);
         glGenVertexArrays(1, &emptyVao_);
         glGenVertexArrays(1, &dynVao_);
         glGenBuffers(1, &dynVbo_);
@@ -1025,14 +1029,40 @@ private:
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(depth_.id);
         SetMat4(depth_["uLightViewProj"], vp);
+        // Depth alone does not depend on the order of the casters, so the small ones (boxes, cylinders,
+        // spheres: most of a scene) go in one draw, moved into world space here; the driver's cost per
+        // draw is far above that of a few dozen vertices. Large meshes are drawn on their own.
+        shadowVertices_.clear();
+        shadowIndices_.clear();
         GLuint vao = 0;
         for (const DrawItem& d : opaque) {
             if (!d.castShadows || !InsideLightBox(vp, d)) continue;
-            GpuMesh& g = Upload(*d.mesh);
+            const Mesh& mesh = *d.mesh;
+            if (mesh.vertices.size() <= kMergeVertices) {
+                const auto base = static_cast<uint32_t>(shadowVertices_.size());
+                const auto n = static_cast<uint32_t>(mesh.vertices.size());
+                for (const Vec3& p : mesh.vertices) shadowVertices_.push_back(d.model.MultiplyPoint3x4(p));
+                for (uint32_t i : mesh.triangles) shadowIndices_.push_back(base + (i < n ? i : 0));
+                continue;
+            }
+            GpuMesh& g = Upload(mesh);
             if (g.count == 0) continue;
             SetMat4(depthModel_, d.model);
             if (g.vao != vao) glBindVertexArray(vao = g.vao);
             glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        }
+        if (!shadowIndices_.empty()) {
+            SetMat4(depthModel_, Mat4::Identity());
+            glBindVertexArray(shadowVao_);
+            glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertices_.size() * sizeof(Vec3)),
+                         shadowVertices_.data(), GL_STREAM_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIbo_);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowIndices_.size() * 4),
+                         shadowIndices_.data(), GL_STREAM_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices_.size()), GL_UNSIGNED_INT, nullptr);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindVertexArray(0);
@@ -1042,6 +1072,10 @@ private:
     }
 
     inline static const std::string kNoTexture;
+    static constexpr size_t kMergeVertices = 1024;  // meshes up to this size join the merged shadow draw
+    GLuint shadowVao_ = 0, shadowVbo_ = 0, shadowIbo_ = 0;
+    std::vector<Vec3> shadowVertices_;
+    std::vector<uint32_t> shadowIndices_;
     GLuint uiAtlas_ = 0;
     int atlasSide_ = 0;  // side of one quarter; -1 once the fonts turned out not to fit
     std::vector<uint64_t> atlasFonts_;     // font ids by quarter
