@@ -4,8 +4,10 @@
 // SwitchCameras cycles chase -> anchor 0 -> anchor 1 -> ... -> chase; during a replay's playback the step
 // past the last anchor hands over to the cinematic camera.
 //
-// The chase camera keeps out of other racers: when one stands between the car and where the camera
-// wants to be, the camera comes in in front of it instead of showing the inside of its body.
+// The chase camera keeps out of other racers and the track: when a racer, a barrier or the ground stands
+// between the car and where the camera wants to be, the camera comes in in front of it instead of
+// showing the inside of its body. It comes in at once (it is never drawn inside anything) and eases back
+// out once the way is clear, so a racer that touches the sight line for a frame does not make it jump.
 //
 // Distances in metres, angles in degrees; the chase view works in game time (it holds still while the
 // game is paused), the first-person orbit in game time too.
@@ -48,7 +50,8 @@ public:
     bool autoSnapRotation = true;
     float orbitX = 0, orbitY = 0;
     float autoSnapTimer = 0;
-    float clipRadius = 0.35f;  // the camera's own size when it keeps out of other racers
+    float clipRadius = 0.35f;  // the camera's own size when it keeps out of racers and the track
+    float clipRecoverSpeed = 3.0f;  // 1/s: how fast the camera eases back out once the way is clear
     std::vector<Ref<GameObject>> fixedCamPosition;
     int32_t index = -1;
     int32_t startView = -1;  // the view the race begins in: -1 chase, else that anchor
@@ -72,6 +75,7 @@ public:
         v("allowOrbit", allowOrbit);
         v("autoSnapRotation", autoSnapRotation);
         v("clipRadius", clipRadius);
+        v("clipRecoverSpeed", clipRecoverSpeed);
         v("startView", startView);
     }
     static void Methods(MethodTable<PlayerCamera>& m) { m("SwitchCameras", &PlayerCamera::SwitchCameras); }
@@ -85,6 +89,12 @@ public:
     static float WantedDistance(float base, float speed, float multiplier, bool basedOnVelocity);
     // Look requests: the yaw wanted for the next frame (left, then right, then back override each other).
     static float LookYaw(float vehicleYaw, bool left, bool right, bool back, float otherwise);
+
+    // The chase camera's distance from its aim point while something is in the way. `held` < 0 means
+    // nothing held it last frame. `reach`: the distance wanted; `free`: how far the way is clear this
+    // frame (>= reach when nothing is in the way). Comes in at once, eases back out at `recoverSpeed`.
+    // Returns the distance to place the camera at and updates `held`.
+    static float HeldDistance(float& held, float reach, float free, float recoverSpeed, float dt);
 
     void Awake() override;
     void Start() override;
@@ -100,7 +110,8 @@ private:
     void Chase();
     void Fixed();
     void FirstPerson();
-    float KeepOutOfRacers(const Vec3& from, const Vec3& direction, float wanted) const;
+    float KeepClear(const Vec3& from, const Vec3& direction, float wanted) const;
+    float held_ = -1;  // see HeldDistance
 };
 
 }  // namespace Brumo
