@@ -176,7 +176,24 @@ void PlayerCamera::Chase() {
     const Vec3 aim = carPos + Vec3::up() * lookAtHeight;
     // Measured from the aim point to the camera's wanted place, so that a racer right behind the car
     // brings the camera in front of it.
-    const Vec3 camWanted = wantedPosition + back * currentDistance;
+    Vec3 camWanted = wantedPosition + back * currentDistance;
+    // Blocked so near that the camera would sit over the player's own car: the lowest lift (in steps of
+    // half the most) that clears that distance is eased towards.
+    float wantedRise = 0;
+    if ((camWanted - aim).Magnitude() > minClearDistance) {
+        for (int step = 0; step <= 2; ++step) {
+            const float r = maxRise * 0.5f * static_cast<float>(step);
+            const Vec3 to = camWanted + Vec3::up() * r - aim;
+            const float len = to.Magnitude();
+            if (KeepClear(aim, to * (1.0f / len), len) >= std::min(len, minClearDistance)) {
+                wantedRise = r;
+                break;
+            }
+            wantedRise = maxRise;
+        }
+    }
+    rise_ += (wantedRise - rise_) * Mathf::Clamp01(riseSpeed * dt);
+    camWanted = camWanted + Vec3::up() * rise_;
     Vec3 toCam = camWanted - aim;
     const float reach = toCam.Magnitude();
     Vec3 placed = camWanted;

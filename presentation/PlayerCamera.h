@@ -8,6 +8,8 @@
 // between the car and where the camera wants to be, the camera comes in in front of it instead of
 // showing the inside of its body. It comes in at once (it is never drawn inside anything) and eases back
 // out once the way is clear, so a racer that touches the sight line for a frame does not make it jump.
+// When the way is blocked so near that the camera would end up over the player's own car (a racer
+// bumper to bumper behind), it rises and looks down over that racer instead.
 //
 // Distances in metres, angles in degrees; the chase view works in game time (it holds still while the
 // game is paused), the first-person orbit in game time too.
@@ -52,6 +54,11 @@ public:
     float autoSnapTimer = 0;
     float clipRadius = 0.35f;  // the camera's own size when it keeps out of racers and the track
     float clipRecoverSpeed = 3.0f;  // 1/s: how fast the camera eases back out once the way is clear
+    // Nearer than this to the aim point the camera would sit over the player's own car: it rises over
+    // what is behind instead (by up to `maxRise`, easing at `riseSpeed` per second).
+    float minClearDistance = 3.5f;
+    float maxRise = 3.0f;
+    float riseSpeed = 4.0f;
     std::vector<Ref<GameObject>> fixedCamPosition;
     int32_t index = -1;
     int32_t startView = -1;  // the view the race begins in: -1 chase, else that anchor
@@ -76,6 +83,9 @@ public:
         v("autoSnapRotation", autoSnapRotation);
         v("clipRadius", clipRadius);
         v("clipRecoverSpeed", clipRecoverSpeed);
+        v("minClearDistance", minClearDistance);
+        v("maxRise", maxRise);
+        v("riseSpeed", riseSpeed);
         v("startView", startView);
     }
     static void Methods(MethodTable<PlayerCamera>& m) { m("SwitchCameras", &PlayerCamera::SwitchCameras); }
@@ -112,6 +122,7 @@ private:
     void FirstPerson();
     float KeepClear(const Vec3& from, const Vec3& direction, float wanted) const;
     float held_ = -1;  // see HeldDistance
+    float rise_ = 0;   // metres the camera is lifted over a racer right behind
 };
 
 }  // namespace Brumo

@@ -47,10 +47,10 @@ protected:
         rb->isKinematic = true;
         return go;
     }
-    // Another racer: a van-sized box body with the race's statistics on it, tall enough that the
-    // camera's place behind the player is inside it.
+    // Another racer: a van-sized box body (2.2 m tall) with the race's statistics on it, tall enough
+    // that the camera's place behind the player is inside it.
     GameObject* Racer(const Vec3& pos) {
-        GameObject* go = Body("Racer", pos, {1.8f, 2.6f, 4.0f});
+        GameObject* go = Body("Racer", pos, {1.8f, 2.2f, 4.0f});
         go->AddComponent<Brumo::Statistics>();
         return go;
     }
@@ -80,34 +80,31 @@ TEST_F(ChaseCameraScene, WithNothingInTheWaySitsAtTheChaseDistance) {
     EXPECT_FALSE(insideSomething());
 }
 
-TEST_F(ChaseCameraScene, ComesInFrontOfARacerRightBehindAndIsNeverInsideIt) {
+TEST_F(ChaseCameraScene, ARacerRightBehindNeverHasTheCameraInsideIt) {
     Frames(60);
     const float free = fromAim();
     // Bumper to bumper: the racer's box fills where the camera wants to be.
-    GameObject* racer = Racer({0, 1.3f, -4.5f});
+    GameObject* racer = Racer({0, 1.1f, -4.5f});
     ASSERT_TRUE(insideSomething()) << "the fixture: the chase place is inside the racer";
-    Frames(1);
-    EXPECT_FALSE(insideSomething()) << "camera at z " << cameraPos().z;
-    EXPECT_LT(fromAim(), free - 2.0f);
-    EXPECT_GT(cameraPos().z, -2.5f);  // on the player's side of the racer's nose
-    // Held there while the racer stays: no creeping into it, no jitter.
-    const Vec3 held = cameraPos();
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 240; ++i) {
         Frames(1);
-        ASSERT_FALSE(insideSomething()) << "frame " << i;
+        ASSERT_FALSE(insideSomething()) << "frame " << i << ", camera at z " << cameraPos().z;
     }
+    // Settled: up over the racer's roof, looking down past it, and still behind the player's own car
+    // rather than over it; held there without jitter.
+    const Vec3 held = cameraPos();
+    EXPECT_GT(held.y, 2.2f + camera_->clipRadius);
+    EXPECT_LT(held.z, -2.0f);
+    Frames(1);
     EXPECT_LT((cameraPos() - held).Magnitude(), 1e-3f);
-    // Once it is gone the camera eases back out, over several frames rather than in one jump.
+    // Once it is gone the camera eases back down and out, over many frames rather than in one jump.
     Destroy(racer);
     Frames(1);
-    Frames(1);
-    const float oneFrameLater = fromAim();
-    EXPECT_LT(oneFrameLater, free - 0.5f);
-    float last = oneFrameLater;
-    for (int i = 0; i < 120; ++i) {
+    Vec3 last = cameraPos();
+    for (int i = 0; i < 180; ++i) {
         Frames(1);
-        ASSERT_GE(fromAim(), last - 1e-4f) << "frame " << i;  // only outwards
-        last = fromAim();
+        ASSERT_LT((cameraPos() - last).Magnitude(), 0.25f) << "frame " << i;
+        last = cameraPos();
     }
     EXPECT_NEAR(fromAim(), free, 0.05f);
 }
