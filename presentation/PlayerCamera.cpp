@@ -40,6 +40,22 @@ float PlayerCamera::LookYaw(float vehicleYaw, bool left, bool right, bool back, 
     return yaw;
 }
 
+float PlayerCamera::HeldDistance(float& held, float reach, float free, float recoverSpeed, float dt) {
+    free = std::min(free, reach);
+    if (held < 0 && free >= reach) return reach;  // nothing in the way, nothing to come back from
+    if (held < 0 || free <= held) {
+        held = free;
+    } else {
+        held += (free - held) * Mathf::Clamp01(recoverSpeed * dt);
+        // Back out where it wants to be: the chase distance alone leads again.
+        if (free >= reach && held >= reach - 0.01f) {
+            held = -1;
+            return reach;
+        }
+    }
+    return held;
+}
+
 void PlayerCamera::Awake() { instance = this; }
 
 void PlayerCamera::OnDestroy() {
@@ -118,17 +134,20 @@ void PlayerCamera::LateUpdate() {
     }
 }
 
-float PlayerCamera::KeepOutOfRacers(const Vec3& from, const Vec3& direction, float wanted) const {
-    // A sphere the camera's size swept from the aim point back to the wanted place: the nearest other
-    // racer in the way stops it. Ground and barriers are not looked at (the camera rides above them).
+float PlayerCamera::KeepClear(const Vec3& from, const Vec3& direction, float wanted) const {
+    // A sphere the camera's size swept from the aim point back to the wanted place: the nearest racer or
+    // piece of the track in the way stops it. The player's own body is skipped, triggers too.
     RaycastHit hit;
-    const uint32_t racers = Layers::Mask(Layers::Default) | Layers::Mask(Layers::IgnoreCollision);
-    if (!Physics::SphereCast(from, clipRadius, direction, hit, wanted, racers, QueryTriggerInteraction::Ignore,
+    const uint32_t solid =
+        Layers::Mask(Layers::Default) | Layers::Mask(Layers::IgnoreCollision) | Layers::Mask(Layers::Ground);
+    if (!Physics::SphereCast(from, clipRadius, direction, hit, wanted, solid, QueryTriggerInteraction::Ignore,
                              rigid.get()))
         return wanted;
-    if (!hit.root || !hit.root->GetComponent<Statistics>() || hit.root == target.get()) return wanted;
-    // Well in front of the racer's nose, so that it stays behind the camera instead of filling the view.
-    return std::max(1.0f, hit.distance - 1.5f);
+    if (!hit.root || hit.root == target.get()) return wanted;
+    // Well in front of a racer's nose, so that it stays behind the camera instead of filling the view;
+    // just short of a wall or the ground.
+    const bool racer = hit.root->GetComponent<Statistics>() != nullptr;
+    return std::max(racer ? 1.0f : 0.5f, hit.distance - (racer ? 1.5f : 0.1f));
 }
 
 void PlayerCamera::Chase() {
@@ -157,13 +176,31 @@ void PlayerCamera::Chase() {
     const Vec3 aim = carPos + Vec3::up() * lookAtHeight;
     // Measured from the aim point to the camera's wanted place, so that a racer right behind the car
     // brings the camera in front of it.
-    const Vec3 camWanted = wantedPosition + back * currentDistance;
+    Vec3 camWanted = wantedPosition + back * currentDistance;
+    // Blocked so near that the camera would sit over the player's own car: the lowest lift (in steps of
+    // half the most) that clears that distance is eased towards.
+    float wantedRise = 0;
+    if ((camWanted - aim).Magnitude() > minClearDistance) {
+        for (int step = 0; step <= 2; ++step) {
+            const float r = maxRise * 0.5f * static_cast<float>(step);
+            const Vec3 to = camWanted + Vec3::up() * r - aim;
+            const float len = to.Magnitude();
+            if (KeepClear(aim, to * (1.0f / len), len) >= std::min(len, minClearDistance)) {
+                wantedRise = r;
+                break;
+            }
+            wantedRise = maxRise;
+        }
+    }
+    rise_ += (wantedRise - rise_) * Mathf::Clamp01(riseSpeed * dt);
+    camWanted = camWanted + Vec3::up() * rise_;
     Vec3 toCam = camWanted - aim;
     const float reach = toCam.Magnitude();
     Vec3 placed = camWanted;
     if (reach > 1e-3f) {
-        const float free = KeepOutOfRacers(aim, toCam * (1.0f / reach), reach);
-        if (free < reach) placed = aim + toCam * (free / reach);
+        const float free = KeepClear(aim, toCam * (1.0f / reach), reach);
+        const float at = HeldDistance(held_, reach, free, clipRecoverSpeed, dt);
+        if (at < reach) placed = aim + toCam * (at / reach);
     }
     lookAtVector = aim;
     transform()->SetPosition(placed);

@@ -4,8 +4,12 @@
 // SwitchCameras cycles chase -> anchor 0 -> anchor 1 -> ... -> chase; during a replay's playback the step
 // past the last anchor hands over to the cinematic camera.
 //
-// The chase camera keeps out of other racers: when one stands between the car and where the camera
-// wants to be, the camera comes in in front of it instead of showing the inside of its body.
+// The chase camera keeps out of other racers and the track: when a racer, a barrier or the ground stands
+// between the car and where the camera wants to be, the camera comes in in front of it instead of
+// showing the inside of its body. It comes in at once (it is never drawn inside anything) and eases back
+// out once the way is clear, so a racer that touches the sight line for a frame does not make it jump.
+// When the way is blocked so near that the camera would end up over the player's own car (a racer
+// bumper to bumper behind), it rises and looks down over that racer instead.
 //
 // Distances in metres, angles in degrees; the chase view works in game time (it holds still while the
 // game is paused), the first-person orbit in game time too.
@@ -48,7 +52,13 @@ public:
     bool autoSnapRotation = true;
     float orbitX = 0, orbitY = 0;
     float autoSnapTimer = 0;
-    float clipRadius = 0.35f;  // the camera's own size when it keeps out of other racers
+    float clipRadius = 0.35f;  // the camera's own size when it keeps out of racers and the track
+    float clipRecoverSpeed = 3.0f;  // 1/s: how fast the camera eases back out once the way is clear
+    // Nearer than this to the aim point the camera would sit over the player's own car: it rises over
+    // what is behind instead (by up to `maxRise`, easing at `riseSpeed` per second).
+    float minClearDistance = 3.5f;
+    float maxRise = 3.0f;
+    float riseSpeed = 4.0f;
     std::vector<Ref<GameObject>> fixedCamPosition;
     int32_t index = -1;
     int32_t startView = -1;  // the view the race begins in: -1 chase, else that anchor
@@ -72,6 +82,10 @@ public:
         v("allowOrbit", allowOrbit);
         v("autoSnapRotation", autoSnapRotation);
         v("clipRadius", clipRadius);
+        v("clipRecoverSpeed", clipRecoverSpeed);
+        v("minClearDistance", minClearDistance);
+        v("maxRise", maxRise);
+        v("riseSpeed", riseSpeed);
         v("startView", startView);
     }
     static void Methods(MethodTable<PlayerCamera>& m) { m("SwitchCameras", &PlayerCamera::SwitchCameras); }
@@ -85,6 +99,12 @@ public:
     static float WantedDistance(float base, float speed, float multiplier, bool basedOnVelocity);
     // Look requests: the yaw wanted for the next frame (left, then right, then back override each other).
     static float LookYaw(float vehicleYaw, bool left, bool right, bool back, float otherwise);
+
+    // The chase camera's distance from its aim point while something is in the way. `held` < 0 means
+    // nothing held it last frame. `reach`: the distance wanted; `free`: how far the way is clear this
+    // frame (>= reach when nothing is in the way). Comes in at once, eases back out at `recoverSpeed`.
+    // Returns the distance to place the camera at and updates `held`.
+    static float HeldDistance(float& held, float reach, float free, float recoverSpeed, float dt);
 
     void Awake() override;
     void Start() override;
@@ -100,7 +120,9 @@ private:
     void Chase();
     void Fixed();
     void FirstPerson();
-    float KeepOutOfRacers(const Vec3& from, const Vec3& direction, float wanted) const;
+    float KeepClear(const Vec3& from, const Vec3& direction, float wanted) const;
+    float held_ = -1;  // see HeldDistance
+    float rise_ = 0;   // metres the camera is lifted over a racer right behind
 };
 
 }  // namespace Brumo

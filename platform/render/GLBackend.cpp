@@ -148,7 +148,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 0.999, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 const char* kSkyFS = R"(#version 330 core
@@ -268,6 +268,26 @@ void SetMat4(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.
 void SetVec3(GLint loc, const Vec3& v) { glUniform3f(loc, v.x, v.y, v.z); }
 void SetRgb(GLint loc, const Color& c, float k = 1.0f) { glUniform3f(loc, c.r * k, c.g * k, c.b * k); }
 
+// The lit program's per-draw uniforms, looked up once (a draw sets a dozen of them).
+struct LitDrawLocs {
+    GLint model = -1, normalMat = -1, tiling = -1, color = -1, lit = -1, receive = -1, smooth = -1, emission = -1,
+          reflect = -1;
+};
+
+// What the last draw of a view left set, so that a run of similar draws only changes what differs.
+// Reset at the start of each pass; any code that binds behind its back resets it too.
+struct DrawState {
+    bool textureKnown = false;  // unit 0 holds the texture named `textureName`
+    std::string textureName;
+    bool cullOff = false;      // face culling switched off for a two-sided mesh
+    GLuint vao = 0;
+    float tiling[2] = {-1, -1};
+    float color[4] = {-1, -1, -1, -1};
+    int lit = -1, receive = -1;
+    float smooth = -1, reflect = -1;
+    float emission[3] = {-1, -1, -1};
+};
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
@@ -299,6 +319,20 @@ public:
             !sky_.Build(kSkyVS, kSkyFS, error) || !quad_.Build(kQuadVS, kQuadFS, error) ||
             !overlay_.Build(kOverlayVS, kQuadFS, error))
             return false;
+        litLocs_.model = lit_["uModel"];
+        litLocs_.normalMat = lit_["uNormalMat"];
+        litLocs_.tiling = lit_["uTiling"];
+        litLocs_.color = lit_["uColor"];
+        litLocs_.lit = lit_["uLit"];
+        litLocs_.receive = lit_["uReceive"];
+        litLocs_.smooth = lit_["uSmooth"];
+        litLocs_.emission = lit_["uEmission"];
+        litLocs_.reflect = lit_["uReflect"];
+        depthModel_ = depth_["uModel"];
+        static_assert(sizeof(Vec3) == 3 * sizeof(float));
+        glGenVertexArrays(1, &shadowVao_);
+        glGenBuffers(1, &shadowVbo_);
+        glGenBuffers(1, &shadowIbo_);
         glGenVertexArrays(1, &emptyVao_);
         glGenVertexArrays(1, &dynVao_);
         glGenBuffers(1, &dynVbo_);
@@ -317,6 +351,7 @@ public:
         for (auto& [k, t] : fontTex_) glDeleteTextures(1, &t.id);
         for (auto& [k, t] : targets_) Free(t);
         glDeleteTextures(1, &shadowTex_);
+        if (uiAtlas_) glDeleteTextures(1, &uiAtlas_);
         glDeleteFramebuffers(1, &shadowFbo_);
     }
 
@@ -357,7 +392,10 @@ public:
     void DrawView(const CameraView& v, const std::vector<DrawItem>& opaque, const std::vector<DrawItem>& transparent,
                   const std::vector<QuadBatch>& quads, const FrameLighting& L) override {
         Mat4 lightVP;
-        bool shadows = L.hasSun && L.shadows && !opaque.empty();
+        // The map is only made when something in this view samples it: a lit item that receives shadows
+        // (a view of unlit markers, like the minimap, skips the pass and its wait for the rasterizer).
+        bool shadows = L.hasSun && L.shadows && !opaque.empty() &&
+                       (AnyReceiver(opaque) || AnyReceiver(transparent));
         if (shadows) lightVP = RenderShadowMap(v, opaque, L);
 
         // Target and viewport.
@@ -382,8 +420,8 @@ public:
         Mat4 viewProj = v.projection * v.view;
         switch (v.clearFlags) {
             case CameraClearFlags::Skybox:
+                // The sky goes in after the opaque items, see below.
                 glClear(GL_DEPTH_BUFFER_BIT);
-                DrawSky(viewProj, L);
                 break;
             case CameraClearFlags::SolidColor:
                 glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
@@ -439,7 +477,19 @@ public:
         glActiveTexture(GL_TEXTURE0);
 
         glDisable(GL_BLEND);
+        state_ = DrawState{};
         for (const DrawItem& d : opaque) DrawMesh(d);
+        if (state_.cullOff) glEnable(GL_CULL_FACE);
+        // The sky fills only what the opaque items left empty (it sits on the far plane and the depth test
+        // keeps it behind them): the same picture as drawing it first, without shading the covered
+        // pixels, and the first lit draw (which waits for the shadow map) has less queued before it.
+        if (v.clearFlags == CameraClearFlags::Skybox) {
+            DrawSky(viewProj, L);
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_CULL_FACE);
+            glUseProgram(lit_.id);
+        }
+        state_ = DrawState{};
         if (!transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -448,6 +498,8 @@ public:
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
+        if (state_.cullOff) glEnable(GL_CULL_FACE);
+        state_ = DrawState{};
         if (!quads.empty()) DrawQuads(viewProj, quads);
 
         glDisable(GL_SCISSOR_TEST);
@@ -471,20 +523,58 @@ public:
         glUseProgram(overlay_.id);
         glUniform2f(overlay_["uScreen"], static_cast<float>(screenW_), static_cast<float>(screenH_));
         glUniform1i(overlay_["uTex"], 0);
+        // Text and plain panels come from the UI atlas, so that a HUD of labels over panels is a handful
+        // of draws instead of one per change between them: their texture coordinates move into it here.
+        ovVertices_.assign(list.vertices.begin(), list.vertices.end());
+        ovRuns_.clear();
+        for (const OverlayCommand& c : list.commands) {
+            if (c.count == 0) continue;
+            int slot = AtlasSlot(c.texture);
+            if (slot >= 0) {
+                OverlayVertex* v = ovVertices_.data() + c.first;
+                if (slot == kWhiteSlot) {
+                    for (uint32_t i = 0; i < c.count; ++i) v[i].uv = {0.25f, 0.75f};  // inside the white quarter
+                } else {
+                    const Vec2 o = AtlasOrigin(slot);
+                    for (uint32_t i = 0; i < c.count; ++i) v[i].uv = {o.x + v[i].uv.x * 0.5f, o.y + v[i].uv.y * 0.5f};
+                }
+            }
+            OverlayRun run{&c, slot >= 0, c.first, c.count};
+            if (!ovRuns_.empty()) {
+                OverlayRun& last = ovRuns_.back();
+                const OverlayCommand& lc = *last.command;
+                bool sameTexture = run.atlas ? last.atlas
+                                             : !last.atlas && lc.texture == c.texture &&
+                                                   lc.alphaOnlyTexture == c.alphaOnlyTexture;
+                bool sameClip = lc.clip == c.clip &&
+                                (!c.clip || (lc.clipRect.x == c.clipRect.x && lc.clipRect.y == c.clipRect.y &&
+                                             lc.clipRect.width == c.clipRect.width &&
+                                             lc.clipRect.height == c.clipRect.height));
+                if (sameTexture && sameClip && last.first + last.count == c.first) {
+                    last.count += c.count;
+                    continue;
+                }
+            }
+            ovRuns_.push_back(run);
+        }
         glBindVertexArray(ovVao_);
         glBindBuffer(GL_ARRAY_BUFFER, ovVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(OverlayVertex)),
-                     list.vertices.data(), GL_STREAM_DRAW);
+        // A fresh store each frame (the driver may still read last frame's).
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ovVertices_.size() * sizeof(OverlayVertex)),
+                     ovVertices_.data(), GL_STREAM_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(0));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(8));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(16));
-        for (const OverlayCommand& c : list.commands) {
-            if (c.count == 0) continue;
-            BindTexture(c.texture);
-            glUniform1i(overlay_["uAlphaTex"], c.alphaOnlyTexture ? 1 : 0);
+        for (const OverlayRun& r : ovRuns_) {
+            const OverlayCommand& c = *r.command;
+            glActiveTexture(GL_TEXTURE0);
+            if (r.atlas) glBindTexture(GL_TEXTURE_2D, uiAtlas_);
+            else BindTexture(c.texture);
+            // The atlas holds coverage as alpha under white, as the plain panels need it.
+            glUniform1i(overlay_["uAlphaTex"], !r.atlas && c.alphaOnlyTexture ? 1 : 0);
             if (c.clip) {
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(static_cast<int>(c.clipRect.x), static_cast<int>(c.clipRect.y),
@@ -492,7 +582,7 @@ public:
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
         }
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_BLEND);
@@ -513,6 +603,76 @@ public:
     }
 
 private:
+    // The UI atlas: a square of four quarters, each the size of a font's glyph atlas. The quarter at the
+    // top left (in texture coordinates, u 0..0.5, v 0.5..1) is all white for the plain panels; the other
+    // three hold the coverage of up to three fonts as alpha under white. Each quarter keeps its own mip
+    // levels (its side is a power of two), so text samples as it did from the font's own texture.
+    static constexpr int kWhiteSlot = 3;
+    struct OverlayRun {
+        const OverlayCommand* command;  // the first command of the run: its texture and clip
+        bool atlas;
+        uint32_t first, count;
+    };
+    static Vec2 AtlasOrigin(int slot) {
+        switch (slot) {
+            case 0: return {0.0f, 0.0f};
+            case 1: return {0.5f, 0.0f};
+            case 2: return {0.5f, 0.5f};
+            default: return {0.0f, 0.5f};
+        }
+    }
+    // The atlas quarter a command's texture can be drawn from, or -1 to draw it with its own texture.
+    int AtlasSlot(const TextureRef& t) {
+        if (!t.font) return t.name.empty() && atlasSide_ >= 0 ? EnsureAtlas(nullptr) : -1;
+        for (int i = 0; i < static_cast<int>(atlasFonts_.size()); ++i)
+            if (atlasFonts_[static_cast<size_t>(i)] == t.font->id()) return i;
+        return EnsureAtlas(t.font);
+    }
+    // Makes (or remakes, for a font not in it yet) the atlas; the slot of `font`, kWhiteSlot for nullptr.
+    int EnsureAtlas(const Font* font) {
+        if (!font) {
+            if (uiAtlas_) return kWhiteSlot;
+            font = Font::Default();  // the panels' white comes with the first font's quarter
+            if (!font) return -1;
+            for (size_t i = 0; i < atlasFonts_.size(); ++i)
+                if (atlasFonts_[i] == font->id()) return kWhiteSlot;
+            int slot = EnsureAtlas(font);
+            return slot < 0 ? -1 : kWhiteSlot;
+        }
+        const int side = font->atlasSize();
+        const bool pot = side > 0 && (side & (side - 1)) == 0;
+        if (!pot || atlasFonts_.size() >= 3 || (atlasSide_ > 0 && side != atlasSide_) ||
+            font->atlas().size() != static_cast<size_t>(side) * static_cast<size_t>(side)) {
+            if (!uiAtlas_) atlasSide_ = -1;  // no atlas at all: every command keeps its own texture
+            return -1;
+        }
+        atlasSide_ = side;
+        atlasFonts_.push_back(font->id());
+        atlasSources_.push_back(font);
+        const size_t full = static_cast<size_t>(side) * 2;
+        std::vector<uint8_t> rgba(full * full * 4, 255);
+        for (size_t f = 0; f < atlasSources_.size(); ++f) {
+            Vec2 o = AtlasOrigin(static_cast<int>(f));
+            const size_t ox = static_cast<size_t>(o.x * 2 * side), oy = static_cast<size_t>(o.y * 2 * side);
+            const std::vector<uint8_t>& cov = atlasSources_[f]->atlas();
+            for (size_t y = 0; y < static_cast<size_t>(side); ++y)
+                for (size_t x = 0; x < static_cast<size_t>(side); ++x)
+                    rgba[((oy + y) * full + ox + x) * 4 + 3] = cov[y * static_cast<size_t>(side) + x];
+        }
+        if (!uiAtlas_) glGenTextures(1, &uiAtlas_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, uiAtlas_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(full), static_cast<GLsizei>(full), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return static_cast<int>(atlasFonts_.size()) - 1;
+    }
+
     void Free(GpuMesh& m) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -651,44 +811,99 @@ private:
         return t;
     }
 
+    static bool Unlit(std::string_view sh) {
+        return sh.rfind("Unlit/", 0) == 0 || sh == "Transparent/Unlit" || sh.rfind("Particles/", 0) == 0;
+    }
+    static bool AnyReceiver(const std::vector<DrawItem>& items) {
+        for (const DrawItem& d : items)
+            if (d.receiveShadows && !Unlit(d.material->shader)) return true;
+        return false;
+    }
+
+    // Uniform setters that skip a value the program already holds (the lit program stays bound for the
+    // whole pass, so what the last draw set is still set).
+    static void Uniform1i(GLint loc, int& held, int value) {
+        if (held == value) return;
+        held = value;
+        glUniform1i(loc, value);
+    }
+    static void Uniform1f(GLint loc, float& held, float value) {
+        if (held == value) return;
+        held = value;
+        glUniform1f(loc, value);
+    }
+    template <size_t N> static void UniformNf(GLint loc, float (&held)[N], const float (&value)[N]) {
+        if (std::memcmp(held, value, sizeof value) == 0) return;
+        std::memcpy(held, value, sizeof value);
+        if constexpr (N == 2) glUniform2fv(loc, 1, value);
+        if constexpr (N == 3) glUniform3fv(loc, 1, value);
+        if constexpr (N == 4) glUniform4fv(loc, 1, value);
+    }
+
     void DrawMesh(const DrawItem& d) {
         GpuMesh& g = Upload(*d.mesh);
         if (g.count == 0) return;
         const Material& m = *d.material;
         std::string_view sh = m.shader;
-        bool unlit = sh.rfind("Unlit/", 0) == 0 || sh == "Transparent/Unlit" || sh.rfind("Particles/", 0) == 0;
-        SetMat4(lit_["uModel"], d.model);
+        const bool unlit = Unlit(sh);
+        const LitDrawLocs& u = litLocs_;
+        DrawState& st = state_;
+        SetMat4(u.model, d.model);
         // Normals go through the inverse transpose of the model's 3x3 part (non-uniform scale).
         Mat4 nm = d.model.Inverse().Transposed();
         float n3[9] = {nm.at(0, 0), nm.at(1, 0), nm.at(2, 0), nm.at(0, 1), nm.at(1, 1), nm.at(2, 1),
                        nm.at(0, 2), nm.at(1, 2), nm.at(2, 2)};
-        glUniformMatrix3fv(lit_["uNormalMat"], 1, GL_FALSE, n3);
-        glUniform2f(lit_["uTiling"], m.tiling.x, m.tiling.y);
-        glUniform4f(lit_["uColor"], m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform1i(lit_["uLit"], unlit ? 0 : 1);
-        glUniform1i(lit_["uReceive"], d.receiveShadows ? 1 : 0);
-        glUniform1f(lit_["uSmooth"], sh == "Diffuse" || sh == "Transparent/Diffuse" ? 0.0f : Mathf::Clamp01(m.smoothness));
-        SetRgb(lit_["uEmission"], m.emission);
+        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, n3);
+        UniformNf(u.tiling, st.tiling, {m.tiling.x, m.tiling.y});
+        UniformNf(u.color, st.color, {m.color.r, m.color.g, m.color.b, m.color.a});
+        Uniform1i(u.lit, st.lit, unlit ? 0 : 1);
+        Uniform1i(u.receive, st.receive, d.receiveShadows ? 1 : 0);
+        Uniform1f(u.smooth, st.smooth,
+                  sh == "Diffuse" || sh == "Transparent/Diffuse" ? 0.0f : Mathf::Clamp01(m.smoothness));
+        UniformNf(u.emission, st.emission, {m.emission.r, m.emission.g, m.emission.b});
         // A planar mirror's image; never the texture this view is drawing into.
         float reflect = 0;
-        if (auto it = m.textures.find("_ReflectionTex"); it != m.textures.end() && !unlit)
-            if (RenderTexture* rt = RenderTexture::Get(it->second); rt && rt->id() != currentTarget_) {
-                glActiveTexture(GL_TEXTURE2);
-                glBindTexture(GL_TEXTURE_2D, Target(*rt).color);
-                glActiveTexture(GL_TEXTURE0);
-                reflect = Mathf::Clamp01(m.reflectivity);
-            }
-        glUniform1f(lit_["uReflect"], reflect);
-        BindTexture(TextureRef{sh == "Unlit/Color" ? std::string() : m.texture, nullptr});
+        if (!m.textures.empty())
+            if (auto it = m.textures.find("_ReflectionTex"); it != m.textures.end() && !unlit)
+                if (RenderTexture* rt = RenderTexture::Get(it->second); rt && rt->id() != currentTarget_) {
+                    glActiveTexture(GL_TEXTURE2);
+                    glBindTexture(GL_TEXTURE_2D, Target(*rt).color);
+                    glActiveTexture(GL_TEXTURE0);
+                    reflect = Mathf::Clamp01(m.reflectivity);
+                }
+        Uniform1f(u.reflect, st.reflect, reflect);
+        // The texture lookup (render textures by name, then the cache) is skipped while the name repeats.
+        const std::string& texName = sh == "Unlit/Color" ? kNoTexture : m.texture;
+        if (!st.textureKnown || st.textureName != texName) {
+            BindTexture(TextureRef{texName, nullptr});
+            st.textureName = texName;
+            // A render texture may be made again under the same name: only image textures are remembered.
+            st.textureKnown = texName.empty() || !RenderTexture::Get(texName);
+        }
         // Flat shapes (planes, quads, ribbons) are seen from both sides.
         bool twoSided = d.mesh->name == "plane" || d.mesh->name == "quad" || d.mesh->name == "ribbon";
-        if (twoSided) glDisable(GL_CULL_FACE);
-        glBindVertexArray(g.vao);
+        if (twoSided != st.cullOff) {
+            if (twoSided) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
+            st.cullOff = twoSided;
+        }
+        if (st.vao != g.vao) {
+            glBindVertexArray(g.vao);
+            st.vao = g.vao;
+        }
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-        if (twoSided) glEnable(GL_CULL_FACE);
     }
 
     void DrawQuads(const Mat4& viewProj, const std::vector<QuadBatch>& batches) {
+        // Every batch's quads go up in one stream; one shared index list (two triangles per quad, quad q
+        // on vertices 4q..4q+3) serves them all, each batch drawing its own slice of it.
+        quadVertices_.clear();
+        // Whole quads only: a stray vertex or three at the end of a batch is not drawn.
+        for (const QuadBatch& b : batches)
+            quadVertices_.insert(quadVertices_.end(), b.vertices.begin(),
+                                 b.vertices.begin() + static_cast<std::ptrdiff_t>(b.vertices.size() / 4 * 4));
+        if (quadVertices_.empty()) return;
+        const size_t quads = quadVertices_.size() / 4;
         glUseProgram(quad_.id);
         SetMat4(quad_["uViewProj"], viewProj);
         glUniform1i(quad_["uTex"], 0);
@@ -696,29 +911,36 @@ private:
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glBindVertexArray(dynVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVertices_.size() * sizeof(QuadVertex)),
+                     quadVertices_.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
+        if (quads > quadIndexQuads_) {
+            quadIndexQuads_ = std::max<size_t>(quads, 2 * quadIndexQuads_);
+            std::vector<uint32_t> idx;
+            idx.reserve(quadIndexQuads_ * 6);
+            for (uint32_t q = 0; q < quadIndexQuads_; ++q)
+                for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        }
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(20));
+        size_t firstQuad = 0;
         for (const QuadBatch& b : batches) {
-            if (b.vertices.empty()) continue;
+            const size_t n = b.vertices.size() / 4;
+            const size_t at = firstQuad;
+            firstQuad += n;
+            if (n == 0) continue;
             if (b.shader == "Particles/Additive") glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glUniform1i(quad_["uAlphaTex"], b.texture.font ? 1 : 0);
             BindTexture(b.texture);
-            size_t quads = b.vertices.size() / 4;
-            std::vector<uint32_t> idx;
-            idx.reserve(quads * 6);
-            for (uint32_t q = 0; q < quads; ++q)
-                for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + k);
-            glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(QuadVertex)),
-                         b.vertices.data(), GL_STREAM_DRAW);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo_);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STREAM_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(0));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(12));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(20));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(at * 6 * sizeof(uint32_t)));
         }
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
@@ -727,7 +949,9 @@ private:
     }
 
     void DrawSky(const Mat4& viewProj, const FrameLighting& L) {
-        glDisable(GL_DEPTH_TEST);
+        // On the far plane: drawn where the depth buffer still holds its cleared 1.0.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
         glUseProgram(sky_.id);
@@ -742,6 +966,22 @@ private:
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
+    }
+
+    // False when the item's bounds lie wholly outside the light's orthographic box (it would be clipped
+    // away there anyway, after its vertices were shaded on the CPU).
+    static bool InsideLightBox(const Mat4& lightVP, const DrawItem& d) {
+        const Bounds& b = d.mesh->bounds();
+        Mat4 m = lightVP * d.model;
+        Vec3 c = m.MultiplyPoint3x4(b.center);
+        // Extents of the box in clip space: the sum of the absolute columns times the local extents.
+        for (int r = 0; r < 3; ++r) {
+            float e = std::fabs(m.at(r, 0)) * b.extents.x + std::fabs(m.at(r, 1)) * b.extents.y +
+                      std::fabs(m.at(r, 2)) * b.extents.z;
+            float centre = r == 0 ? c.x : r == 1 ? c.y : c.z;
+            if (centre - e > 1.0f || centre + e < -1.0f) return false;
+        }
+        return true;
     }
 
     // Renders the shadow casters into the depth map from the sun, covering a square around the part of
@@ -789,12 +1029,40 @@ private:
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(depth_.id);
         SetMat4(depth_["uLightViewProj"], vp);
+        // Depth alone does not depend on the order of the casters, so the small ones (boxes, cylinders,
+        // spheres: most of a scene) go in one draw, moved into world space here; the driver's cost per
+        // draw is far above that of a few dozen vertices. Large meshes are drawn on their own.
+        shadowVertices_.clear();
+        shadowIndices_.clear();
+        GLuint vao = 0;
         for (const DrawItem& d : opaque) {
-            if (!d.castShadows) continue;
-            GpuMesh& g = Upload(*d.mesh);
-            SetMat4(depth_["uModel"], d.model);
-            glBindVertexArray(g.vao);
+            if (!d.castShadows || !InsideLightBox(vp, d)) continue;
+            const Mesh& mesh = *d.mesh;
+            if (mesh.vertices.size() <= kMergeVertices) {
+                const auto base = static_cast<uint32_t>(shadowVertices_.size());
+                const auto n = static_cast<uint32_t>(mesh.vertices.size());
+                for (const Vec3& p : mesh.vertices) shadowVertices_.push_back(d.model.MultiplyPoint3x4(p));
+                for (uint32_t i : mesh.triangles) shadowIndices_.push_back(base + (i < n ? i : 0));
+                continue;
+            }
+            GpuMesh& g = Upload(mesh);
+            if (g.count == 0) continue;
+            SetMat4(depthModel_, d.model);
+            if (g.vao != vao) glBindVertexArray(vao = g.vao);
             glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        }
+        if (!shadowIndices_.empty()) {
+            SetMat4(depthModel_, Mat4::Identity());
+            glBindVertexArray(shadowVao_);
+            glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertices_.size() * sizeof(Vec3)),
+                         shadowVertices_.data(), GL_STREAM_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIbo_);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowIndices_.size() * 4),
+                         shadowIndices_.data(), GL_STREAM_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices_.size()), GL_UNSIGNED_INT, nullptr);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindVertexArray(0);
@@ -803,7 +1071,23 @@ private:
         return vp;
     }
 
+    inline static const std::string kNoTexture;
+    static constexpr size_t kMergeVertices = 1024;  // meshes up to this size join the merged shadow draw
+    GLuint shadowVao_ = 0, shadowVbo_ = 0, shadowIbo_ = 0;
+    std::vector<Vec3> shadowVertices_;
+    std::vector<uint32_t> shadowIndices_;
+    GLuint uiAtlas_ = 0;
+    int atlasSide_ = 0;  // side of one quarter; -1 once the fonts turned out not to fit
+    std::vector<uint64_t> atlasFonts_;     // font ids by quarter
+    std::vector<const Font*> atlasSources_;
+    std::vector<OverlayVertex> ovVertices_;
+    std::vector<OverlayRun> ovRuns_;
+    std::vector<QuadVertex> quadVertices_;
+    size_t quadIndexQuads_ = 0;  // quads the shared index list covers
     Program lit_, depth_, sky_, quad_, overlay_;
+    LitDrawLocs litLocs_;
+    GLint depthModel_ = -1;
+    DrawState state_;
     GLuint emptyVao_ = 0, dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0, ovVao_ = 0, ovVbo_ = 0;
     GLuint shadowTex_ = 0, shadowFbo_ = 0;
     int shadowSize_ = 0;
