@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ads/AdRunSupport.h"
 #include "tests/support/Rampline.h"
 
 using nlohmann::json;
@@ -55,21 +56,11 @@ const Flow kFlows[] = {
     {"into_free_drive", "", "PrivacyAccept@1,FreeModeButton@14", 22, true, true, 0, 1, 0, "freeMode"},
 };
 
-bool IsRequest(const json& l) {
-    const std::string sdk = l.value("sdk", ""), call = l.value("call", "");
-    if (sdk == "admob") return call == "Initialize" || call == "Load" || call == "LoadBanner" || call == "LoadNative" || call == "Show";
-    if (sdk == "vidnet") return call == "Initialize" || call == "Load" || call == "Show" || call == "BannerLoad";
-    return false;
-}
+using AdRunSupport::IsRequest;
 
-class Scratch {
+class Scratch : public AdRunSupport::Scratch {
 public:
-    Scratch() {
-        std::string d = (std::filesystem::temp_directory_path() / "rl-adflow-XXXXXX").string();
-        dir = mkdtemp(d.data());
-    }
-    ~Scratch() { std::filesystem::remove_all(dir); }
-    std::string dir;
+    Scratch() : AdRunSupport::Scratch("rl-adflow-") {}
 };
 
 std::vector<json> ReadLog(const std::string& path) {

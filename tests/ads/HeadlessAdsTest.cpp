@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ads/AdRunSupport.h"
 #include "tests/support/Rampline.h"
 
 using nlohmann::json;
@@ -42,21 +43,11 @@ const Case kCases[] = {
     {"scene-change", 1, 0, true, 250},
 };
 
-bool IsRequest(const json& l) {
-    const std::string sdk = l.value("sdk", ""), call = l.value("call", "");
-    if (sdk == "admob") return call == "Initialize" || call == "Load" || call == "LoadBanner" || call == "LoadNative" || call == "Show";
-    if (sdk == "vidnet") return call == "Initialize" || call == "Load" || call == "Show" || call == "BannerLoad";
-    return false;
-}
+using AdRunSupport::IsRequest;
 
-class Scratch {
+class Scratch : public AdRunSupport::Scratch {
 public:
-    Scratch() {
-        std::string d = (std::filesystem::temp_directory_path() / "rl-adrun-XXXXXX").string();
-        dir = mkdtemp(d.data());
-    }
-    ~Scratch() { std::filesystem::remove_all(dir); }
-    std::string dir;
+    Scratch() : AdRunSupport::Scratch("rl-adrun-") {}
 };
 
 std::string Command(const std::string& script, const std::string& dataDir, const std::string& log) {
