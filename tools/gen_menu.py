@@ -394,9 +394,10 @@ def main_panel():
                font=20),
         button("MailButton", "MAIL US", (0, 0), (470, 60), (160, 50), menu("SendMail"), color=GREY, font=22),
         button("ShareButton", "SHARE", (0, 0), (650, 60), (160, 50), share("ShareApp"), color=GREY, font=22),
-        # The exit dialog comes with the rectangle banner and, once one has loaded, a small native ad.
+        # The exit button shows an interstitial over the way out; the exit dialog behind it comes with the
+        # rectangle banner and, once one has loaded, a small native ad.
         button("ExitButton", "EXIT", (1, 0), (-110, 60), (160, 50),
-               menu("ShowExitUI") + [{"target": "adsShowing", "method": "ShowNativeSmall"}],
+               ctl("ShowExitAd") + menu("ShowExitUI") + [{"target": "adsShowing", "method": "ShowNativeSmall"}],
                color=(0.6, 0.15, 0.12), font=22),
     ])
 

@@ -48,6 +48,8 @@ const Flow kFlows[] = {
      1, 1, "CarMenu"},
     {"skipped_video_pays_nothing", "rewarded-vidnet-skipped", "PrivacyAccept@1,FreeCoinsButton@15", 30, true, true, 0,
      1, 1, "CarMenu"},
+    // The exit tap shows its interstitial; "stay" while it is on screen starts no second one.
+    {"exit_tap", "", "PrivacyAccept@1,ExitButton@14", 22, true, true, 0, 1, 0, "CarMenu"},
     {"exit_dialog_stay", "", "PrivacyAccept@1,ExitButton@14,StayButton@15", 22, true, true, 0, 1, 0, "CarMenu"},
     {"exit_dialog_interstitial_falls_back", "interstitial-fallback", "PrivacyAccept@1,ExitButton@14,StayButton@15", 22,
      true, true, 0, 1, 1, "CarMenu"},
