@@ -178,7 +178,7 @@ void RaceUI::OnDestroy() {
 }
 
 void RaceUI::Start() {
-    if (fadeOnStart && screenFade) StartRoutine(ScreenFadeOut(fadeSpeed));
+    if (fadeOnStart && screenFade) startFade_ = StartRoutine(ScreenFadeOut(fadeSpeed));
     ClearUI();
     ConfigureUiBasedOnRaceType();
     UpdateUIPanels();
@@ -608,6 +608,9 @@ void RaceUI::Leave(const std::string& scene, int buildIndex) {
     const auto& list = Engine::current()->buildList();
     const std::string target =
         buildIndex >= 0 && static_cast<size_t>(buildIndex) < list.size() ? list[static_cast<size_t>(buildIndex)] : scene;
+    // A start fade still running would take alpha off every frame before the way out adds it, so the fade
+    // to black would never reach full and the next scene never load.
+    StopRoutine(startFade_);
     if (fadeOnExit && screenFade) StartRoutine(ScreenFadeIn(fadeSpeed * 2, target));
     else Engine::current()->LoadScene(target);
 }

@@ -284,6 +284,7 @@ private:
     float refreshTimer_ = 0;  // headless runs refresh the HUD text a few times a second
     bool leaving_ = false;
     bool looked3D_ = false;
+    RoutineHandle startFade_;  // the fade in from black at the start, stopped when the player leaves
 };
 
 }  // namespace Brumo

@@ -178,11 +178,14 @@ struct Leaving {
     bool next;          // Next (else Exit)
     bool continued;     // the results' continue step pressed first (else leaving from the pause panel)
     MenuManager::State menuOpensIn;
+    double after = 3;   // seconds into the race scene (3: past the fade in from black at the start)
 };
 const Leaving kLeaving[] = {
     {"next_after_continue", true, true, MenuManager::State::VehicleSelect},
     {"exit_after_continue", false, true, MenuManager::State::Main},
     {"exit_mid_race", false, false, MenuManager::State::Main},
+    // The start's fade from black still running: the way out must still reach full black and load.
+    {"exit_during_the_start_fade", false, false, MenuManager::State::Main, 0.5},
 };
 }  // namespace
 
@@ -196,7 +199,7 @@ TEST_P(RaceLeaving, TheResultsContinueStepShowsOneInterstitialThatStaysOverTheWa
     ASSERT_TRUE(ads() && ads()->CanRequestAds());
     ASSERT_TRUE(admob()->IsAnyInterstitialAdReady) << "loaded at start-up";
     Load("SunsetOval");
-    Run(3);  // past the fade in from black at the start
+    Run(c.after);
     ASSERT_NE(Brumo::RaceUI::instance.get(), nullptr);
     Brumo::RaceUI* ui = Brumo::RaceUI::instance.get();
     if (c.continued) {
