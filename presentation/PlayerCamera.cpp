@@ -181,6 +181,7 @@ void PlayerCamera::Chase() {
     // half the most) that clears that distance is eased towards.
     float wantedRise = 0;
     if ((camWanted - aim).Magnitude() > minClearDistance) {
+        wantedRise = maxRise;  // when no lift clears it, the most
         for (int step = 0; step <= 2; ++step) {
             const float r = maxRise * 0.5f * static_cast<float>(step);
             const Vec3 to = camWanted + Vec3::up() * r - aim;
@@ -189,7 +190,6 @@ void PlayerCamera::Chase() {
                 wantedRise = r;
                 break;
             }
-            wantedRise = maxRise;
         }
     }
     rise_ += (wantedRise - rise_) * Mathf::Clamp01(riseSpeed * dt);

@@ -283,15 +283,26 @@ void Cast(PhysicsWorld::Impl& w, RayCallback& cb) {
     cb.Cast(*w.world);
 }
 
+// The segment a query ray covers, with the world brought up to date: false for a ray without a
+// direction or a length. Every ray query measures its ray this way, so they all see the same segment.
+bool RaySegment(const Vec3& origin, const Vec3& direction, float maxDistance, btVector3& from, btVector3& to,
+                float& length) {
+    Vec3 dir = direction.Normalized();
+    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return false;
+    length = std::isfinite(maxDistance) ? std::min(maxDistance, Physics::kMaxRayDistance) : Physics::kMaxRayDistance;
+    WorldImpl().Flush();
+    from = ToBt(origin);
+    to = ToBt(origin + dir * length);
+    return true;
+}
+
 // The closest hit, or (with `all`) every hit nearest first, into `out`.
 bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t mask, QueryTriggerInteraction q,
              const Rigidbody* ignore, bool all, RaycastHit* closest, std::vector<RaycastHit>* out) {
-    Vec3 dir = direction.Normalized();
-    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return false;
-    float length = std::isfinite(maxDistance) ? std::min(maxDistance, Physics::kMaxRayDistance) : Physics::kMaxRayDistance;
+    btVector3 from, to;
+    float length = 0;
+    if (!RaySegment(origin, direction, maxDistance, from, to, length)) return false;
     PhysicsWorld::Impl& w = WorldImpl();
-    w.Flush();
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     std::vector<RayHit> hits;
     RayCallback cb(w, MakeFilter(w, mask, q, ignore), from, to, all ? &hits : nullptr);
     Cast(w, cb);
@@ -332,13 +343,11 @@ std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, fl
 }
 
 bool RayNearBody(const Vec3& origin, const Vec3& direction, float maxDistance, const Rigidbody* ignore) {
-    Vec3 dir = direction.Normalized();
-    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return false;
-    float length = std::isfinite(maxDistance) ? std::min(maxDistance, kMaxRayDistance) : kMaxRayDistance;
-    PhysicsWorld::Impl& w = WorldImpl();
-    w.Flush();
     // The ray Raycast would cast; a body it can hit has a leaf the ray crosses (see Cast).
-    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    btVector3 from, to;
+    float length = 0;
+    if (!RaySegment(origin, direction, maxDistance, from, to, length)) return false;
+    PhysicsWorld::Impl& w = WorldImpl();
     const btCollisionObject* own = ignore && ignore->physicsRecord() ? ignore->physicsRecord()->body.get() : nullptr;
     const physics_detail::RayGrid& bodies = w.BodyLeafRays();
     if (bodies.SquaresUnder(from, to) > kMaxGridSquares) return true;  // a long ray: not worth the look
