@@ -66,10 +66,10 @@ void ShutdownWindow(SDL_GLContext ctx) {
 [[maybe_unused]] const bool g_registered = (App::SetWindowRunner(&Window::Run), true);
 }  // namespace
 
-void Window::PrintFrameTimes(const std::vector<double>& ms) {
+void Window::PrintFrameTimes(const std::vector<double>& ms, const char* what) {
     double median = 0, p99 = 0;
     FrameTimeFigures(ms, median, p99);
-    std::printf("frame time (CPU): median %.2f ms, 99th percentile %.2f ms over %zu frames\n", median, p99, ms.size());
+    std::printf("%s: median %.2f ms, 99th percentile %.2f ms over %zu frames\n", what, median, p99, ms.size());
 }
 
 void Window::InitialSize(int desktopW, int desktopH, int& w, int& h) {
@@ -155,8 +155,13 @@ int Window::Run(Engine& engine, const AppOptions& options) {
     UpdateScreenSize(scale, height);
     if (float ddpi = 0; SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0) Screen::SetDpi(ddpi);
 
-    std::vector<double> cpuMs;
+    // Two figures a frame: the engine's frame alone, and the whole frame up to the end of the buffer swap.
+    // A GPU driver may do the frame's drawing anywhere between the two (software GL rasterizes on other
+    // threads and makes the engine wait wherever a draw needs an earlier result), so only the second one
+    // is what the player gets.
+    std::vector<double> cpuMs, wholeMs;
     cpuMs.reserve(4096);
+    wholeMs.reserve(4096);
     double last = Now();
     bool wrote = false;
     int rc = 0;
@@ -216,8 +221,12 @@ int Window::Run(Engine& engine, const AppOptions& options) {
             engine.RequestQuit();
         }
         SDL_GL_SwapWindow(g_window);
+        wholeMs.push_back((Now() - t0) * 1000.0);
     }
-    if (options.stats) PrintFrameTimes(cpuMs);
+    if (options.stats) {
+        PrintFrameTimes(cpuMs);
+        PrintFrameTimes(wholeMs, "frame time with the buffer swap");
+    }
     // The GL objects go before the context does.
     RenderSystem::Get()->SetBackend(nullptr);
     AudioSystem::Get()->SetBackend(nullptr);

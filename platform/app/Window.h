@@ -17,7 +17,7 @@ int Run(Engine& engine, const AppOptions& options);
 // Median and 99th percentile (nearest rank) of frame times in milliseconds; 0 for none.
 void FrameTimeFigures(std::vector<double> ms, double& median, double& p99);
 // Prints the median and 99th percentile of per-frame CPU times (ms) on one line of stdout.
-void PrintFrameTimes(const std::vector<double>& ms);
+void PrintFrameTimes(const std::vector<double>& ms, const char* what = "frame time (CPU)");
 bool displayAvailable();
 // The window's first size for a desktop whose usable area is `desktopW` x `desktopH` pixels: the largest
 // 16:9 size that takes at most 85 % of it, never below 640 x 360 unless the desktop itself is smaller.

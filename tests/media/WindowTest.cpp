@@ -41,7 +41,7 @@ TEST(WindowTest, TheRampLevelDrawsUnderAVirtualDisplay) {
     // The X and GL driver libraries keep allocations to the end; a sanitizer build would report them as ours.
     std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 300 xvfb-run -a -s '-screen 0 1280x720x24' '" +
                       std::string(RAMPLINE_BINARY) +
-                      "' --scene MegaRamp --screenshot '" + shot.string() + "' --at 1.5 --data-dir '" + dir.string() +
+                      "' --scene MegaRamp --stats --screenshot '" + shot.string() + "' --at 1.5 --data-dir '" + dir.string() +
                       "' >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
     int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << Slurp(dir / "err");
@@ -71,6 +71,19 @@ TEST(WindowTest, TheRampLevelDrawsUnderAVirtualDisplay) {
     EXPECT_GT(colours.size(), 40u);
     for (int b = 0; b < 16; ++b) EXPECT_LT(histogram[b], w * h * 9 / 10) << "brightness band " << b;
     EXPECT_GT(topBlue, topRed) << "the sky is at the top";
+
+    // The frame-time figures: the engine's part of a frame, then the whole frame with the swap, which
+    // contains it.
+    std::string out = Slurp(dir / "out");
+    double cpu = 0, whole = 0;
+    size_t at = out.find("frame time (CPU): median ");
+    size_t wat = out.find("frame time with the buffer swap: median ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_NE(wat, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "frame time (CPU): median %lf", &cpu), 1) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + wat, "frame time with the buffer swap: median %lf", &whole), 1) << out;
+    EXPECT_GT(cpu, 0.0) << out;
+    EXPECT_GE(whole, cpu) << out;
     fs::remove_all(dir);
 }
 
