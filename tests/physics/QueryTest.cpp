@@ -217,6 +217,13 @@ TEST(MeshRayTest, ShortRaysOnAMeshAnswerAsBulletsOwnTestDoes) {
     };
     Random rng;
     rng.Seed(11);
+    auto scatter = [&](Transform* t, int count) {
+        for (int k = 0; k < count; ++k) {
+            Vec3 local{rng.Range(-3.5f, 3.5f), rng.Range(-0.5f, 2.0f), rng.Range(-3.5f, 3.5f)};
+            Vec3 d{rng.Range(-1.f, 1.f), rng.Range(-1.f, 0.3f), rng.Range(-1.f, 1.f)};
+            compare(t->TransformPoint(local), d, rng.Range(0.3f, 8.0f), "ray " + std::to_string(k));
+        }
+    };
     for (Transform* t : meshes) {
         const Vec3 up = t->up();
         // Straight down and up through every corner and the middle of every edge; then from the corner
@@ -238,12 +245,13 @@ TEST(MeshRayTest, ShortRaysOnAMeshAnswerAsBulletsOwnTestDoes) {
                 }
             }
         // Short rays every which way over and under the mesh, some long enough to cross many squares.
-        for (int k = 0; k < 600; ++k) {
-            Vec3 local{rng.Range(-3.5f, 3.5f), rng.Range(-0.5f, 2.0f), rng.Range(-3.5f, 3.5f)};
-            Vec3 d{rng.Range(-1.f, 1.f), rng.Range(-1.f, 0.3f), rng.Range(-1.f, 1.f)};
-            compare(t->TransformPoint(local), d, rng.Range(0.3f, 8.0f), "ray " + std::to_string(k));
-        }
+        scatter(t, 600);
     }
+    // Moved by code after its grid was built: the grid lives in the mesh's frame.
+    meshes[0]->SetPosition({-30, 1, 12});
+    meshes[0]->SetRotation(Quat::Euler(3, -70, 0));
+    Physics::SyncTransforms();
+    scatter(meshes[0], 300);
     // Bullet's triangle test lets a ray through up to a few millimetres outside a big triangle's edge,
     // where its walk has already turned the ray away at the leaf's box: the grid must not find more.
     GameObject* plate = GameObject::Create("Plate");
