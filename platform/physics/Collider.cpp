@@ -54,6 +54,7 @@ void PhysicsWorld::Impl::BuildShape(ColliderRec& c) {
     Transform* t = col->transform();
     Vec3 scale = Abs(t->lossyScale());
     c.lastScale = t->lossyScale();
+    c.triangles.reset();
     c.shape.reset();
     c.mesh.reset();
     c.heights.clear();

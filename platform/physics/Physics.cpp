@@ -78,6 +78,17 @@ struct ChildRay : btCollisionWorld::RayResultCallback {
 };
 }  // namespace
 
+void physics_detail::RayTestObject(const btTransform& fromT, const btTransform& toT, btCollisionObject* o,
+                                   btCollisionWorld::RayResultCallback& cb) {
+    if (o->getUserIndex() == kColliderObject) {
+        const ColliderRec* c = static_cast<const ColliderRec*>(o->getUserPointer());
+        if (c->triangles && o->getCollisionShape() == c->shape.get() &&
+            c->triangles->RayTest(fromT.getOrigin(), toT.getOrigin(), o, o->getWorldTransform(), cb))
+            return;
+    }
+    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+}
+
 bool physics_detail::RayCaster::needsCollision(btBroadphaseProxy* proxy) const {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!ObjectOk(o)) return false;
@@ -271,8 +282,7 @@ void Cast(PhysicsWorld::Impl& w, RayCallback& cb) {
             auto visit = [&](const btCollisionObject* o) {
                 if (cb.m_closestHitFraction == 0.0f) return false;  // as Bullet: nothing can be closer
                 auto* obj = const_cast<btCollisionObject*>(o);
-                if (cb.needsCollision(obj->getBroadphaseHandle()))
-                    btCollisionWorld::rayTestSingle(fromT, toT, obj, o->getCollisionShape(), o->getWorldTransform(), cb);
+                if (cb.needsCollision(obj->getBroadphaseHandle())) RayTestObject(fromT, toT, obj, cb);
                 return true;
             };
             statics.Query(cb.from, cb.to, visit);

@@ -17,6 +17,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RayGrid.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/TriangleGrid.h"
 #include "platform/physics/WheelCollider.h"
 
 inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
@@ -44,6 +45,7 @@ struct ColliderRec {
     std::unique_ptr<btStridingMeshInterface> mesh;  // triangle data of a mesh shape
     std::vector<float> heights;                       // height data of a terrain shape (world units)
     std::unique_ptr<btCollisionObject> object;        // own object: static colliders and triggers
+    std::unique_ptr<TriangleGrid> triangles;          // a static solid mesh's triangles by square, for short rays
     btTransform shapeOffset = btTransform::getIdentity();  // shape frame relative to the object's pose
     Vec3 lastPos, lastScale{1, 1, 1};
     Quat lastRot;
@@ -224,6 +226,11 @@ struct RayCaster : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
     void Cast(btCollisionWorld& world) { world.rayTest(from, to, *this); }
 };
+
+// Bullet's test of one object against the ray fromT -> toT (btCollisionWorld::rayTestSingle at the object's
+// pose), answered from the object's triangle grid when it has one and the ray is short.
+void RayTestObject(const btTransform& fromT, const btTransform& toT, btCollisionObject* o,
+                   btCollisionWorld::RayResultCallback& cb);
 
 // The world of the current engine, or null when it has none.
 PhysicsWorld::Impl* FindWorldImpl();

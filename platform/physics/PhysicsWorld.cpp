@@ -341,6 +341,11 @@ void PhysicsWorld::Impl::AddOwnObject(ColliderRec& c) {
         c.object->setUserPointer(&c);
     }
     c.object->setCollisionShape(c.shape.get());
+    // A static solid mesh answers short rays from a grid of its triangles, built once per shape.
+    if (!c.body && !c.trigger && !c.triangles && c.shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        c.triangles = std::make_unique<TriangleGrid>();
+        if (!c.triangles->Build(*static_cast<btBvhTriangleMeshShape*>(c.shape.get()))) c.triangles.reset();
+    }
     Transform* t = c.collider->transform();
     c.lastPos = t->position();
     c.lastRot = t->rotation();

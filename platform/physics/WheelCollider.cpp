@@ -77,9 +77,8 @@ void CastWheelRay(PhysicsWorld::Impl& w, WheelRay& ray) {
     const btTransform fromT(btQuaternion::getIdentity(), ray.from), toT(btQuaternion::getIdentity(), ray.to);
     auto visit = [&](const btCollisionObject* o) {
         if (ray.m_closestHitFraction == 0.0f) return false;
-        if (ray.needsCollision(const_cast<btCollisionObject*>(o)->getBroadphaseHandle()))
-            btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
-                                            o->getWorldTransform(), ray);
+        auto* obj = const_cast<btCollisionObject*>(o);
+        if (ray.needsCollision(obj->getBroadphaseHandle())) RayTestObject(fromT, toT, obj, ray);
         return true;
     };
     w.StaticRays().Query(ray.from, ray.to, visit);

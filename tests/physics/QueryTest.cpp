@@ -163,3 +163,106 @@ TEST_F(QueryTest, ShortRaysAnswerAsTheBroadphaseTreeDoes) {
     ASSERT_TRUE(Physics::Raycast({20, 1, -25}, Vec3::forward(), hit, 10, Layers::All, QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.rigidbody, bodies.back());
 }
+
+// A static triangle mesh answers short rays from a grid of its triangles; RaycastAll still walks Bullet's
+// tree of the mesh. The two must agree to the bit: the same distance, point and normal, also where a ray
+// runs through an edge or a corner that several triangles share (a tie in distance, which the triangle
+// Bullet's walk reaches first wins), on a mesh at the origin and on one moved, turned and tilted.
+TEST(MeshRayTest, ShortRaysOnAMeshAnswerAsBulletsOwnTestDoes) {
+    Engine engine;
+    // A 7 x 7 field of corners a metre apart with uneven heights: ridges and valleys meet at shared edges
+    // and corners. The quads are split both ways, and one triangle lies twice (its corners listed anew).
+    std::vector<Vec3> verts;
+    std::vector<int> tris;
+    constexpr int n = 7;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) verts.push_back({i - 3.0f, static_cast<float>((i * 7 + j * 3) % 5) * 0.25f, j - 3.0f});
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j + 1 < n; ++j) {
+            int a = i * n + j, b = a + 1, c = a + n, d = c + 1;
+            if ((i + j) % 2) tris.insert(tris.end(), {a, b, d, a, d, c});
+            else tris.insert(tris.end(), {a, b, c, b, d, c});
+        }
+    tris.insert(tris.end(), {tris[12 * 3 + 1], tris[12 * 3 + 2], tris[12 * 3]});
+    struct Placement {
+        Vec3 position;
+        Quat rotation;
+    } placements[] = {{{0, 0, 0}, Quat::identity()}, {{20, 0.5f, -7}, Quat::Euler(5, 30, 0)}};
+    std::vector<Transform*> meshes;
+    for (const Placement& p : placements) {
+        GameObject* go = GameObject::Create("Mesh");
+        go->transform()->SetPosition(p.position);
+        go->transform()->SetRotation(p.rotation);
+        go->AddComponent<MeshCollider>()->SetMesh(verts, tris);
+        go->GetComponent<MeshCollider>()->Refresh();
+        meshes.push_back(go->transform());
+    }
+
+    int hits = 0;
+    auto compare = [&](const Vec3& o, const Vec3& d, float len, const std::string& what) {
+        RaycastHit hit;
+        bool got = Physics::Raycast(o, d, hit, len, Layers::All, QueryTriggerInteraction::Ignore);
+        auto all = Physics::RaycastAll(o, d, len, Layers::All, QueryTriggerInteraction::Ignore);
+        ASSERT_EQ(got, !all.empty()) << what;
+        if (!got) return;
+        ++hits;
+        const RaycastHit& first = all.front();
+        EXPECT_EQ(hit.collider, first.collider) << what;
+        EXPECT_EQ(hit.distance, first.distance) << what;
+        EXPECT_TRUE(hit.point.x == first.point.x && hit.point.y == first.point.y && hit.point.z == first.point.z)
+            << what;
+        EXPECT_TRUE(hit.normal.x == first.normal.x && hit.normal.y == first.normal.y && hit.normal.z == first.normal.z)
+            << what << ": normal " << hit.normal.x << " " << hit.normal.y << " " << hit.normal.z << " against "
+            << first.normal.x << " " << first.normal.y << " " << first.normal.z;
+    };
+    Random rng;
+    rng.Seed(11);
+    auto scatter = [&](Transform* t, int count) {
+        for (int k = 0; k < count; ++k) {
+            Vec3 local{rng.Range(-3.5f, 3.5f), rng.Range(-0.5f, 2.0f), rng.Range(-3.5f, 3.5f)};
+            Vec3 d{rng.Range(-1.f, 1.f), rng.Range(-1.f, 0.3f), rng.Range(-1.f, 1.f)};
+            compare(t->TransformPoint(local), d, rng.Range(0.3f, 8.0f), "ray " + std::to_string(k));
+        }
+    };
+    for (Transform* t : meshes) {
+        const Vec3 up = t->up();
+        // Straight down and up through every corner and the middle of every edge; then from the corner
+        // itself (a hit at distance 0).
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                Vec3 v = verts[static_cast<size_t>(i * n + j)];
+                std::vector<Vec3> points{v};
+                if (i + 1 < n) points.push_back((v + verts[static_cast<size_t>((i + 1) * n + j)]) * 0.5f);
+                if (j + 1 < n) points.push_back((v + verts[static_cast<size_t>(i * n + j + 1)]) * 0.5f);
+                if (i + 1 < n && j + 1 < n) points.push_back((v + verts[static_cast<size_t>((i + 1) * n + j + 1)]) * 0.5f);
+                for (const Vec3& local : points) {
+                    Vec3 p = t->TransformPoint(local);
+                    std::string where = "at " + std::to_string(local.x) + "," + std::to_string(local.z);
+                    compare(p + up * 1.5f, -up, 3.0f, "down " + where);
+                    compare(p - up * 1.5f, up, 3.0f, "up " + where);
+                    compare(p, -up, 1.0f, "from the surface " + where);
+                    compare(p + Vec3{0, 2, 0}, Vec3::down(), 4.0f, "world down " + where);
+                }
+            }
+        // Short rays every which way over and under the mesh, some long enough to cross many squares.
+        scatter(t, 600);
+    }
+    // Moved by code after its grid was built: the grid lives in the mesh's frame.
+    meshes[0]->SetPosition({-30, 1, 12});
+    meshes[0]->SetRotation(Quat::Euler(3, -70, 0));
+    Physics::SyncTransforms();
+    scatter(meshes[0], 300);
+    // Bullet's triangle test lets a ray through up to a few millimetres outside a big triangle's edge,
+    // where its walk has already turned the ray away at the leaf's box: the grid must not find more.
+    GameObject* plate = GameObject::Create("Plate");
+    plate->transform()->SetPosition({100, 0, 0});
+    plate->AddComponent<MeshCollider>()->SetMesh({{0, 0, 0}, {50, 0, 0}, {0, 0, 50}}, {0, 1, 2});
+    plate->GetComponent<MeshCollider>()->Refresh();
+    for (float outside : {0.0f, 0.0005f, 0.001f, 0.002f, 0.003f, 0.004f, 0.0045f, 0.006f})
+        for (float along : {0.5f, 10.0f, 25.0f, 40.0f}) {
+            std::string what = std::to_string(outside) + " m outside, " + std::to_string(along) + " m along";
+            compare({100 + along, 1, -outside}, Vec3::down(), 2.0f, "plate, z edge " + what);
+            compare({100 - outside, 1, along}, Vec3::down(), 2.0f, "plate, x edge " + what);
+        }
+    EXPECT_GT(hits, 500);  // the fixture does reach the mesh
+}
