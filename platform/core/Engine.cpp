@@ -420,8 +420,9 @@ GameObject* Engine::CopyTree(GameObject* src, Transform* parent, std::map<const 
     for (auto& c : src->components_) {
         if (c->destroyed_) continue;
         if (!c->type_) {
+            const Component& unregistered = *c;
             Log::Warning("Instantiate: component {} on \"{}\" is not registered and was not copied",
-                         typeid(*c).name(), src->name);
+                         typeid(unregistered).name(), src->name);
             continue;
         }
         Component* copy = Attach(*dst, c->type_->make(), c->type_->hooks, c->type_);

@@ -160,7 +160,6 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
 
     thread_local std::vector<WheelWork> work;
     work.clear();
-    float loadSum = 0;
     int groundedCount = 0;
 
     // Suspension: cast, spring and damper.
@@ -203,7 +202,6 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
                 force += kBumpStiffness * sp.spring * (x - travel) * (xdot > 0 ? 1.0f : 0.2f) +
                          2.0f * sp.damper * std::max(0.0f, xdot);
             k.load = std::max(0.0f, force);
-            loadSum += k.load;
             ++groundedCount;
             w.hit_.collider = ray.hit->collider;
         }
