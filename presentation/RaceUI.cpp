@@ -617,16 +617,14 @@ void RaceUI::Leave(const std::string& scene, int buildIndex) {
 
 void RaceUI::Restart() { Leave(Engine::current()->activeScene().name, -1); }
 
-void RaceUI::Exit() {
-    if (leaving_) return;  // a second tap: one way out
-    Leave("", MenuBuildIndex(menuScene));
-    if (Orvel::AdManager* ads = Orvel::AdManager::Instance()) ads->ShowGarage = false;
-}
+void RaceUI::Exit() { LeaveToMenu(false); }
 
-void RaceUI::Next() {
-    if (leaving_) return;
+void RaceUI::Next() { LeaveToMenu(true); }
+
+void RaceUI::LeaveToMenu(bool showGarage) {
+    if (leaving_) return;  // a second tap: one way out, and the first tap's choice of garage stands
     Leave("", MenuBuildIndex(menuScene));
-    if (Orvel::AdManager* ads = Orvel::AdManager::Instance()) ads->ShowGarage = true;
+    if (Orvel::AdManager* ads = Orvel::AdManager::Instance()) ads->ShowGarage = showGarage;
 }
 
 }  // namespace Brumo

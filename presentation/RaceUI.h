@@ -277,6 +277,8 @@ private:
     Routine RaceInfo(std::string info, float time, Color c);
     Routine ClearCountdownLater();
     void Leave(const std::string& scene, int buildIndex);
+    // Back to the menu, which opens on the garage or not (Exit and Next).
+    void LeaveToMenu(bool showGarage);
     void FindPlayer();
     void Subscribe();
 

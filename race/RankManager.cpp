@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Sort.h"
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
@@ -32,18 +33,8 @@ bool RankManager::Ranker::Ahead(const Ranker& x, const Ranker& y, bool speedTrap
 }
 
 void RankManager::SortSlots(std::vector<Ranker>& slots, bool speedTrap) {
-    // A stable insertion sort: the slots are sorted every frame and hardly move between two frames, so this
-    // is close to one pass, and unlike std::stable_sort it needs no buffer (no allocation per frame).
-    for (size_t k = 1; k < slots.size(); ++k) {
-        if (!Ranker::Ahead(slots[k], slots[k - 1], speedTrap)) continue;
-        Ranker moving = std::move(slots[k]);
-        size_t j = k;
-        while (j > 0 && Ranker::Ahead(moving, slots[j - 1], speedTrap)) {
-            slots[j] = std::move(slots[j - 1]);
-            --j;
-        }
-        slots[j] = std::move(moving);
-    }
+    // The slots are sorted every frame and hardly move between two frames.
+    StableInsertionSort(slots, [speedTrap](const Ranker& a, const Ranker& b) { return Ranker::Ahead(a, b, speedTrap); });
 }
 
 int RankManager::DriftTier(float points, float gold, float silver, float bronze) {

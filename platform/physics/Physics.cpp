@@ -78,15 +78,18 @@ struct ChildRay : btCollisionWorld::RayResultCallback {
 };
 }  // namespace
 
-void physics_detail::RayTestObject(const btTransform& fromT, const btTransform& toT, btCollisionObject* o,
-                                   btCollisionWorld::RayResultCallback& cb) {
-    if (o->getUserIndex() == kColliderObject) {
-        const ColliderRec* c = static_cast<const ColliderRec*>(o->getUserPointer());
-        if (c->triangles && o->getCollisionShape() == c->shape.get() &&
-            c->triangles->RayTest(fromT.getOrigin(), toT.getOrigin(), o, o->getWorldTransform(), cb))
-            return;
+bool physics_detail::RayCaster::Offer(const btCollisionObject* o, const btTransform& fromT, const btTransform& toT) {
+    if (m_closestHitFraction == 0.0f) return false;  // as Bullet: nothing can be closer
+    auto* obj = const_cast<btCollisionObject*>(o);
+    if (!needsCollision(obj->getBroadphaseHandle())) return true;
+    if (obj->getUserIndex() == kColliderObject) {
+        const ColliderRec* c = static_cast<const ColliderRec*>(obj->getUserPointer());
+        if (c->triangles && obj->getCollisionShape() == c->shape.get() &&
+            c->triangles->RayTest(from, to, obj, obj->getWorldTransform(), *this))
+            return true;
     }
-    btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+    btCollisionWorld::rayTestSingle(fromT, toT, obj, obj->getCollisionShape(), obj->getWorldTransform(), *this);
+    return true;
 }
 
 bool physics_detail::RayCaster::needsCollision(btBroadphaseProxy* proxy) const {
@@ -190,19 +193,18 @@ struct RayHit {
 // stays.
 struct RayCallback : RayCaster {
     QueryFilter filter;
-    bool all = false;
     bool found = false;
     RayHit best{};
-    std::vector<RayHit>* hits = nullptr;  // every hit, when `all`
+    std::vector<RayHit>* hits = nullptr;  // every hit goes here when given, else only the closest is kept
 
     RayCallback(PhysicsWorld::Impl& world, const QueryFilter& f, const btVector3& a, const btVector3& b,
                 std::vector<RayHit>* every)
-        : RayCaster(world, a, b), filter(f), all(every != nullptr), hits(every) {}
+        : RayCaster(world, a, b), filter(f), hits(every) {}
     bool ObjectOk(const btCollisionObject* o) const override { return filter.ObjectOk(o); }
     bool ColliderOk(const ColliderRec& c) const override { return filter.ColliderOk(&c); }
     float Hit(const ColliderRec& c, float fraction, const btVector3& normal) override {
         RayHit h{&c, fraction, from.lerp(to, fraction), normal};
-        if (all) {
+        if (hits) {
             hits->push_back(h);
             return 1.0f;  // keep going: every hit
         }
@@ -274,17 +276,12 @@ constexpr long kMaxGridSquares = 48;
 // object's leaf holds its box), the bodies by their leaves themselves. Both give the same objects, so the
 // same closest hit (of hits at exactly the same fraction, the one found first).
 void Cast(PhysicsWorld::Impl& w, RayCallback& cb) {
-    if (!cb.all && !cb.filter.hitTriggers) {
+    if (!cb.hits && !cb.filter.hitTriggers) {
         const physics_detail::RayGrid& statics = w.StaticRays();
         const physics_detail::RayGrid& bodies = w.BodyLeafRays();
         if (statics.SquaresUnder(cb.from, cb.to) + bodies.SquaresUnder(cb.from, cb.to) <= kMaxGridSquares) {
             const btTransform fromT(btQuaternion::getIdentity(), cb.from), toT(btQuaternion::getIdentity(), cb.to);
-            auto visit = [&](const btCollisionObject* o) {
-                if (cb.m_closestHitFraction == 0.0f) return false;  // as Bullet: nothing can be closer
-                auto* obj = const_cast<btCollisionObject*>(o);
-                if (cb.needsCollision(obj->getBroadphaseHandle())) RayTestObject(fromT, toT, obj, cb);
-                return true;
-            };
+            auto visit = [&](const btCollisionObject* o) { return cb.Offer(o, fromT, toT); };
             statics.Query(cb.from, cb.to, visit);
             bodies.Query(cb.from, cb.to, visit);
             return;

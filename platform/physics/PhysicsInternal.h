@@ -225,12 +225,11 @@ struct RayCaster : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
     void Cast(btCollisionWorld& world) { world.rayTest(from, to, *this); }
+    // One object a grid query found, handled as Bullet's broadphase walk handles it: the filter, then the
+    // object's own test (from its triangle grid when it has one and the ray is short). `fromT` and `toT`
+    // are `from` and `to` as transforms. False once nothing can be closer, which ends the query.
+    bool Offer(const btCollisionObject* o, const btTransform& fromT, const btTransform& toT);
 };
-
-// Bullet's test of one object against the ray fromT -> toT (btCollisionWorld::rayTestSingle at the object's
-// pose), answered from the object's triangle grid when it has one and the ray is short.
-void RayTestObject(const btTransform& fromT, const btTransform& toT, btCollisionObject* o,
-                   btCollisionWorld::RayResultCallback& cb);
 
 // The world of the current engine, or null when it has none.
 PhysicsWorld::Impl* FindWorldImpl();

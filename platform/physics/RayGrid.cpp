@@ -70,22 +70,4 @@ void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float 
     for (uint32_t k : bucketed) each(k, [&](size_t c) { items_[fill[c]++] = k; });
 }
 
-bool RayGrid::SegmentHitsBox(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi) {
-    float t0 = 0, t1 = 1;
-    for (int a = 0; a < 3; ++a) {
-        float o = from[a], d = to[a] - from[a];
-        if (std::fabs(d) < 1e-12f) {
-            if (o < lo[a] || o > hi[a]) return false;
-            continue;
-        }
-        float inv = 1.0f / d;
-        float ta = (lo[a] - o) * inv, tb = (hi[a] - o) * inv;
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (t0 > t1) return false;
-    }
-    return true;
-}
-
 }  // namespace physics_detail

@@ -58,9 +58,6 @@ public:
         return x1 < x0 || z1 < z0 ? 0 : (x1 - x0 + 1) * (z1 - z0 + 1);
     }
 
-    // The segment crosses the box (slab test, touching counts).
-    static bool SegmentHitsBox(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi);
-
 private:
     // The segment of a query, with what the box test needs of it worked out once.
     struct Segment {

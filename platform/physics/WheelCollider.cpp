@@ -75,12 +75,7 @@ struct WheelRay : RayCaster {
 // face test, Bullet's test for the shapes that need it).
 void CastWheelRay(PhysicsWorld::Impl& w, WheelRay& ray) {
     const btTransform fromT(btQuaternion::getIdentity(), ray.from), toT(btQuaternion::getIdentity(), ray.to);
-    auto visit = [&](const btCollisionObject* o) {
-        if (ray.m_closestHitFraction == 0.0f) return false;
-        auto* obj = const_cast<btCollisionObject*>(o);
-        if (ray.needsCollision(obj->getBroadphaseHandle())) RayTestObject(fromT, toT, obj, ray);
-        return true;
-    };
+    auto visit = [&](const btCollisionObject* o) { return ray.Offer(o, fromT, toT); };
     w.StaticRays().Query(ray.from, ray.to, visit);
     w.BodyRays().Query(ray.from, ray.to, visit);
 }

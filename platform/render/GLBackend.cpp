@@ -632,10 +632,9 @@ private:
     int EnsureAtlas(const Font* font) {
         if (!font) {
             if (uiAtlas_) return kWhiteSlot;
-            font = Font::Default();  // the panels' white comes with the first font's quarter
+            // No atlas yet, so no font in it: the panels' white comes with the first font's quarter.
+            font = Font::Default();
             if (!font) return -1;
-            for (size_t i = 0; i < atlasFonts_.size(); ++i)
-                if (atlasFonts_[i] == font->id()) return kWhiteSlot;
             int slot = EnsureAtlas(font);
             return slot < 0 ? -1 : kWhiteSlot;
         }

@@ -6,6 +6,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Sort.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
 #include "platform/render/Light.h"
@@ -91,13 +92,10 @@ void RenderSystem::cameras(std::vector<Camera*>& out) {
     out.clear();
     for (Camera* c : CameraList())
         if (c->isActiveAndEnabled()) out.push_back(c);
-    // Insertion sort: stable, and a handful of cameras need no scratch buffer.
-    auto before = [](Camera* a, Camera* b) {
+    StableInsertionSort(out, [](Camera* a, Camera* b) {
         if (a->depth != b->depth) return a->depth < b->depth;
         return a->order() < b->order();
-    };
-    for (size_t i = 1; i < out.size(); ++i)
-        for (size_t j = i; j > 0 && before(out[j], out[j - 1]); --j) std::swap(out[j], out[j - 1]);
+    });
 }
 
 int RenderSystem::AddOverlay(int order, OverlayFn fn) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Sort.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/RenderSystem.h"
@@ -88,18 +89,10 @@ const std::vector<Canvas*>& EventSystem::canvasesInOrder() {
     else canvasScratch_.clear();
     for (Canvas* c : canvasScratch_)
         if (c->isActiveAndEnabled() && IsRootCanvas(c)) canvasOrder_.push_back(c);
-    // A stable insertion sort (the order std::stable_sort gives) that needs no buffer: a frame allocates
-    // nothing here.
-    auto before = [](Canvas* a, Canvas* b) {
+    StableInsertionSort(canvasOrder_, [](Canvas* a, Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->order() < b->order();
-    };
-    for (size_t i = 1; i < canvasOrder_.size(); ++i) {
-        Canvas* c = canvasOrder_[i];
-        size_t j = i;
-        for (; j > 0 && before(c, canvasOrder_[j - 1]); --j) canvasOrder_[j] = canvasOrder_[j - 1];
-        canvasOrder_[j] = c;
-    }
+    });
     return canvasOrder_;
 }
 

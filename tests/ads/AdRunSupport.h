@@ -1,11 +1,14 @@
 #pragma once
 // What the tests that run the binary with an SDK log share: a scratch folder of their own (made unique
-// with mkdtemp, removed afterwards) and the rule for which logged calls ask a network for something.
+// with mkdtemp, removed afterwards), reading the log, and the rules for which logged lines settle consent
+// and which ask a network for something.
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace AdRunSupport {
 
@@ -16,6 +19,20 @@ inline bool IsRequest(const nlohmann::json& l) {
     if (sdk == "admob") return call == "Initialize" || call == "Load" || call == "LoadBanner" || call == "LoadNative" || call == "Show";
     if (sdk == "vidnet") return call == "Initialize" || call == "Load" || call == "Show" || call == "BannerLoad";
     return false;
+}
+
+// The SDK log of a run: one JSON object a line.
+inline std::vector<nlohmann::json> ReadLog(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<nlohmann::json> lines;
+    for (std::string text; std::getline(in, text);) lines.push_back(nlohmann::json::parse(text));
+    return lines;
+}
+
+// A log line that settles the consent question (the form dismissed, or consent info that needs no form).
+inline bool SettlesConsent(const nlohmann::json& l) {
+    const std::string callback = l.value("callback", "");
+    return l.value("sdk", "") == "consent" && (callback == "FormDismissed" || callback == "ConsentInfoUpdated");
 }
 
 class Scratch {

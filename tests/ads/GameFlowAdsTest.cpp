@@ -59,18 +59,13 @@ const Flow kFlows[] = {
 };
 
 using AdRunSupport::IsRequest;
+using AdRunSupport::ReadLog;
+using AdRunSupport::SettlesConsent;
 
 class Scratch : public AdRunSupport::Scratch {
 public:
     Scratch() : AdRunSupport::Scratch("rl-adflow-") {}
 };
-
-std::vector<json> ReadLog(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<json> lines;
-    for (std::string text; std::getline(in, text);) lines.push_back(json::parse(text));
-    return lines;
-}
 
 }  // namespace
 
@@ -105,9 +100,8 @@ TEST_P(GameFlow, AsksNothingBeforeConsentAndThePanelAndPaysOncePerWatchedAd) {
     bool settled = false, answered = false;
     int requests = 0, personalised = 0, nonPersonalised = 0;
     for (const json& l : ReadLog(log)) {
-        const std::string sdk = l.value("sdk", ""), callback = l.value("callback", "");
-        if (sdk == "consent" && (callback == "FormDismissed" || callback == "ConsentInfoUpdated")) settled = true;
-        if (sdk == "vidnet" && l.value("call", "") == "SetMetaData" && l.value("category", "") == "gdpr") answered = true;
+        if (SettlesConsent(l)) settled = true;
+        if (l.value("sdk", "") == "vidnet" && l.value("call", "") == "SetMetaData" && l.value("category", "") == "gdpr") answered = true;
         if (!IsRequest(l)) continue;
         ++requests;
         EXPECT_TRUE(settled && answered) << "asked before consent and the panel: " << l.dump();

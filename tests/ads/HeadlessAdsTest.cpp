@@ -44,6 +44,8 @@ const Case kCases[] = {
 };
 
 using AdRunSupport::IsRequest;
+using AdRunSupport::ReadLog;
+using AdRunSupport::SettlesConsent;
 
 class Scratch : public AdRunSupport::Scratch {
 public:
@@ -72,15 +74,12 @@ TEST_P(FaultScript, PaysExactlyAsOftenAsWatchedAndAsksNothingBeforeConsent) {
     EXPECT_EQ(line["ads"]["consent_gate_open"], c.gateOpen);
     EXPECT_EQ(line["currency"], c.currency);
 
-    std::ifstream in(log);
-    std::vector<json> lines;
-    for (std::string text; std::getline(in, text);) lines.push_back(json::parse(text));
+    const std::vector<json> lines = ReadLog(log);
     ASSERT_FALSE(lines.empty());
     bool settled = false, answered = false;
     int requests = 0;
     for (const json& l : lines) {
-        if (l.value("sdk", "") == "consent" && (l.value("callback", "") == "FormDismissed" || l.value("callback", "") == "ConsentInfoUpdated"))
-            settled = true;
+        if (SettlesConsent(l)) settled = true;
         if (l.value("sdk", "") == "script" && l.value("call", "") == "privacy") answered = true;
         if (IsRequest(l)) {
             ++requests;
