@@ -30,6 +30,8 @@ void Engine::Shutdown() {
         if (r->h) r->h.destroy();
     routines_.clear();
     invokes_.clear();
+    systemCacheOff_ = true;
+    systemCache_.clear();
     while (!systems_.empty()) systems_.pop_back();
 }
 

@@ -166,13 +166,27 @@ public:
     const SceneInfo& activeScene() const { return activeScene_; }
 
     // ---- systems
+    // The first system that is a T. Ray queries and component hooks ask for their system many times a
+    // step, so the answer is kept per type until the list of systems changes.
     template <class T> T* GetSystem() const {
+        const size_t slot = SystemSlot<T>();
+        if (!systemCacheOff_ && slot < systemCache_.size() && systemCache_[slot].known)
+            return static_cast<T*>(systemCache_[slot].system);
+        T* found = nullptr;
         for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                found = t;
+                break;
+            }
+        if (!systemCacheOff_) {
+            if (slot >= systemCache_.size()) systemCache_.resize(slot + 1);
+            systemCache_[slot] = {found, true};
+        }
+        return found;
     }
     template <class T, class... A> T* AddSystem(A&&... a) {
         systems_.push_back(std::make_unique<T>(std::forward<A>(a)...));
+        systemCache_.clear();
         return static_cast<T*>(systems_.back().get());
     }
     template <class T> T* GetOrAddSystem() {
@@ -292,6 +306,19 @@ private:
     std::vector<Component*> pendingList_;    // joined the lists during this frame
     std::vector<Component*> startQueue_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    // GetSystem's answers by type (a found system or none), dropped whenever systems_ changes; off while
+    // the systems are destroyed, when a lookup must not see a system that is going away.
+    struct SystemSlotEntry {
+        void* system = nullptr;
+        bool known = false;
+    };
+    mutable std::vector<SystemSlotEntry> systemCache_;
+    bool systemCacheOff_ = false;
+    static inline size_t nextSystemSlot_ = 0;
+    template <class T> static size_t SystemSlot() {
+        static const size_t slot = nextSystemSlot_++;
+        return slot;
+    }
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     uint64_t runningRoutine_ = 0;
     std::vector<InvokeEntry> invokes_;

@@ -1,6 +1,6 @@
 // The engine's shortcuts must answer exactly what the slow ways answered: type lookups by class number
 // (base classes and interfaces included), per-class lists for FindObjectsOfType, cached sibling lookups,
-// world poses kept between changes, and the report written once at the end of a run.
+// system lookups, world poses kept between changes, and the report written once at the end of a run.
 #include <nlohmann/json.hpp>
 
 #include "tests/core/CoreFixture.h"
@@ -74,6 +74,26 @@ TEST_F(CoreTest, CachedSiblingFollowsComponentsAddedAndDestroyed) {
     EXPECT_EQ(cache.Get(go), nullptr);
     auto* second = go->AddComponent<Circle>();
     EXPECT_EQ(cache.Get(go), second);
+}
+
+namespace {
+class Ticker : public EngineSystem {};
+class FastTicker : public Ticker {};
+class Idle : public EngineSystem {};
+}  // namespace
+
+TEST_F(CoreTest, SystemLookupsFollowSystemsAddedLater) {
+    Engine& e = engine();
+    EXPECT_EQ(e.GetSystem<Ticker>(), nullptr);
+    EXPECT_EQ(e.GetSystem<Ticker>(), nullptr) << "a remembered miss";
+    auto* idle = e.AddSystem<Idle>();
+    EXPECT_EQ(e.GetSystem<Ticker>(), nullptr);
+    EXPECT_EQ(e.GetSystem<Idle>(), idle);
+    auto* fast = e.AddSystem<FastTicker>();
+    EXPECT_EQ(e.GetSystem<Ticker>(), fast) << "a miss is forgotten once a system is added";
+    e.AddSystem<Ticker>();
+    EXPECT_EQ(e.GetSystem<Ticker>(), fast) << "the first one that is a Ticker";
+    EXPECT_EQ(e.GetOrAddSystem<Idle>(), idle);
 }
 
 TEST_F(CoreTest, KeptWorldPosesFollowEveryChangeAboveThem) {
