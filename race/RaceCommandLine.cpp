@@ -58,26 +58,64 @@ int ParseRaceOptions(const std::map<std::string, std::string>& extra, RaceOption
 
 namespace {
 
-// Whether a scene file holds a race manager anywhere in its objects.
+// Whether a scene file holds a race manager anywhere in its objects: an object whose "type" is
+// "RaceManager" (the last "type" of an object counts, as when the file is read into a tree). Read as a
+// stream of tokens, without building the tree: a track file is large and the loader reads it again.
+// A file that does not parse holds none.
 bool HoldsRaceManager(const std::string& scene) {
     std::optional<std::string> text = Resources::ReadFile("scenes/" + scene + ".json");
     if (!text) return false;
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) return false;
-    // Depth-first with a stack of its own: no recursion that a deep file could drive.
-    std::vector<const nlohmann::json*> todo{&doc};
-    while (!todo.empty()) {
-        const nlohmann::json* j = todo.back();
-        todo.pop_back();
-        if (j->is_object()) {
-            if (auto t = j->find("type"); t != j->end() && t->is_string() && *t == "RaceManager") return true;
-            for (const auto& [key, value] : j->items())
-                if (value.is_structured()) todo.push_back(&value);
-        } else if (j->is_array()) {
-            for (const auto& value : *j) todo.push_back(&value);
+    using json = nlohmann::json;
+    struct Finder : nlohmann::json_sax<json> {
+        // One entry per open object or array: for objects, whether the value read next is a "type" and
+        // whether the object's "type" so far is "RaceManager".
+        struct Level {
+            bool object, typeNext = false, isRaceManager = false;
+        };
+        std::vector<Level> open;
+        bool found = false;
+
+        // Any value: if it is the value of an object's "type" key, it decides that object's kind.
+        void Value(bool raceManager) {
+            if (open.empty() || !open.back().object || !open.back().typeNext) return;
+            open.back().typeNext = false;
+            open.back().isRaceManager = raceManager;
         }
-    }
-    return false;
+        bool null() override { return Value(false), true; }
+        bool boolean(bool) override { return Value(false), true; }
+        bool number_integer(json::number_integer_t) override { return Value(false), true; }
+        bool number_unsigned(json::number_unsigned_t) override { return Value(false), true; }
+        bool number_float(json::number_float_t, const json::string_t&) override { return Value(false), true; }
+        bool string(json::string_t& v) override { return Value(v == "RaceManager"), true; }
+        bool binary(json::binary_t&) override { return Value(false), true; }
+        bool start_object(std::size_t) override {
+            Value(false);
+            open.push_back({true});
+            return true;
+        }
+        bool key(json::string_t& k) override {
+            open.back().typeNext = k == "type";
+            return true;
+        }
+        bool end_object() override {
+            found = found || open.back().isRaceManager;
+            open.pop_back();
+            return true;
+        }
+        bool start_array(std::size_t) override {
+            Value(false);
+            open.push_back({false});
+            return true;
+        }
+        bool end_array() override {
+            open.pop_back();
+            return true;
+        }
+        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+            return false;
+        }
+    } finder;
+    return json::sax_parse(*text, &finder) && finder.found;
 }
 
 int ApplyRaceOptions(Engine& engine, AppOptions& o) {

@@ -122,6 +122,8 @@ TEST_F(HeadlessRaceTypes, BadRaceOptionsAreRefused) {
         RamplineRun r = Race(std::string("--scene SunsetOval ") + bad);
         EXPECT_EQ(r.code, 2) << bad;
     }
+    // A scene with no race manager: the ramp level's file mentions no "RaceManager" type.
+    EXPECT_EQ(Race("--scene MegaRamp --race Circuit").code, 2);
 }
 
 TEST(TrackScenes, MatchTheirGenerator) {
