@@ -279,28 +279,33 @@ void Cast(PhysicsWorld::Impl& w, RayCallback& cb) {
     if (!cb.hits && !cb.filter.hitTriggers) {
         const physics_detail::RayGrid& statics = w.StaticRays();
         const physics_detail::RayGrid& bodies = w.BodyLeafRays();
-        if (statics.SquaresUnder(cb.from, cb.to) + bodies.SquaresUnder(cb.from, cb.to) <= kMaxGridSquares) {
+        const physics_detail::RayGrid::Squares underStatics = statics.SquaresOf(cb.from, cb.to);
+        const physics_detail::RayGrid::Squares underBodies = bodies.SquaresOf(cb.from, cb.to);
+        if (underStatics.count() + underBodies.count() <= kMaxGridSquares) {
             const btTransform fromT(btQuaternion::getIdentity(), cb.from), toT(btQuaternion::getIdentity(), cb.to);
             auto visit = [&](const btCollisionObject* o) { return cb.Offer(o, fromT, toT); };
-            statics.Query(cb.from, cb.to, visit);
-            bodies.Query(cb.from, cb.to, visit);
+            const physics_detail::RayGrid::Segment seg(cb.from, cb.to);
+            statics.Query(seg, underStatics, visit);
+            bodies.Query(seg, underBodies, visit);
             return;
         }
     }
     cb.Cast(*w.world);
 }
 
-// The segment a query ray covers, with the world brought up to date: false for a ray without a
-// direction or a length. Every ray query measures its ray this way, so they all see the same segment.
-bool RaySegment(const Vec3& origin, const Vec3& direction, float maxDistance, btVector3& from, btVector3& to,
-                float& length) {
+// The segment a query ray covers, and the world brought up to date: null for a ray without a direction
+// or a length (the world is not looked up then). Every ray query measures its ray this way, so they all
+// see the same segment. Finding the world costs a walk of the engine's systems: once per query.
+PhysicsWorld::Impl* RaySegment(const Vec3& origin, const Vec3& direction, float maxDistance, btVector3& from,
+                               btVector3& to, float& length) {
     Vec3 dir = direction.Normalized();
-    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return false;
+    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return nullptr;
     length = std::isfinite(maxDistance) ? std::min(maxDistance, Physics::kMaxRayDistance) : Physics::kMaxRayDistance;
-    WorldImpl().Flush();
+    PhysicsWorld::Impl& w = WorldImpl();
+    w.Flush();
     from = ToBt(origin);
     to = ToBt(origin + dir * length);
-    return true;
+    return &w;
 }
 
 // The closest hit, or (with `all`) every hit nearest first, into `out`.
@@ -308,8 +313,9 @@ bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, uint3
              const Rigidbody* ignore, bool all, RaycastHit* closest, std::vector<RaycastHit>* out) {
     btVector3 from, to;
     float length = 0;
-    if (!RaySegment(origin, direction, maxDistance, from, to, length)) return false;
-    PhysicsWorld::Impl& w = WorldImpl();
+    PhysicsWorld::Impl* world = RaySegment(origin, direction, maxDistance, from, to, length);
+    if (!world) return false;
+    PhysicsWorld::Impl& w = *world;
     std::vector<RayHit> hits;
     RayCallback cb(w, MakeFilter(w, mask, q, ignore), from, to, all ? &hits : nullptr);
     Cast(w, cb);
@@ -353,18 +359,13 @@ bool RayNearBody(const Vec3& origin, const Vec3& direction, float maxDistance, c
     // The ray Raycast would cast; a body it can hit has a leaf the ray crosses (see Cast).
     btVector3 from, to;
     float length = 0;
-    if (!RaySegment(origin, direction, maxDistance, from, to, length)) return false;
-    PhysicsWorld::Impl& w = WorldImpl();
+    PhysicsWorld::Impl* world = RaySegment(origin, direction, maxDistance, from, to, length);
+    if (!world) return false;
+    PhysicsWorld::Impl& w = *world;
     const btCollisionObject* own = ignore && ignore->physicsRecord() ? ignore->physicsRecord()->body.get() : nullptr;
     const physics_detail::RayGrid& bodies = w.BodyLeafRays();
     if (bodies.SquaresUnder(from, to) > kMaxGridSquares) return true;  // a long ray: not worth the look
-    bool near = false;
-    bodies.Query(from, to, [&](const btCollisionObject* o) {
-        if (o == own) return true;
-        near = true;
-        return false;
-    });
-    return near;
+    return bodies.Any(from, to, [own](const btCollisionObject* o) { return o != own; });
 }
 
 bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, uint32_t layerMask,

@@ -23,31 +23,46 @@ void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float 
     Clear();
     built_ = true;
     cell_ = cell;
+    perCell_ = 1.0f / cell;
+    int exponent = 0;
+    exactInverse_ = std::frexp(cell, &exponent) == 0.5f && std::isnormal(perCell_);
     boxes_ = boxes;
     objects_ = objects;
-    seen_.assign(objects_.size(), 0u);
-    stamp_ = 0;
     auto squares = [&](const btVector3& lo, const btVector3& hi) {
         return static_cast<long>(std::floor(hi.x() / cell) - std::floor(lo.x() / cell) + 1) *
                static_cast<long>(std::floor(hi.z() / cell) - std::floor(lo.z() / cell) + 1);
     };
+    auto padded = [](uint32_t k, const btVector3& lo, const btVector3& hi) {
+        Box b;
+        for (int a = 0; a < 3; ++a) {
+            const float pad = Pad(lo[a], hi[a]);
+            b.lo[a] = lo[a] - pad;
+            b.hi[a] = hi[a] + pad;
+        }
+        b.object = k;
+        return b;
+    };
     float lx = INFINITY, lz = INFINITY, hx = -INFINITY, hz = -INFINITY;
-    std::vector<uint32_t>& bucketed = bucketed_;
-    bucketed.clear();
+    lo_.resize(objects_.size());
+    hi_.resize(objects_.size());
+    bucketed_.clear();
     for (uint32_t k = 0; k < objects_.size(); ++k) {
-        btVector3 lo(0, 0, 0), hi(0, 0, 0);
+        btVector3& lo = lo_[k];
+        btVector3& hi = hi_[k];
+        lo.setValue(0, 0, 0);
+        hi.setValue(0, 0, 0);
         if (!BoxOf(objects_[k], lo, hi)) continue;
         if (!std::isfinite(lo.x()) || !std::isfinite(hi.z()) || squares(lo, hi) > kMaxSquares) {
-            everywhere_.push_back(k);
+            everywhere_.push_back(padded(k, lo, hi));
             continue;
         }
-        bucketed.push_back(k);
+        bucketed_.push_back(k);
         lx = std::min(lx, lo.x());
         lz = std::min(lz, lo.z());
         hx = std::max(hx, hi.x());
         hz = std::max(hz, hi.z());
     }
-    if (bucketed.empty()) return;
+    if (bucketed_.empty()) return;
     minX_ = lx;
     minZ_ = lz;
     nx_ = CellX(hx) + 1;
@@ -55,19 +70,21 @@ void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float 
     const size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(nz_);
     start_.assign(cells + 1, 0u);
     // Two passes: count per square, then place (order within a square = the order given).
-    auto each = [&](uint32_t k, auto&& fn) {
-        btVector3 lo(0, 0, 0), hi(0, 0, 0);
-        BoxOf(objects_[k], lo, hi);
-        for (int x = CellX(lo.x()); x <= CellX(hi.x()); ++x)
-            for (int z = CellZ(lo.z()); z <= CellZ(hi.z()); ++z)
-                fn(static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z));
-    };
-    for (uint32_t k : bucketed) each(k, [&](size_t c) { ++start_[c + 1]; });
+    for (uint32_t k : bucketed_) {
+        const int x0 = CellX(lo_[k].x()), x1 = CellX(hi_[k].x()), z0 = CellZ(lo_[k].z()), z1 = CellZ(hi_[k].z());
+        for (int x = x0; x <= x1; ++x)
+            for (int z = z0; z <= z1; ++z) ++start_[static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z) + 1];
+    }
     for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
     items_.resize(start_[cells]);
-    std::vector<uint32_t>& fill = fill_;
-    fill.assign(start_.begin(), start_.end() - 1);
-    for (uint32_t k : bucketed) each(k, [&](size_t c) { items_[fill[c]++] = k; });
+    fill_.assign(start_.begin(), start_.end() - 1);
+    for (uint32_t k : bucketed_) {
+        const int x0 = CellX(lo_[k].x()), x1 = CellX(hi_[k].x()), z0 = CellZ(lo_[k].z()), z1 = CellZ(hi_[k].z());
+        const Item item{padded(k, lo_[k], hi_[k]), x0, z0};
+        for (int x = x0; x <= x1; ++x)
+            for (int z = z0; z <= z1; ++z)
+                items_[fill_[static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z)]++] = item;
+    }
 }
 
 }  // namespace physics_detail

@@ -8,6 +8,9 @@
 // An object's box is either the exact one the broadphase keeps for it, or the (looser) volume of its leaf
 // in the broadphase tree: a ray through the whole world visits exactly the objects whose leaf it crosses,
 // so a grid over leaves answers such a ray with the same objects (see Physics::Raycast).
+//
+// The boxes are copied in when the grid is built, so a grid is only as good as its boxes: its owner
+// rebuilds it whenever one of them can have changed (see the builders in PhysicsWorld.cpp).
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
@@ -26,40 +29,8 @@ public:
     void Clear();
     bool built() const { return built_; }
 
-    // Calls visit(object) for every object whose box the segment from -> to crosses; visit returns false
-    // to stop.
-    template <class F>
-    void Query(const btVector3& from, const btVector3& to, F&& visit) const {
-        if (++stamp_ == 0) {
-            std::fill(seen_.begin(), seen_.end(), 0u);
-            stamp_ = 1;
-        }
-        const Segment seg(from, to);
-        for (uint32_t k : everywhere_)
-            if (!Offer(k, seg, visit)) return;
-        if (nx_ == 0) return;
-        int x0 = CellX(std::min(from.x(), to.x())), x1 = CellX(std::max(from.x(), to.x()));
-        int z0 = CellZ(std::min(from.z(), to.z())), z1 = CellZ(std::max(from.z(), to.z()));
-        if (x1 < 0 || z1 < 0 || x0 >= nx_ || z0 >= nz_) return;
-        x0 = std::max(x0, 0), z0 = std::max(z0, 0), x1 = std::min(x1, nx_ - 1), z1 = std::min(z1, nz_ - 1);
-        for (int x = x0; x <= x1; ++x)
-            for (int z = z0; z <= z1; ++z) {
-                size_t c = static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z);
-                for (uint32_t i = start_[c]; i < start_[c + 1]; ++i)
-                    if (!Offer(items_[i], seg, visit)) return;
-            }
-    }
-
-    // How many squares a query of the segment looks at (a long ray is cheaper through the broadphase tree).
-    long SquaresUnder(const btVector3& from, const btVector3& to) const {
-        if (nx_ == 0) return 0;
-        long x0 = std::max(CellX(std::min(from.x(), to.x())), 0), x1 = std::min(CellX(std::max(from.x(), to.x())), nx_ - 1);
-        long z0 = std::max(CellZ(std::min(from.z(), to.z())), 0), z1 = std::min(CellZ(std::max(from.z(), to.z())), nz_ - 1);
-        return x1 < x0 || z1 < z0 ? 0 : (x1 - x0 + 1) * (z1 - z0 + 1);
-    }
-
-private:
-    // The segment of a query, with what the box test needs of it worked out once.
+    // The segment of a query, with what the box test needs of it worked out once; one segment serves
+    // every grid a ray reads.
     struct Segment {
         float o[3], inv[3];
         bool flat[3];
@@ -72,13 +43,84 @@ private:
             }
         }
     };
-    // A cheap first look: does the segment come near the box? Boxes are taken a millimetre larger, so
-    // that rounding never drops one the segment touches; the objects' own tests decide the hits.
-    static bool Near(const Segment& s, const btVector3& lo, const btVector3& hi) {
+    // The squares of this grid under a segment, clipped to the grid (empty when it misses the grid).
+    struct Squares {
+        int x0 = 0, x1 = -1, z0 = 0, z1 = -1;
+        long count() const { return x1 < x0 || z1 < z0 ? 0 : static_cast<long>(x1 - x0 + 1) * (z1 - z0 + 1); }
+    };
+    Squares SquaresOf(const btVector3& from, const btVector3& to) const {
+        Squares s;
+        if (nx_ == 0) return s;
+        s.x0 = std::max(CellX(std::min(from.x(), to.x())), 0), s.x1 = std::min(CellX(std::max(from.x(), to.x())), nx_ - 1);
+        s.z0 = std::max(CellZ(std::min(from.z(), to.z())), 0), s.z1 = std::min(CellZ(std::max(from.z(), to.z())), nz_ - 1);
+        return s;
+    }
+    // How many squares a query of the segment looks at (a long ray is cheaper through the broadphase tree).
+    long SquaresUnder(const btVector3& from, const btVector3& to) const { return SquaresOf(from, to).count(); }
+
+    // Calls visit(object) for every object whose box the segment from -> to crosses; visit returns false
+    // to stop.
+    template <class F>
+    void Query(const btVector3& from, const btVector3& to, F&& visit) const {
+        Query(Segment(from, to), SquaresOf(from, to), visit);
+    }
+    // The same, for a segment and its squares worked out by the caller (`squares` from this grid).
+    template <class F>
+    void Query(const Segment& seg, const Squares& squares, F&& visit) const {
+        for (const Box& b : everywhere_)
+            if (Near(seg, b) && !visit(objects_[b.object])) return;
+        if (squares.count() == 0) return;
+        for (int x = squares.x0; x <= squares.x1; ++x)
+            for (int z = squares.z0; z <= squares.z1; ++z) {
+                const size_t c = static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z);
+                for (uint32_t i = start_[c]; i < start_[c + 1]; ++i) {
+                    const Item& it = items_[i];
+                    // An object under several squares is looked at in the first of them the walk reaches:
+                    // its own first column (or the query's), and in it its own first row (or the query's).
+                    if ((it.x0 != x && x != squares.x0) || (it.z0 != z && z != squares.z0)) continue;
+                    if (Near(seg, it.box) && !visit(objects_[it.box.object])) return;
+                }
+            }
+    }
+
+    // Calls visit(object) for objects whose box the segment crosses until it returns true, and says
+    // whether it did. The objects come in no particular order and may come more than once: for a
+    // question whose answer does not depend on which object is found first.
+    template <class F>
+    bool Any(const btVector3& from, const btVector3& to, F&& visit) const {
+        const Segment seg(from, to);
+        for (const Box& b : everywhere_)
+            if (Near(seg, b) && visit(objects_[b.object])) return true;
+        const Squares squares = SquaresOf(from, to);
+        if (squares.count() == 0) return false;
+        for (int x = squares.x0; x <= squares.x1; ++x)
+            for (int z = squares.z0; z <= squares.z1; ++z) {
+                const size_t c = static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z);
+                for (uint32_t i = start_[c]; i < start_[c + 1]; ++i)
+                    if (Near(seg, items_[i].box) && visit(objects_[items_[i].box.object])) return true;
+            }
+        return false;
+    }
+
+private:
+    // An object's box as the queries test it: already grown by the pad of Near, and the object's index.
+    struct Box {
+        float lo[3], hi[3];
+        uint32_t object;  // index into objects_
+    };
+    // A bucketed object under one square, with the first square of its own (for offering it once).
+    struct Item {
+        Box box;
+        int x0, z0;
+    };
+    // A cheap first look: does the segment come near the box? Boxes are taken a millimetre larger (when
+    // the grid is built), so that rounding never drops one the segment touches; the objects' own tests
+    // decide the hits.
+    static float Pad(float lo, float hi) { return 1e-3f + 1e-6f * std::max(std::fabs(lo), std::fabs(hi)); }
+    static bool Near(const Segment& s, const Box& b) {
         float t0 = 0, t1 = 1;
         for (int a = 0; a < 3; ++a) {
-            const float pad = 1e-3f + 1e-6f * std::max(std::fabs(lo[a]), std::fabs(hi[a]));
-            const float l = lo[a] - pad, h = hi[a] + pad;
+            const float l = b.lo[a], h = b.hi[a];
             if (s.flat[a]) {
                 if (s.o[a] < l || s.o[a] > h) return false;
                 continue;
@@ -92,15 +134,6 @@ private:
         return true;
     }
 
-    template <class F>
-    bool Offer(uint32_t k, const Segment& seg, F& visit) const {
-        if (seen_[k] == stamp_) return true;
-        seen_[k] = stamp_;
-        const btCollisionObject* o = objects_[k];
-        btVector3 lo, hi;
-        if (!BoxOf(o, lo, hi) || !Near(seg, lo, hi)) return true;
-        return visit(o);
-    }
     // The object's box as this grid reads it; false when it has none (not in the broadphase).
     bool BoxOf(const btCollisionObject* o, btVector3& lo, btVector3& hi) const {
         const btBroadphaseProxy* p = o->getBroadphaseHandle();
@@ -116,17 +149,24 @@ private:
         hi = p->m_aabbMax;
         return true;
     }
-    int CellX(float x) const { return static_cast<int>(std::floor((x - minX_) / cell_)); }
-    int CellZ(float z) const { return static_cast<int>(std::floor((z - minZ_) / cell_)); }
+    // A square's index along X or Z. A side of a power of two divides exactly as its reciprocal
+    // multiplies, so the common grids multiply.
+    int CellX(float x) const {
+        return static_cast<int>(std::floor(exactInverse_ ? (x - minX_) * perCell_ : (x - minX_) / cell_));
+    }
+    int CellZ(float z) const {
+        return static_cast<int>(std::floor(exactInverse_ ? (z - minZ_) * perCell_ : (z - minZ_) / cell_));
+    }
 
     std::vector<const btCollisionObject*> objects_;
-    std::vector<uint32_t> everywhere_;  // indexes into objects_
-    std::vector<uint32_t> start_;       // per square, its first entry in items_ (one more at the end)
-    std::vector<uint32_t> items_;
-    std::vector<uint32_t> bucketed_, fill_;  // scratch of Build, kept for its room
-    mutable std::vector<uint32_t> seen_;
-    mutable uint32_t stamp_ = 0;
-    float cell_ = 16, minX_ = 0, minZ_ = 0;
+    std::vector<Box> everywhere_;
+    std::vector<uint32_t> start_;  // per square, its first entry in items_ (one more at the end)
+    std::vector<Item> items_;
+    // Scratch of Build, kept for its room: each object's box as read, and the bucketed objects' boxes.
+    std::vector<btVector3> lo_, hi_;
+    std::vector<uint32_t> bucketed_, fill_;
+    float cell_ = 16, perCell_ = 1.0f / 16, minX_ = 0, minZ_ = 0;
+    bool exactInverse_ = true;
     int nx_ = 0, nz_ = 0;
     Boxes boxes_ = Boxes::Exact;
     bool built_ = false;
