@@ -11,7 +11,6 @@ constexpr long kMaxSquares = 64;
 }  // namespace
 
 void RayGrid::Clear() {
-    objects_.clear();
     everywhere_.clear();
     start_.clear();
     items_.clear();
@@ -27,36 +26,31 @@ void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float 
     int exponent = 0;
     exactInverse_ = std::frexp(cell, &exponent) == 0.5f && std::isnormal(perCell_);
     boxes_ = boxes;
-    objects_ = objects;
+    // Squares counted from the origin (the grid's corner is not known yet).
     auto squares = [&](const btVector3& lo, const btVector3& hi) {
-        return static_cast<long>(std::floor(hi.x() / cell) - std::floor(lo.x() / cell) + 1) *
-               static_cast<long>(std::floor(hi.z() / cell) - std::floor(lo.z() / cell) + 1);
+        return static_cast<long>(std::floor(InCells(hi.x())) - std::floor(InCells(lo.x())) + 1) *
+               static_cast<long>(std::floor(InCells(hi.z())) - std::floor(InCells(lo.z())) + 1);
     };
-    auto padded = [](uint32_t k, const btVector3& lo, const btVector3& hi) {
+    auto padded = [](const btCollisionObject* o, const btVector3& lo, const btVector3& hi) {
         Box b;
         for (int a = 0; a < 3; ++a) {
             const float pad = Pad(lo[a], hi[a]);
             b.lo[a] = lo[a] - pad;
             b.hi[a] = hi[a] + pad;
         }
-        b.object = k;
+        b.object = o;
         return b;
     };
     float lx = INFINITY, lz = INFINITY, hx = -INFINITY, hz = -INFINITY;
-    lo_.resize(objects_.size());
-    hi_.resize(objects_.size());
     bucketed_.clear();
-    for (uint32_t k = 0; k < objects_.size(); ++k) {
-        btVector3& lo = lo_[k];
-        btVector3& hi = hi_[k];
-        lo.setValue(0, 0, 0);
-        hi.setValue(0, 0, 0);
-        if (!BoxOf(objects_[k], lo, hi)) continue;
+    for (const btCollisionObject* o : objects) {
+        btVector3 lo(0, 0, 0), hi(0, 0, 0);
+        if (!BoxOf(o, lo, hi)) continue;
         if (!std::isfinite(lo.x()) || !std::isfinite(hi.z()) || squares(lo, hi) > kMaxSquares) {
-            everywhere_.push_back(padded(k, lo, hi));
+            everywhere_.push_back(padded(o, lo, hi));
             continue;
         }
-        bucketed_.push_back(k);
+        bucketed_.push_back({padded(o, lo, hi), lo.x(), lo.z(), hi.x(), hi.z(), 0, 0, 0, 0});
         lx = std::min(lx, lo.x());
         lz = std::min(lz, lo.z());
         hx = std::max(hx, hi.x());
@@ -68,22 +62,21 @@ void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float 
     nx_ = CellX(hx) + 1;
     nz_ = CellZ(hz) + 1;
     const size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(nz_);
+    auto index = [this](int x, int z) { return static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z); };
+    // A counting sort: each square's count, summed up to each square's end, then the objects placed
+    // from the last one back, so that each square keeps the order given and its end becomes its start.
     start_.assign(cells + 1, 0u);
-    // Two passes: count per square, then place (order within a square = the order given).
-    for (uint32_t k : bucketed_) {
-        const int x0 = CellX(lo_[k].x()), x1 = CellX(hi_[k].x()), z0 = CellZ(lo_[k].z()), z1 = CellZ(hi_[k].z());
-        for (int x = x0; x <= x1; ++x)
-            for (int z = z0; z <= z1; ++z) ++start_[static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z) + 1];
+    for (Bucketed& b : bucketed_) {
+        b.x0 = CellX(b.lx), b.x1 = CellX(b.hx), b.z0 = CellZ(b.lz), b.z1 = CellZ(b.hz);
+        for (int x = b.x0; x <= b.x1; ++x)
+            for (int z = b.z0; z <= b.z1; ++z) ++start_[index(x, z)];
     }
-    for (size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+    for (size_t c = 1; c <= cells; ++c) start_[c] += start_[c - 1];
     items_.resize(start_[cells]);
-    fill_.assign(start_.begin(), start_.end() - 1);
-    for (uint32_t k : bucketed_) {
-        const int x0 = CellX(lo_[k].x()), x1 = CellX(hi_[k].x()), z0 = CellZ(lo_[k].z()), z1 = CellZ(hi_[k].z());
-        const Item item{padded(k, lo_[k], hi_[k]), x0, z0};
-        for (int x = x0; x <= x1; ++x)
-            for (int z = z0; z <= z1; ++z)
-                items_[fill_[static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z)]++] = item;
+    for (auto b = bucketed_.rbegin(); b != bucketed_.rend(); ++b) {
+        const Item item{b->box, b->x0, b->z0};
+        for (int x = b->x0; x <= b->x1; ++x)
+            for (int z = b->z0; z <= b->z1; ++z) items_[--start_[index(x, z)]] = item;
     }
 }
 

@@ -15,11 +15,19 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace physics_detail {
+
+// static_cast<int>(std::floor(v)), for the squares of a grid, without the float floor: the same for every
+// float (checked over all of them), INT_MIN for NaN and for values beyond int's range included.
+inline int FloorToInt(float v) {
+    const int i = static_cast<int>(v);
+    return v < static_cast<float>(i) && i != INT_MIN ? i - 1 : i;
+}
 
 class RayGrid {
 public:
@@ -68,7 +76,7 @@ public:
     template <class F>
     void Query(const Segment& seg, const Squares& squares, F&& visit) const {
         for (const Box& b : everywhere_)
-            if (Near(seg, b) && !visit(objects_[b.object])) return;
+            if (Near(seg, b) && !visit(b.object)) return;
         if (squares.count() == 0) return;
         for (int x = squares.x0; x <= squares.x1; ++x)
             for (int z = squares.z0; z <= squares.z1; ++z) {
@@ -78,7 +86,7 @@ public:
                     // An object under several squares is looked at in the first of them the walk reaches:
                     // its own first column (or the query's), and in it its own first row (or the query's).
                     if ((it.x0 != x && x != squares.x0) || (it.z0 != z && z != squares.z0)) continue;
-                    if (Near(seg, it.box) && !visit(objects_[it.box.object])) return;
+                    if (Near(seg, it.box) && !visit(it.box.object)) return;
                 }
             }
     }
@@ -90,23 +98,23 @@ public:
     bool Any(const btVector3& from, const btVector3& to, F&& visit) const {
         const Segment seg(from, to);
         for (const Box& b : everywhere_)
-            if (Near(seg, b) && visit(objects_[b.object])) return true;
+            if (Near(seg, b) && visit(b.object)) return true;
         const Squares squares = SquaresOf(from, to);
         if (squares.count() == 0) return false;
         for (int x = squares.x0; x <= squares.x1; ++x)
             for (int z = squares.z0; z <= squares.z1; ++z) {
                 const size_t c = static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z);
                 for (uint32_t i = start_[c]; i < start_[c + 1]; ++i)
-                    if (Near(seg, items_[i].box) && visit(objects_[items_[i].box.object])) return true;
+                    if (Near(seg, items_[i].box) && visit(items_[i].box.object)) return true;
             }
         return false;
     }
 
 private:
-    // An object's box as the queries test it: already grown by the pad of Near, and the object's index.
+    // An object's box as the queries test it, already grown by the pad of Near.
     struct Box {
         float lo[3], hi[3];
-        uint32_t object;  // index into objects_
+        const btCollisionObject* object;
     };
     // A bucketed object under one square, with the first square of its own (for offering it once).
     struct Item {
@@ -151,20 +159,21 @@ private:
     }
     // A square's index along X or Z. A side of a power of two divides exactly as its reciprocal
     // multiplies, so the common grids multiply.
-    int CellX(float x) const {
-        return static_cast<int>(std::floor(exactInverse_ ? (x - minX_) * perCell_ : (x - minX_) / cell_));
-    }
-    int CellZ(float z) const {
-        return static_cast<int>(std::floor(exactInverse_ ? (z - minZ_) * perCell_ : (z - minZ_) / cell_));
-    }
+    float InCells(float v) const { return exactInverse_ ? v * perCell_ : v / cell_; }
+    int CellX(float x) const { return FloorToInt(InCells(x - minX_)); }
+    int CellZ(float z) const { return FloorToInt(InCells(z - minZ_)); }
 
-    std::vector<const btCollisionObject*> objects_;
     std::vector<Box> everywhere_;
     std::vector<uint32_t> start_;  // per square, its first entry in items_ (one more at the end)
     std::vector<Item> items_;
-    // Scratch of Build, kept for its room: each object's box as read, and the bucketed objects' boxes.
-    std::vector<btVector3> lo_, hi_;
-    std::vector<uint32_t> bucketed_, fill_;
+    // Scratch of Build, kept for its room: the bucketed objects, each with its box as read (X and Z) and
+    // then its squares.
+    struct Bucketed {
+        Box box;
+        float lx, lz, hx, hz;
+        int x0, x1, z0, z1;
+    };
+    std::vector<Bucketed> bucketed_;
     float cell_ = 16, perCell_ = 1.0f / 16, minX_ = 0, minZ_ = 0;
     bool exactInverse_ = true;
     int nx_ = 0, nz_ = 0;
