@@ -78,7 +78,7 @@ struct ChildRay : btCollisionWorld::RayResultCallback {
 };
 }  // namespace
 
-bool physics_detail::RayCaster::Offer(const btCollisionObject* o, const btTransform& fromT, const btTransform& toT) {
+bool physics_detail::RayCaster::Offer(const btCollisionObject* o, const btTransform* fromT, const btTransform* toT) {
     if (m_closestHitFraction == 0.0f) return false;  // as Bullet: nothing can be closer
     auto* obj = const_cast<btCollisionObject*>(o);
     if (!needsCollision(obj->getBroadphaseHandle())) return true;
@@ -88,7 +88,12 @@ bool physics_detail::RayCaster::Offer(const btCollisionObject* o, const btTransf
             c->triangles->RayTest(from, to, obj, obj->getWorldTransform(), *this))
             return true;
     }
-    btCollisionWorld::rayTestSingle(fromT, toT, obj, obj->getCollisionShape(), obj->getWorldTransform(), *this);
+    if (fromT && toT) {
+        btCollisionWorld::rayTestSingle(*fromT, *toT, obj, obj->getCollisionShape(), obj->getWorldTransform(), *this);
+    } else {
+        const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+        btCollisionWorld::rayTestSingle(a, b, obj, obj->getCollisionShape(), obj->getWorldTransform(), *this);
+    }
     return true;
 }
 
@@ -100,7 +105,6 @@ bool physics_detail::RayCaster::needsCollision(btBroadphaseProxy* proxy) const {
         auto* b = static_cast<const BodyRec*>(o->getUserPointer());
         const btCompoundShape* compound = b->compound.get();
         if (!compound) return false;
-        btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
         for (int i = 0; i < compound->getNumChildShapes() && i < static_cast<int>(b->colliders.size()); ++i) {
             const ColliderRec& c = *b->colliders[static_cast<size_t>(i)];
             if (!ColliderOk(c)) continue;
@@ -113,6 +117,7 @@ bool physics_detail::RayCaster::needsCollision(btBroadphaseProxy* proxy) const {
                     self->m_closestHitFraction = self->Hit(c, f, n);
             } else {
                 ChildRay child(*self, i);
+                const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
                 btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(o), shape, childWorld, child);
             }
         }
@@ -282,8 +287,7 @@ void Cast(PhysicsWorld::Impl& w, RayCallback& cb) {
         const physics_detail::RayGrid::Squares underStatics = statics.SquaresOf(cb.from, cb.to);
         const physics_detail::RayGrid::Squares underBodies = bodies.SquaresOf(cb.from, cb.to);
         if (underStatics.count() + underBodies.count() <= kMaxGridSquares) {
-            const btTransform fromT(btQuaternion::getIdentity(), cb.from), toT(btQuaternion::getIdentity(), cb.to);
-            auto visit = [&](const btCollisionObject* o) { return cb.Offer(o, fromT, toT); };
+            auto visit = [&](const btCollisionObject* o) { return cb.Offer(o); };
             const physics_detail::RayGrid::Segment seg(cb.from, cb.to);
             statics.Query(seg, underStatics, visit);
             bodies.Query(seg, underBodies, visit);
@@ -386,8 +390,10 @@ bool RayNearBody(const Vec3& origin, const Vec3& direction, float maxDistance, c
     PhysicsWorld::Impl& w = *world;
     const btCollisionObject* own = ignore && ignore->physicsRecord() ? ignore->physicsRecord()->body.get() : nullptr;
     const physics_detail::RayGrid& bodies = w.BodyLeafRays();
-    if (bodies.SquaresUnder(from, to) > kMaxGridSquares) return true;  // a long ray: not worth the look
-    return bodies.Any(from, to, [own](const btCollisionObject* o) { return o != own; });
+    const physics_detail::RayGrid::Squares squares = bodies.SquaresOf(from, to);
+    if (squares.count() > kMaxGridSquares) return true;  // a long ray: not worth the look
+    return bodies.Any(physics_detail::RayGrid::Segment(from, to), squares,
+                      [own](const btCollisionObject* o) { return o != own; });
 }
 
 bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, uint32_t layerMask,

@@ -236,8 +236,15 @@ struct RayCaster : btCollisionWorld::RayResultCallback {
     void Cast(btCollisionWorld& world) { world.rayTest(from, to, *this); }
     // One object a grid query found, handled as Bullet's broadphase walk handles it: the filter, then the
     // object's own test (from its triangle grid when it has one and the ray is short). `fromT` and `toT`
-    // are `from` and `to` as transforms. False once nothing can be closer, which ends the query.
-    bool Offer(const btCollisionObject* o, const btTransform& fromT, const btTransform& toT);
+    // are `from` and `to` as transforms (for Bullet's own test; without them they are made when needed).
+    // False once nothing can be closer, which ends the query.
+    bool Offer(const btCollisionObject* o, const btTransform& fromT, const btTransform& toT) {
+        return Offer(o, &fromT, &toT);
+    }
+    bool Offer(const btCollisionObject* o) { return Offer(o, nullptr, nullptr); }
+
+private:
+    bool Offer(const btCollisionObject* o, const btTransform* fromT, const btTransform* toT);
 };
 
 // The world of the current engine, or null when it has none.

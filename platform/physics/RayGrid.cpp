@@ -38,6 +38,8 @@ void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float 
             b.lo[a] = lo[a] - pad;
             b.hi[a] = hi[a] + pad;
         }
+        b.lo[3] = -1.0f;
+        b.hi[3] = 1.0f;
         b.object = o;
         return b;
     };

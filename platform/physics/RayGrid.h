@@ -20,6 +20,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace physics_detail {
 
 // static_cast<int>(std::floor(v)), for the squares of a grid, without the float floor: the same for every
@@ -40,15 +44,18 @@ public:
     // The segment of a query, with what the box test needs of it worked out once; one segment serves
     // every grid a ray reads.
     struct Segment {
-        float o[3], inv[3];
-        bool flat[3];
+        // Per axis: the start, 1 / the stretch (0 along a flat axis) and whether the axis is flat (all
+        // bits set). The fourth lane is a stand-in that never decides (see Box).
+        float o[4], inv[4];
+        uint32_t flat[4];
         Segment(const btVector3& from, const btVector3& to) {
             for (int a = 0; a < 3; ++a) {
                 o[a] = from[a];
                 float d = to[a] - from[a];
-                flat[a] = std::fabs(d) < 1e-12f;
+                flat[a] = std::fabs(d) < 1e-12f ? ~0u : 0u;
                 inv[a] = flat[a] ? 0.0f : 1.0f / d;
             }
+            o[3] = 0, inv[3] = 1, flat[3] = 0;
         }
     };
     // The squares of this grid under a segment, clipped to the grid (empty when it misses the grid).
@@ -92,14 +99,12 @@ public:
     }
 
     // Calls visit(object) for objects whose box the segment crosses until it returns true, and says
-    // whether it did. The objects come in no particular order and may come more than once: for a
-    // question whose answer does not depend on which object is found first.
+    // whether it did (`squares` from this grid). The objects come in no particular order and may come
+    // more than once: for a question whose answer does not depend on which object is found first.
     template <class F>
-    bool Any(const btVector3& from, const btVector3& to, F&& visit) const {
-        const Segment seg(from, to);
+    bool Any(const Segment& seg, const Squares& squares, F&& visit) const {
         for (const Box& b : everywhere_)
             if (Near(seg, b) && visit(b.object)) return true;
-        const Squares squares = SquaresOf(from, to);
         if (squares.count() == 0) return false;
         for (int x = squares.x0; x <= squares.x1; ++x)
             for (int z = squares.z0; z <= squares.z1; ++z) {
@@ -111,9 +116,10 @@ public:
     }
 
 private:
-    // An object's box as the queries test it, already grown by the pad of Near.
+    // An object's box as the queries test it, already grown by the pad of Near. The fourth lane spans
+    // -1..1, which the stand-in lane of a segment crosses from t = -1 to 1: no limit on 0..1.
     struct Box {
-        float lo[3], hi[3];
+        float lo[4], hi[4];
         const btCollisionObject* object;
     };
     // A bucketed object under one square, with the first square of its own (for offering it once).
@@ -125,7 +131,30 @@ private:
     // the grid is built), so that rounding never drops one the segment touches; the objects' own tests
     // decide the hits.
     static float Pad(float lo, float hi) { return 1e-3f + 1e-6f * std::max(std::fabs(lo), std::fabs(hi)); }
+    // The segment's stretch 0..1 clipped by the slab of each axis; a flat axis only asks whether the
+    // start lies within the slab. Slab ends that come out NaN do not clip.
     static bool Near(const Segment& s, const Box& b) {
+#if defined(__SSE2__)
+        // The same sums as the loop below, the three axes at once; the largest of the entries and the
+        // smallest of the exits do not depend on the order they are taken in.
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+        const __m128 o = _mm_loadu_ps(s.o), inv = _mm_loadu_ps(s.inv);
+        const __m128 flat = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.flat)));
+        const __m128 l = _mm_loadu_ps(b.lo), h = _mm_loadu_ps(b.hi);
+        const __m128 outside = _mm_and_ps(flat, _mm_or_ps(_mm_cmplt_ps(o, l), _mm_cmpgt_ps(o, h)));
+        const __m128 ta = _mm_mul_ps(_mm_sub_ps(l, o), inv), tb = _mm_mul_ps(_mm_sub_ps(h, o), inv);
+        // Entry = the smaller of ta, tb and exit = the larger (ta when they do not compare); a flat
+        // axis enters at 0 and leaves at 1; a NaN entry becomes 0 and a NaN exit 1.
+        __m128 enter = _mm_andnot_ps(flat, _mm_min_ps(tb, ta));
+        __m128 exit = _mm_or_ps(_mm_and_ps(flat, one), _mm_andnot_ps(flat, _mm_max_ps(ta, tb)));
+        enter = _mm_max_ps(enter, zero);
+        exit = _mm_min_ps(exit, one);
+        enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(2, 3, 0, 1)));
+        enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(1, 0, 3, 2)));
+        exit = _mm_min_ps(exit, _mm_shuffle_ps(exit, exit, _MM_SHUFFLE(2, 3, 0, 1)));
+        exit = _mm_min_ps(exit, _mm_shuffle_ps(exit, exit, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_movemask_ps(_mm_or_ps(outside, _mm_cmpgt_ps(enter, exit))) == 0;
+#else
         float t0 = 0, t1 = 1;
         for (int a = 0; a < 3; ++a) {
             const float l = b.lo[a], h = b.hi[a];
@@ -140,6 +169,7 @@ private:
             if (t0 > t1) return false;
         }
         return true;
+#endif
     }
 
     // The object's box as this grid reads it; false when it has none (not in the broadphase).
