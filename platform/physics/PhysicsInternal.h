@@ -231,8 +231,10 @@ struct RayCaster : btCollisionWorld::RayResultCallback {
     // One hit that passed the filters; returns the fraction beyond which later hits are not wanted.
     virtual float Hit(const ColliderRec& c, float fraction, const btVector3& normal) = 0;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override;
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
+    // Final, so that Offer and the test of a compound child reach them without a virtual call; a caster
+    // changes what it accepts through ObjectOk and ColliderOk.
+    bool needsCollision(btBroadphaseProxy* proxy) const final;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) final;
     void Cast(btCollisionWorld& world) { world.rayTest(from, to, *this); }
     // One object a grid query found, handled as Bullet's broadphase walk handles it: the filter, then the
     // object's own test (from its triangle grid when it has one and the ray is short). `fromT` and `toT`
