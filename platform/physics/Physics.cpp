@@ -78,7 +78,7 @@ struct ChildRay : btCollisionWorld::RayResultCallback {
 };
 }  // namespace
 
-bool physics_detail::RayCaster::Offer(const btCollisionObject* o, const btTransform& fromT, const btTransform& toT) {
+bool physics_detail::RayCaster::Offer(const btCollisionObject* o, const btTransform* fromT, const btTransform* toT) {
     if (m_closestHitFraction == 0.0f) return false;  // as Bullet: nothing can be closer
     auto* obj = const_cast<btCollisionObject*>(o);
     if (!needsCollision(obj->getBroadphaseHandle())) return true;
@@ -88,7 +88,12 @@ bool physics_detail::RayCaster::Offer(const btCollisionObject* o, const btTransf
             c->triangles->RayTest(from, to, obj, obj->getWorldTransform(), *this))
             return true;
     }
-    btCollisionWorld::rayTestSingle(fromT, toT, obj, obj->getCollisionShape(), obj->getWorldTransform(), *this);
+    if (fromT && toT) {
+        btCollisionWorld::rayTestSingle(*fromT, *toT, obj, obj->getCollisionShape(), obj->getWorldTransform(), *this);
+    } else {
+        const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+        btCollisionWorld::rayTestSingle(a, b, obj, obj->getCollisionShape(), obj->getWorldTransform(), *this);
+    }
     return true;
 }
 
@@ -100,7 +105,6 @@ bool physics_detail::RayCaster::needsCollision(btBroadphaseProxy* proxy) const {
         auto* b = static_cast<const BodyRec*>(o->getUserPointer());
         const btCompoundShape* compound = b->compound.get();
         if (!compound) return false;
-        btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
         for (int i = 0; i < compound->getNumChildShapes() && i < static_cast<int>(b->colliders.size()); ++i) {
             const ColliderRec& c = *b->colliders[static_cast<size_t>(i)];
             if (!ColliderOk(c)) continue;
@@ -113,6 +117,7 @@ bool physics_detail::RayCaster::needsCollision(btBroadphaseProxy* proxy) const {
                     self->m_closestHitFraction = self->Hit(c, f, n);
             } else {
                 ChildRay child(*self, i);
+                const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
                 btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(o), shape, childWorld, child);
             }
         }
@@ -279,28 +284,50 @@ void Cast(PhysicsWorld::Impl& w, RayCallback& cb) {
     if (!cb.hits && !cb.filter.hitTriggers) {
         const physics_detail::RayGrid& statics = w.StaticRays();
         const physics_detail::RayGrid& bodies = w.BodyLeafRays();
-        if (statics.SquaresUnder(cb.from, cb.to) + bodies.SquaresUnder(cb.from, cb.to) <= kMaxGridSquares) {
-            const btTransform fromT(btQuaternion::getIdentity(), cb.from), toT(btQuaternion::getIdentity(), cb.to);
-            auto visit = [&](const btCollisionObject* o) { return cb.Offer(o, fromT, toT); };
-            statics.Query(cb.from, cb.to, visit);
-            bodies.Query(cb.from, cb.to, visit);
+        const physics_detail::RayGrid::Squares underStatics = statics.SquaresOf(cb.from, cb.to);
+        const physics_detail::RayGrid::Squares underBodies = bodies.SquaresOf(cb.from, cb.to);
+        if (underStatics.count() + underBodies.count() <= kMaxGridSquares) {
+            auto visit = [&](const btCollisionObject* o) { return cb.Offer(o); };
+            const physics_detail::RayGrid::Segment seg(cb.from, cb.to);
+            statics.Query(seg, underStatics, visit);
+            bodies.Query(seg, underBodies, visit);
             return;
         }
     }
     cb.Cast(*w.world);
 }
 
-// The segment a query ray covers, with the world brought up to date: false for a ray without a
-// direction or a length. Every ray query measures its ray this way, so they all see the same segment.
-bool RaySegment(const Vec3& origin, const Vec3& direction, float maxDistance, btVector3& from, btVector3& to,
-                float& length) {
+// The world of the current engine, as WorldImpl finds it. Finding it walks the engine's systems (a
+// dynamic_cast each), which a query per AI sensor ray would pay every time: the last one found is kept
+// with its engine, until that world is destroyed (a new engine may come at the same address, but only
+// after the old one's systems, this world among them, are gone).
+struct QueryWorldCache {
+    const Engine* engine = nullptr;
+    PhysicsWorld::Impl* world = nullptr;
+};
+QueryWorldCache queryWorld;
+
+PhysicsWorld::Impl& QueryWorld() {
+    const Engine* e = Engine::current();
+    if (e && e == queryWorld.engine) return *queryWorld.world;
+    PhysicsWorld::Impl& w = WorldImpl();
+    queryWorld = {e, &w};
+    return w;
+}
+
+// The segment a query ray covers, and the world brought up to date: null for a ray without a direction
+// or a length (the world is not looked up then). Every ray query measures its ray this way, so they all
+// see the same segment.
+PhysicsWorld::Impl* RaySegment(const Vec3& origin, const Vec3& direction, float maxDistance, btVector3& from,
+                               btVector3& to, float& length) {
     Vec3 dir = direction.Normalized();
-    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return false;
+    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return nullptr;
     length = std::isfinite(maxDistance) ? std::min(maxDistance, Physics::kMaxRayDistance) : Physics::kMaxRayDistance;
-    WorldImpl().Flush();
+    PhysicsWorld::Impl& w = QueryWorld();
+    w.Flush();
     from = ToBt(origin);
     to = ToBt(origin + dir * length);
-    return true;
+    return &w;
 }
 
 // The closest hit, or (with `all`) every hit nearest first, into `out`.
@@ -308,8 +335,9 @@ bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, uint3
              const Rigidbody* ignore, bool all, RaycastHit* closest, std::vector<RaycastHit>* out) {
     btVector3 from, to;
     float length = 0;
-    if (!RaySegment(origin, direction, maxDistance, from, to, length)) return false;
-    PhysicsWorld::Impl& w = WorldImpl();
+    PhysicsWorld::Impl* world = RaySegment(origin, direction, maxDistance, from, to, length);
+    if (!world) return false;
+    PhysicsWorld::Impl& w = *world;
     std::vector<RayHit> hits;
     RayCallback cb(w, MakeFilter(w, mask, q, ignore), from, to, all ? &hits : nullptr);
     Cast(w, cb);
@@ -328,6 +356,10 @@ bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, uint3
 }
 
 }  // namespace
+
+physics_detail::QueryWorldGuard::~QueryWorldGuard() {
+    if (queryWorld.world == world) queryWorld = {};
+}
 
 namespace Physics {
 
@@ -353,18 +385,15 @@ bool RayNearBody(const Vec3& origin, const Vec3& direction, float maxDistance, c
     // The ray Raycast would cast; a body it can hit has a leaf the ray crosses (see Cast).
     btVector3 from, to;
     float length = 0;
-    if (!RaySegment(origin, direction, maxDistance, from, to, length)) return false;
-    PhysicsWorld::Impl& w = WorldImpl();
+    PhysicsWorld::Impl* world = RaySegment(origin, direction, maxDistance, from, to, length);
+    if (!world) return false;
+    PhysicsWorld::Impl& w = *world;
     const btCollisionObject* own = ignore && ignore->physicsRecord() ? ignore->physicsRecord()->body.get() : nullptr;
     const physics_detail::RayGrid& bodies = w.BodyLeafRays();
-    if (bodies.SquaresUnder(from, to) > kMaxGridSquares) return true;  // a long ray: not worth the look
-    bool near = false;
-    bodies.Query(from, to, [&](const btCollisionObject* o) {
-        if (o == own) return true;
-        near = true;
-        return false;
-    });
-    return near;
+    const physics_detail::RayGrid::Squares squares = bodies.SquaresOf(from, to);
+    if (squares.count() > kMaxGridSquares) return true;  // a long ray: not worth the look
+    return bodies.Any(physics_detail::RayGrid::Segment(from, to), squares,
+                      [own](const btCollisionObject* o) { return o != own; });
 }
 
 bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, uint32_t layerMask,
@@ -377,7 +406,7 @@ bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, Raycast
     Vec3 dir = direction.Normalized();
     if (dir.SqrMagnitude() == 0 || !(maxDistance > 0) || !(radius > 0)) return false;
     float length = std::isfinite(maxDistance) ? std::min(maxDistance, kMaxRayDistance) : kMaxRayDistance;
-    PhysicsWorld::Impl& w = WorldImpl();
+    PhysicsWorld::Impl& w = QueryWorld();
     w.Flush();
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), ToBt(origin));

@@ -120,6 +120,14 @@ struct PairState {
 
 }  // namespace physics_detail
 
+namespace physics_detail {
+// Forgets the world a ray query found for the current engine (see Physics.cpp) when that world goes.
+struct QueryWorldGuard {
+    const PhysicsWorld::Impl* world;
+    ~QueryWorldGuard();
+};
+}  // namespace physics_detail
+
 struct PhysicsWorld::Impl {
     using ColliderRec = physics_detail::ColliderRec;
     using BodyRec = physics_detail::BodyRec;
@@ -201,6 +209,7 @@ struct PhysicsWorld::Impl {
     physics_detail::RayGrid staticRays, bodyRays, bodyLeafRays;
     bool staticRaysDirty = true;
     uint64_t leafEpoch = 1, bodyLeafRaysEpoch = 0;
+    physics_detail::QueryWorldGuard queryWorldGuard{this};
 };
 
 namespace physics_detail {
@@ -222,13 +231,22 @@ struct RayCaster : btCollisionWorld::RayResultCallback {
     // One hit that passed the filters; returns the fraction beyond which later hits are not wanted.
     virtual float Hit(const ColliderRec& c, float fraction, const btVector3& normal) = 0;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override;
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
+    // Final, so that Offer and the test of a compound child reach them without a virtual call; a caster
+    // changes what it accepts through ObjectOk and ColliderOk.
+    bool needsCollision(btBroadphaseProxy* proxy) const final;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) final;
     void Cast(btCollisionWorld& world) { world.rayTest(from, to, *this); }
     // One object a grid query found, handled as Bullet's broadphase walk handles it: the filter, then the
     // object's own test (from its triangle grid when it has one and the ray is short). `fromT` and `toT`
-    // are `from` and `to` as transforms. False once nothing can be closer, which ends the query.
-    bool Offer(const btCollisionObject* o, const btTransform& fromT, const btTransform& toT);
+    // are `from` and `to` as transforms (for Bullet's own test; without them they are made when needed).
+    // False once nothing can be closer, which ends the query.
+    bool Offer(const btCollisionObject* o, const btTransform& fromT, const btTransform& toT) {
+        return Offer(o, &fromT, &toT);
+    }
+    bool Offer(const btCollisionObject* o) { return Offer(o, nullptr, nullptr); }
+
+private:
+    bool Offer(const btCollisionObject* o, const btTransform* fromT, const btTransform* toT);
 };
 
 // The world of the current engine, or null when it has none.

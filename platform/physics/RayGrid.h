@@ -8,15 +8,30 @@
 // An object's box is either the exact one the broadphase keeps for it, or the (looser) volume of its leaf
 // in the broadphase tree: a ray through the whole world visits exactly the objects whose leaf it crosses,
 // so a grid over leaves answers such a ray with the same objects (see Physics::Raycast).
+//
+// The boxes are copied in when the grid is built, so a grid is only as good as its boxes: its owner
+// rebuilds it whenever one of them can have changed (see the builders in PhysicsWorld.cpp).
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace physics_detail {
+
+// static_cast<int>(std::floor(v)), for the squares of a grid, without the float floor: the same for every
+// float (checked over all of them), INT_MIN for NaN and for values beyond int's range included.
+inline int FloorToInt(float v) {
+    const int i = static_cast<int>(v);
+    return v < static_cast<float>(i) && i != INT_MIN ? i - 1 : i;
+}
 
 class RayGrid {
 public:
@@ -26,59 +41,123 @@ public:
     void Clear();
     bool built() const { return built_; }
 
-    // Calls visit(object) for every object whose box the segment from -> to crosses; visit returns false
-    // to stop.
-    template <class F>
-    void Query(const btVector3& from, const btVector3& to, F&& visit) const {
-        if (++stamp_ == 0) {
-            std::fill(seen_.begin(), seen_.end(), 0u);
-            stamp_ = 1;
-        }
-        const Segment seg(from, to);
-        for (uint32_t k : everywhere_)
-            if (!Offer(k, seg, visit)) return;
-        if (nx_ == 0) return;
-        int x0 = CellX(std::min(from.x(), to.x())), x1 = CellX(std::max(from.x(), to.x()));
-        int z0 = CellZ(std::min(from.z(), to.z())), z1 = CellZ(std::max(from.z(), to.z()));
-        if (x1 < 0 || z1 < 0 || x0 >= nx_ || z0 >= nz_) return;
-        x0 = std::max(x0, 0), z0 = std::max(z0, 0), x1 = std::min(x1, nx_ - 1), z1 = std::min(z1, nz_ - 1);
-        for (int x = x0; x <= x1; ++x)
-            for (int z = z0; z <= z1; ++z) {
-                size_t c = static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z);
-                for (uint32_t i = start_[c]; i < start_[c + 1]; ++i)
-                    if (!Offer(items_[i], seg, visit)) return;
-            }
-    }
-
-    // How many squares a query of the segment looks at (a long ray is cheaper through the broadphase tree).
-    long SquaresUnder(const btVector3& from, const btVector3& to) const {
-        if (nx_ == 0) return 0;
-        long x0 = std::max(CellX(std::min(from.x(), to.x())), 0), x1 = std::min(CellX(std::max(from.x(), to.x())), nx_ - 1);
-        long z0 = std::max(CellZ(std::min(from.z(), to.z())), 0), z1 = std::min(CellZ(std::max(from.z(), to.z())), nz_ - 1);
-        return x1 < x0 || z1 < z0 ? 0 : (x1 - x0 + 1) * (z1 - z0 + 1);
-    }
-
-private:
-    // The segment of a query, with what the box test needs of it worked out once.
+    // The segment of a query, with what the box test needs of it worked out once; one segment serves
+    // every grid a ray reads.
     struct Segment {
-        float o[3], inv[3];
-        bool flat[3];
+        // Per axis: the start, 1 / the stretch (0 along a flat axis) and whether the axis is flat (all
+        // bits set). The fourth lane is a stand-in that never decides (see Box).
+        float o[4], inv[4];
+        uint32_t flat[4];
         Segment(const btVector3& from, const btVector3& to) {
             for (int a = 0; a < 3; ++a) {
                 o[a] = from[a];
                 float d = to[a] - from[a];
-                flat[a] = std::fabs(d) < 1e-12f;
+                flat[a] = std::fabs(d) < 1e-12f ? ~0u : 0u;
                 inv[a] = flat[a] ? 0.0f : 1.0f / d;
             }
+            o[3] = 0, inv[3] = 1, flat[3] = 0;
         }
     };
-    // A cheap first look: does the segment come near the box? Boxes are taken a millimetre larger, so
-    // that rounding never drops one the segment touches; the objects' own tests decide the hits.
-    static bool Near(const Segment& s, const btVector3& lo, const btVector3& hi) {
+    // The squares of this grid under a segment, clipped to the grid (empty when it misses the grid).
+    struct Squares {
+        int x0 = 0, x1 = -1, z0 = 0, z1 = -1;
+        long count() const { return x1 < x0 || z1 < z0 ? 0 : static_cast<long>(x1 - x0 + 1) * (z1 - z0 + 1); }
+    };
+    Squares SquaresOf(const btVector3& from, const btVector3& to) const {
+        Squares s;
+        if (nx_ == 0) return s;
+        s.x0 = std::max(CellX(std::min(from.x(), to.x())), 0), s.x1 = std::min(CellX(std::max(from.x(), to.x())), nx_ - 1);
+        s.z0 = std::max(CellZ(std::min(from.z(), to.z())), 0), s.z1 = std::min(CellZ(std::max(from.z(), to.z())), nz_ - 1);
+        return s;
+    }
+    // How many squares a query of the segment looks at (a long ray is cheaper through the broadphase tree).
+    long SquaresUnder(const btVector3& from, const btVector3& to) const { return SquaresOf(from, to).count(); }
+
+    // Calls visit(object) for every object whose box the segment from -> to crosses; visit returns false
+    // to stop.
+    template <class F>
+    void Query(const btVector3& from, const btVector3& to, F&& visit) const {
+        Query(Segment(from, to), SquaresOf(from, to), visit);
+    }
+    // The same, for a segment and its squares worked out by the caller (`squares` from this grid).
+    template <class F>
+    void Query(const Segment& seg, const Squares& squares, F&& visit) const {
+        for (const Box& b : everywhere_)
+            if (Near(seg, b) && !visit(b.object)) return;
+        if (squares.count() == 0) return;
+        for (int x = squares.x0; x <= squares.x1; ++x)
+            for (int z = squares.z0; z <= squares.z1; ++z) {
+                const size_t c = static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z);
+                for (uint32_t i = start_[c]; i < start_[c + 1]; ++i) {
+                    const Item& it = items_[i];
+                    // An object under several squares is looked at in the first of them the walk reaches:
+                    // its own first column (or the query's), and in it its own first row (or the query's).
+                    if ((it.x0 != x && x != squares.x0) || (it.z0 != z && z != squares.z0)) continue;
+                    if (Near(seg, it.box) && !visit(it.box.object)) return;
+                }
+            }
+    }
+
+    // Calls visit(object) for objects whose box the segment crosses until it returns true, and says
+    // whether it did (`squares` from this grid). The objects come in no particular order and may come
+    // more than once: for a question whose answer does not depend on which object is found first.
+    template <class F>
+    bool Any(const Segment& seg, const Squares& squares, F&& visit) const {
+        for (const Box& b : everywhere_)
+            if (Near(seg, b) && visit(b.object)) return true;
+        if (squares.count() == 0) return false;
+        for (int x = squares.x0; x <= squares.x1; ++x)
+            for (int z = squares.z0; z <= squares.z1; ++z) {
+                const size_t c = static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z);
+                for (uint32_t i = start_[c]; i < start_[c + 1]; ++i)
+                    if (Near(seg, items_[i].box) && visit(items_[i].box.object)) return true;
+            }
+        return false;
+    }
+
+private:
+    // An object's box as the queries test it, already grown by the pad of Near. The fourth lane spans
+    // -1..1, which the stand-in lane of a segment crosses from t = -1 to 1: no limit on 0..1.
+    struct Box {
+        float lo[4], hi[4];
+        const btCollisionObject* object;
+    };
+    // A bucketed object under one square, with the first square of its own (for offering it once).
+    struct Item {
+        Box box;
+        int x0, z0;
+    };
+    // A cheap first look: does the segment come near the box? Boxes are taken a millimetre larger (when
+    // the grid is built), so that rounding never drops one the segment touches; the objects' own tests
+    // decide the hits.
+    static float Pad(float lo, float hi) { return 1e-3f + 1e-6f * std::max(std::fabs(lo), std::fabs(hi)); }
+    // The segment's stretch 0..1 clipped by the slab of each axis; a flat axis only asks whether the
+    // start lies within the slab. Slab ends that come out NaN do not clip.
+    static bool Near(const Segment& s, const Box& b) {
+#if defined(__SSE2__)
+        // The same sums as the loop below, the three axes at once; the largest of the entries and the
+        // smallest of the exits do not depend on the order they are taken in.
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+        const __m128 o = _mm_loadu_ps(s.o), inv = _mm_loadu_ps(s.inv);
+        const __m128 flat = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.flat)));
+        const __m128 l = _mm_loadu_ps(b.lo), h = _mm_loadu_ps(b.hi);
+        const __m128 outside = _mm_and_ps(flat, _mm_or_ps(_mm_cmplt_ps(o, l), _mm_cmpgt_ps(o, h)));
+        const __m128 ta = _mm_mul_ps(_mm_sub_ps(l, o), inv), tb = _mm_mul_ps(_mm_sub_ps(h, o), inv);
+        // Entry = the smaller of ta, tb and exit = the larger (ta when they do not compare); a flat
+        // axis enters at 0 and leaves at 1; a NaN entry becomes 0 and a NaN exit 1.
+        __m128 enter = _mm_andnot_ps(flat, _mm_min_ps(tb, ta));
+        __m128 exit = _mm_or_ps(_mm_and_ps(flat, one), _mm_andnot_ps(flat, _mm_max_ps(ta, tb)));
+        enter = _mm_max_ps(enter, zero);
+        exit = _mm_min_ps(exit, one);
+        enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(2, 3, 0, 1)));
+        enter = _mm_max_ps(enter, _mm_shuffle_ps(enter, enter, _MM_SHUFFLE(1, 0, 3, 2)));
+        exit = _mm_min_ps(exit, _mm_shuffle_ps(exit, exit, _MM_SHUFFLE(2, 3, 0, 1)));
+        exit = _mm_min_ps(exit, _mm_shuffle_ps(exit, exit, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_movemask_ps(_mm_or_ps(outside, _mm_cmpgt_ps(enter, exit))) == 0;
+#else
         float t0 = 0, t1 = 1;
         for (int a = 0; a < 3; ++a) {
-            const float pad = 1e-3f + 1e-6f * std::max(std::fabs(lo[a]), std::fabs(hi[a]));
-            const float l = lo[a] - pad, h = hi[a] + pad;
+            const float l = b.lo[a], h = b.hi[a];
             if (s.flat[a]) {
                 if (s.o[a] < l || s.o[a] > h) return false;
                 continue;
@@ -90,17 +169,9 @@ private:
             if (t0 > t1) return false;
         }
         return true;
+#endif
     }
 
-    template <class F>
-    bool Offer(uint32_t k, const Segment& seg, F& visit) const {
-        if (seen_[k] == stamp_) return true;
-        seen_[k] = stamp_;
-        const btCollisionObject* o = objects_[k];
-        btVector3 lo, hi;
-        if (!BoxOf(o, lo, hi) || !Near(seg, lo, hi)) return true;
-        return visit(o);
-    }
     // The object's box as this grid reads it; false when it has none (not in the broadphase).
     bool BoxOf(const btCollisionObject* o, btVector3& lo, btVector3& hi) const {
         const btBroadphaseProxy* p = o->getBroadphaseHandle();
@@ -116,17 +187,25 @@ private:
         hi = p->m_aabbMax;
         return true;
     }
-    int CellX(float x) const { return static_cast<int>(std::floor((x - minX_) / cell_)); }
-    int CellZ(float z) const { return static_cast<int>(std::floor((z - minZ_) / cell_)); }
+    // A square's index along X or Z. A side of a power of two divides exactly as its reciprocal
+    // multiplies, so the common grids multiply.
+    float InCells(float v) const { return exactInverse_ ? v * perCell_ : v / cell_; }
+    int CellX(float x) const { return FloorToInt(InCells(x - minX_)); }
+    int CellZ(float z) const { return FloorToInt(InCells(z - minZ_)); }
 
-    std::vector<const btCollisionObject*> objects_;
-    std::vector<uint32_t> everywhere_;  // indexes into objects_
-    std::vector<uint32_t> start_;       // per square, its first entry in items_ (one more at the end)
-    std::vector<uint32_t> items_;
-    std::vector<uint32_t> bucketed_, fill_;  // scratch of Build, kept for its room
-    mutable std::vector<uint32_t> seen_;
-    mutable uint32_t stamp_ = 0;
-    float cell_ = 16, minX_ = 0, minZ_ = 0;
+    std::vector<Box> everywhere_;
+    std::vector<uint32_t> start_;  // per square, its first entry in items_ (one more at the end)
+    std::vector<Item> items_;
+    // Scratch of Build, kept for its room: the bucketed objects, each with its box as read (X and Z) and
+    // then its squares.
+    struct Bucketed {
+        Box box;
+        float lx, lz, hx, hz;
+        int x0, x1, z0, z1;
+    };
+    std::vector<Bucketed> bucketed_;
+    float cell_ = 16, perCell_ = 1.0f / 16, minX_ = 0, minZ_ = 0;
+    bool exactInverse_ = true;
     int nx_ = 0, nz_ = 0;
     Boxes boxes_ = Boxes::Exact;
     bool built_ = false;

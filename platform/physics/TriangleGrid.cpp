@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/RayGrid.h"
+
 namespace physics_detail {
 
 namespace {
@@ -43,8 +45,8 @@ struct Bridge : btTriangleRaycastCallback {
 
 }  // namespace
 
-int TriangleGrid::CellX(float x) const { return static_cast<int>(std::floor((x - minX_) * perCell_)); }
-int TriangleGrid::CellZ(float z) const { return static_cast<int>(std::floor((z - minZ_) * perCell_)); }
+int TriangleGrid::CellX(float x) const { return FloorToInt((x - minX_) * perCell_); }
+int TriangleGrid::CellZ(float z) const { return FloorToInt((z - minZ_) * perCell_); }
 
 bool TriangleGrid::Build(btBvhTriangleMeshShape& shape) {
     bvh_ = nullptr;

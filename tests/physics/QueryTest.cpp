@@ -164,6 +164,35 @@ TEST_F(QueryTest, ShortRaysAnswerAsTheBroadphaseTreeDoes) {
     EXPECT_EQ(hit.rigidbody, bodies.back());
 }
 
+// A ray query keeps the world it found last; an engine made after another one is gone (often at the same
+// address) must be asked anew, and so must each of two engines in turn.
+TEST(QueryWorldTest, EachEngineAnswersFromItsOwnWorld) {
+    auto wall = [](float x) {
+        GameObject* go = GameObject::Create("Wall");
+        go->transform()->SetPosition({x, 1, 0});
+        go->AddComponent<BoxCollider>()->size = {1, 2, 4};
+        go->GetComponent<BoxCollider>()->Refresh();
+    };
+    RaycastHit hit;
+    for (float x : {4.0f, 9.0f}) {
+        auto engine = std::make_unique<Engine>();
+        wall(x);
+        ASSERT_TRUE(Physics::Raycast({0, 1, 0}, Vec3::right(), hit, 20));
+        EXPECT_FLOAT_EQ(hit.distance, x - 0.5f);
+        EXPECT_FALSE(Physics::RayNearBody({0, 1, 0}, Vec3::right(), 20, nullptr));
+    }
+    auto first = std::make_unique<Engine>();
+    wall(3.0f);
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, Vec3::right(), hit, 20));
+    EXPECT_FLOAT_EQ(hit.distance, 2.5f);
+    auto second = std::make_unique<Engine>();  // current now
+    wall(6.0f);
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, Vec3::right(), hit, 20));
+    EXPECT_FLOAT_EQ(hit.distance, 5.5f);
+    second.reset();
+    first.reset();
+}
+
 // A static triangle mesh answers short rays from a grid of its triangles; RaycastAll still walks Bullet's
 // tree of the mesh. The two must agree to the bit: the same distance, point and normal, also where a ray
 // runs through an edge or a corner that several triangles share (a tie in distance, which the triangle
