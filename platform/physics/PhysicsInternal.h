@@ -36,6 +36,7 @@ enum ObjectKind { kColliderObject = 1, kBodyObject = 2 };
 struct ColliderRec {
     PhysicsWorld::Impl* world = nullptr;
     Collider* collider = nullptr;
+    Transform* transform = nullptr;  // the collider's, read every step (an object keeps its transform)
     Ref<Collider> ref;
     uint64_t id = 0;                // enable order within the world; sorts every callback
     BodyRec* body = nullptr;        // the body it belongs to, or null (static)

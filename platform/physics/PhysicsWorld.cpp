@@ -77,6 +77,67 @@ struct Filter : btOverlapFilterCallback {
     }
 };
 
+// Bullet's world, with two of its per-step walks over every collision object cut down to the objects
+// that can matter, still in the world's own order. The box update skips static scenery: our static
+// colliders are put to sleep when added, and nothing wakes them (waking a static object takes a forced
+// activation, which only AddOwnObject does, right after adding it). Saving kinematic poses looks at
+// bodies only, as Bullet's own walk does.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+        listed_ = false;
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+        listed_ = false;
+    }
+    void addRigidBody(btRigidBody* b) override {
+        btDiscreteDynamicsWorld::addRigidBody(b);
+        listed_ = false;
+    }
+    void addRigidBody(btRigidBody* b, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(b, group, mask);
+        listed_ = false;
+    }
+    void removeRigidBody(btRigidBody* b) override {
+        btDiscreteDynamicsWorld::removeRigidBody(b);
+        listed_ = false;
+    }
+
+    void updateAabbs() override {
+        if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+        List();
+        for (btCollisionObject* o : awake_)
+            if (o->isActive()) updateSingleAabb(o);
+    }
+    void saveKinematicState(btScalar dt) override {
+        List();
+        for (btRigidBody* b : bodies_)
+            if (b->getActivationState() != ISLAND_SLEEPING && b->isKinematicObject()) b->saveKinematicState(dt);
+    }
+
+private:
+    void List() {
+        if (listed_) return;
+        listed_ = true;
+        awake_.clear();
+        bodies_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            btRigidBody* b = btRigidBody::upcast(o);
+            if (b) bodies_.push_back(b);
+            bool asleepScenery = !b && o->isStaticObject() && o->getActivationState() == ISLAND_SLEEPING;
+            if (!asleepScenery) awake_.push_back(o);
+        }
+    }
+    bool listed_ = false;
+    std::vector<btCollisionObject*> awake_;  // all but sleeping static colliders, in world order
+    std::vector<btRigidBody*> bodies_;       // in world order
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- the system
@@ -136,7 +197,7 @@ PhysicsWorld::Impl::Impl() {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(gravity);
     // Static objects are put to sleep and their boxes updated only when they move.
     world->setForceUpdateAllAabbs(false);
@@ -171,6 +232,7 @@ void PhysicsWorld::Impl::AddCollider(Collider* c) {
     auto r = std::make_unique<ColliderRec>();
     r->world = this;
     r->collider = c;
+    r->transform = c->transform();
     r->ref = c;
     r->id = nextId++;
     r->trigger = c->isTrigger;
@@ -520,7 +582,7 @@ void PhysicsWorld::Impl::PushTransforms(float dt) {
     for (auto& cp : colliders) {
         ColliderRec& c = *cp;
         if (!c.inWorld) continue;
-        Transform* t = c.collider->transform();
+        Transform* t = c.transform;
         // Static scenery that nothing moved since the last step: its transform says so without a compare.
         if (!c.body && c.changeSeen && t->changeCount() == c.lastChange) continue;
         c.lastChange = t->changeCount();
