@@ -142,14 +142,40 @@ private:
 
 // ---------------------------------------------------------------- the system
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
-PhysicsWorld::~PhysicsWorld() = default;
+namespace {
+// The world last looked up and the engine it belongs to. Scene queries and forces ask for the world many
+// times per step, and finding it among the engine's systems takes a dynamic_cast per system. A world
+// forgets itself here when it goes, so an engine made later at the same address looks up its own.
+Engine* foundEngine = nullptr;
+PhysicsWorld* foundWorld = nullptr;
+}  // namespace
 
-PhysicsWorld& PhysicsWorld::Get() { return *Engine::current()->GetOrAddSystem<PhysicsWorld>(); }
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() {
+    if (foundWorld != this) return;
+    foundEngine = nullptr;
+    foundWorld = nullptr;
+}
+
+PhysicsWorld& PhysicsWorld::Get() {
+    Engine* e = Engine::current();
+    if (e != foundEngine || !foundWorld) {
+        foundWorld = e->GetOrAddSystem<PhysicsWorld>();
+        foundEngine = e;
+    }
+    return *foundWorld;
+}
 
 PhysicsWorld* PhysicsWorld::Find() {
     Engine* e = Engine::current();
-    return e ? e->GetSystem<PhysicsWorld>() : nullptr;
+    if (!e) return nullptr;
+    if (e == foundEngine && foundWorld) return foundWorld;
+    PhysicsWorld* w = e->GetSystem<PhysicsWorld>();
+    if (w) {
+        foundEngine = e;
+        foundWorld = w;
+    }
+    return w;
 }
 
 PhysicsWorld::Impl* physics_detail::FindWorldImpl() {
