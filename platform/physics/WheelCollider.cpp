@@ -429,7 +429,9 @@ void PhysicsWorld::Impl::UpdateWheelPoses(BodyRec* b, float dt) {
         float travel = std::max(0.0f, w.suspensionDistance);
         float drop = wr.lastHitDistance >= 0 ? std::clamp(wr.lastHitDistance - r, 0.0f, travel) : travel;
         w.posePosition_ = wr.mountPoint - wr.mountUp * drop;
-        w.spinAngle_ = std::fmod(w.spinAngle_ + w.omega_ * dt * kRad2Deg, 360.0f);
+        // fmod returns an angle within a turn unchanged; only one that went past it needs the call.
+        float spin = w.spinAngle_ + w.omega_ * dt * kRad2Deg;
+        w.spinAngle_ = std::fabs(spin) < 360.0f ? spin : std::fmod(spin, 360.0f);
         float steer = std::isfinite(w.steerAngle) ? w.steerAngle : 0.0f;
         w.poseRotation_ = wr.mountRot * SteerTurn(wr, steer) * SpinTurn(wr, w.spinAngle_);
         if (!wr.body) w.rpm_ = w.omega_ * 60.0f / (2.0f * kPi);
