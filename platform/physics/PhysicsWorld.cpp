@@ -183,7 +183,10 @@ PhysicsWorld::Impl* physics_detail::FindWorldImpl() {
     return w ? &w->impl() : nullptr;
 }
 
-PhysicsWorld::Impl& physics_detail::WorldImpl() { return PhysicsWorld::Get().impl(); }
+PhysicsWorld::Impl& physics_detail::WorldImpl() {
+    if (foundWorld && Engine::current() == foundEngine) return foundWorld->impl();
+    return PhysicsWorld::Get().impl();
+}
 
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 
