@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
@@ -77,14 +78,16 @@ struct Filter : btOverlapFilterCallback {
     }
 };
 
-// Bullet's world, with two of its per-step walks over every collision object cut down to the objects
-// that can matter, still in the world's own order. The box update skips static scenery: our static
-// colliders are put to sleep when added, and nothing wakes them (waking a static object takes a forced
-// activation, which only AddOwnObject does, right after adding it). Saving kinematic poses looks at
-// bodies only, as Bullet's own walk does.
+// Bullet's world, with its per-step walks over every collision object cut down to the objects that can
+// matter, still in the world's own order: the box update, the saving of kinematic poses and the island
+// bookkeeping (below) skip the static colliders. Those are put to sleep when added and nothing wakes
+// them (waking a static object takes a forced activation, which only AddOwnObject does, right after
+// adding it), so the box update had nothing to do for them; they are no bodies, so they have no
+// kinematic pose to save; and the island walks gave them the same values every step, which they get
+// once when listed.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c);
 
     void addCollisionObject(btCollisionObject* o, int group, int mask) override {
         btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
@@ -109,19 +112,18 @@ public:
 
     void updateAabbs() override {
         if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
-        List();
-        for (btCollisionObject* o : awake_)
+        for (btCollisionObject* o : Awake())
             if (o->isActive()) updateSingleAabb(o);
     }
     void saveKinematicState(btScalar dt) override {
-        List();
+        Awake();
         for (btRigidBody* b : bodies_)
             if (b->getActivationState() != ISLAND_SLEEPING && b->isKinematicObject()) b->saveKinematicState(dt);
     }
 
-private:
-    void List() {
-        if (listed_) return;
+    // All objects but the sleeping static colliders, in world order.
+    const std::vector<btCollisionObject*>& Awake() {
+        if (listed_) return awake_;
         listed_ = true;
         awake_.clear();
         bodies_.clear();
@@ -129,14 +131,68 @@ private:
             btCollisionObject* o = m_collisionObjects[i];
             btRigidBody* b = btRigidBody::upcast(o);
             if (b) bodies_.push_back(b);
-            bool asleepScenery = !b && o->isStaticObject() && o->getActivationState() == ISLAND_SLEEPING;
-            if (!asleepScenery) awake_.push_back(o);
+            if (b || !o->isStaticObject() || o->getActivationState() != ISLAND_SLEEPING) {
+                awake_.push_back(o);
+                continue;
+            }
+            // What Bullet's island walks leave on a static object at the end of every step.
+            o->setIslandTag(-1);
+            o->setCompanionId(-2);
+            o->setHitFraction(1);
+        }
+        return awake_;
+    }
+
+private:
+    bool listed_ = false;
+    std::vector<btCollisionObject*> awake_;
+    std::vector<btRigidBody*> bodies_;  // in world order
+};
+
+// Bullet's island bookkeeping, line for line, over the world's awake objects: a static object takes no
+// part in the islands (it only had its tag, solver id and hit fraction reset, see above).
+class IslandManager : public btSimulationIslandManager {
+public:
+    explicit IslandManager(DynamicsWorld& w) : world_(w) {}
+    void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override {
+        int index = 0;
+        for (btCollisionObject* o : world_.Awake()) {
+            if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+            o->setCompanionId(-1);
+            o->setHitFraction(1);
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, colWorld);
+    }
+    void storeIslandActivationState(btCollisionWorld*) override {
+        int index = 0;
+        for (btCollisionObject* o : world_.Awake()) {
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(getUnionFind().find(index));
+                getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();  // where buildIslands finds it
+                o->setCompanionId(-1);
+                ++index;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
         }
     }
-    bool listed_ = false;
-    std::vector<btCollisionObject*> awake_;  // all but sleeping static colliders, in world order
-    std::vector<btRigidBody*> bodies_;       // in world order
+
+private:
+    DynamicsWorld& world_;
 };
+
+DynamicsWorld::DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                             btCollisionConfiguration* c)
+    : btDiscreteDynamicsWorld(d, b, s, c) {
+    // The world frees its island manager as it made it: aligned memory, destroyed in place.
+    bool split = m_islandManager->getSplitIslands();
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = new (btAlignedAlloc(sizeof(IslandManager), 16)) IslandManager(*this);
+    m_islandManager->setSplitIslands(split);
+}
 
 }  // namespace
 
