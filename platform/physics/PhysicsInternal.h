@@ -36,6 +36,7 @@ enum ObjectKind { kColliderObject = 1, kBodyObject = 2 };
 struct ColliderRec {
     PhysicsWorld::Impl* world = nullptr;
     Collider* collider = nullptr;
+    Transform* transform = nullptr;  // the collider's, read every step (an object keeps its transform)
     Ref<Collider> ref;
     uint64_t id = 0;                // enable order within the world; sorts every callback
     BodyRec* body = nullptr;        // the body it belongs to, or null (static)
@@ -62,6 +63,20 @@ struct WheelRec {
     uint64_t id = 0;
     BodyRec* body = nullptr;
     float lastHitDistance = -1.0f;  // this step's cast, for the pose after the step
+    // The wheel's world rotation, up axis and mount point as the pose update after the last step read
+    // them from its transform. The next step's cast reuses them while the transform's change count and
+    // `center` are what they were then: whatever moved the car or the wheel in between makes them stale.
+    bool mountKept = false;
+    uint32_t mountChange = 0;
+    Vec3 mountCenter;     // `center` the mount was taken for
+    Quat mountRot;
+    Vec3 mountUp;
+    Vec3 mountPoint;
+    // Quat::AngleAxis of the steering about the local up axis and of the spin about the local right axis,
+    // kept for the angle (its bits) they were made for: a straight or still wheel makes none per step.
+    // Bits 0 stand for +0 degrees, whose turn is the identity.
+    uint32_t steerBits = 0, spinBits = 0;
+    Quat steerTurn, spinTurn;
 };
 
 struct BodyRec {

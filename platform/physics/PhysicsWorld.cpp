@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
@@ -77,18 +78,160 @@ struct Filter : btOverlapFilterCallback {
     }
 };
 
+// Bullet's world, with its per-step walks over every collision object cut down to the objects that can
+// matter, still in the world's own order: the box update, the saving of kinematic poses and the island
+// bookkeeping (below) skip the static colliders. Those are put to sleep when added and nothing wakes
+// them (waking a static object takes a forced activation, which only AddOwnObject does, right after
+// adding it), so the box update had nothing to do for them; they are no bodies, so they have no
+// kinematic pose to save; and the island walks gave them the same values every step, which they get
+// once when listed.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c);
+
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+        listed_ = false;
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+        listed_ = false;
+    }
+    void addRigidBody(btRigidBody* b) override {
+        btDiscreteDynamicsWorld::addRigidBody(b);
+        listed_ = false;
+    }
+    void addRigidBody(btRigidBody* b, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(b, group, mask);
+        listed_ = false;
+    }
+    void removeRigidBody(btRigidBody* b) override {
+        btDiscreteDynamicsWorld::removeRigidBody(b);
+        listed_ = false;
+    }
+
+    void updateAabbs() override {
+        if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+        for (btCollisionObject* o : Awake())
+            if (o->isActive()) updateSingleAabb(o);
+    }
+    void saveKinematicState(btScalar dt) override {
+        Awake();
+        for (btRigidBody* b : bodies_)
+            if (b->getActivationState() != ISLAND_SLEEPING && b->isKinematicObject()) b->saveKinematicState(dt);
+    }
+
+    // All objects but the sleeping static colliders, in world order.
+    const std::vector<btCollisionObject*>& Awake() {
+        if (listed_) return awake_;
+        listed_ = true;
+        awake_.clear();
+        bodies_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            btRigidBody* b = btRigidBody::upcast(o);
+            if (b) bodies_.push_back(b);
+            if (b || !o->isStaticObject() || o->getActivationState() != ISLAND_SLEEPING) {
+                awake_.push_back(o);
+                continue;
+            }
+            // What Bullet's island walks leave on a static object at the end of every step.
+            o->setIslandTag(-1);
+            o->setCompanionId(-2);
+            o->setHitFraction(1);
+        }
+        return awake_;
+    }
+
+private:
+    bool listed_ = false;
+    std::vector<btCollisionObject*> awake_;
+    std::vector<btRigidBody*> bodies_;  // in world order
+};
+
+// Bullet's island bookkeeping, line for line, over the world's awake objects: a static object takes no
+// part in the islands (it only had its tag, solver id and hit fraction reset, see above).
+class IslandManager : public btSimulationIslandManager {
+public:
+    explicit IslandManager(DynamicsWorld& w) : world_(w) {}
+    void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override {
+        int index = 0;
+        for (btCollisionObject* o : world_.Awake()) {
+            if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+            o->setCompanionId(-1);
+            o->setHitFraction(1);
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, colWorld);
+    }
+    void storeIslandActivationState(btCollisionWorld*) override {
+        int index = 0;
+        for (btCollisionObject* o : world_.Awake()) {
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(getUnionFind().find(index));
+                getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();  // where buildIslands finds it
+                o->setCompanionId(-1);
+                ++index;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
+        }
+    }
+
+private:
+    DynamicsWorld& world_;
+};
+
+DynamicsWorld::DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                             btCollisionConfiguration* c)
+    : btDiscreteDynamicsWorld(d, b, s, c) {
+    // The world frees its island manager as it made it: aligned memory, destroyed in place.
+    bool split = m_islandManager->getSplitIslands();
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = new (btAlignedAlloc(sizeof(IslandManager), 16)) IslandManager(*this);
+    m_islandManager->setSplitIslands(split);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the system
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
-PhysicsWorld::~PhysicsWorld() = default;
+namespace {
+// The world last looked up and the engine it belongs to. Scene queries and forces ask for the world many
+// times per step, and finding it among the engine's systems takes a dynamic_cast per system. A world
+// forgets itself here when it goes, so an engine made later at the same address looks up its own.
+Engine* foundEngine = nullptr;
+PhysicsWorld* foundWorld = nullptr;
+}  // namespace
 
-PhysicsWorld& PhysicsWorld::Get() { return *Engine::current()->GetOrAddSystem<PhysicsWorld>(); }
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() {
+    if (foundWorld != this) return;
+    foundEngine = nullptr;
+    foundWorld = nullptr;
+}
+
+PhysicsWorld& PhysicsWorld::Get() {
+    Engine* e = Engine::current();
+    if (e != foundEngine || !foundWorld) {
+        foundWorld = e->GetOrAddSystem<PhysicsWorld>();
+        foundEngine = e;
+    }
+    return *foundWorld;
+}
 
 PhysicsWorld* PhysicsWorld::Find() {
     Engine* e = Engine::current();
-    return e ? e->GetSystem<PhysicsWorld>() : nullptr;
+    if (!e) return nullptr;
+    if (e == foundEngine && foundWorld) return foundWorld;
+    PhysicsWorld* w = e->GetSystem<PhysicsWorld>();
+    if (w) {
+        foundEngine = e;
+        foundWorld = w;
+    }
+    return w;
 }
 
 PhysicsWorld::Impl* physics_detail::FindWorldImpl() {
@@ -96,7 +239,10 @@ PhysicsWorld::Impl* physics_detail::FindWorldImpl() {
     return w ? &w->impl() : nullptr;
 }
 
-PhysicsWorld::Impl& physics_detail::WorldImpl() { return PhysicsWorld::Get().impl(); }
+PhysicsWorld::Impl& physics_detail::WorldImpl() {
+    if (foundWorld && Engine::current() == foundEngine) return foundWorld->impl();
+    return PhysicsWorld::Get().impl();
+}
 
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 
@@ -136,7 +282,7 @@ PhysicsWorld::Impl::Impl() {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(gravity);
     // Static objects are put to sleep and their boxes updated only when they move.
     world->setForceUpdateAllAabbs(false);
@@ -171,6 +317,7 @@ void PhysicsWorld::Impl::AddCollider(Collider* c) {
     auto r = std::make_unique<ColliderRec>();
     r->world = this;
     r->collider = c;
+    r->transform = c->transform();
     r->ref = c;
     r->id = nextId++;
     r->trigger = c->isTrigger;
@@ -520,7 +667,7 @@ void PhysicsWorld::Impl::PushTransforms(float dt) {
     for (auto& cp : colliders) {
         ColliderRec& c = *cp;
         if (!c.inWorld) continue;
-        Transform* t = c.collider->transform();
+        Transform* t = c.transform;
         // Static scenery that nothing moved since the last step: its transform says so without a compare.
         if (!c.body && c.changeSeen && t->changeCount() == c.lastChange) continue;
         c.lastChange = t->changeCount();

@@ -1,6 +1,7 @@
 #include "platform/physics/WheelCollider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
@@ -27,22 +28,70 @@ constexpr float kBumpStiffness = 5.0f;
 
 float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 float FiniteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
-
-// The curve's slope at |slip| (value per unit of slip), for the implicit spin update.
-float Slope(const WheelFrictionCurve& c, float slip) {
-    float s = std::fabs(slip);
-    float es = std::max(1e-4f, c.extremumSlip);
-    float as = std::max(es + 1e-4f, c.asymptoteSlip);
-    if (s <= es) {
-        float t = s / es;
-        return c.extremumValue * (1.5f - 1.5f * t * t) / es;
-    }
-    if (s < as) {
-        float t = (s - es) / (as - es);
-        return (c.asymptoteValue - c.extremumValue) * 6.0f * t * (1.0f - t) / (as - es);
-    }
-    return 0.0f;
+uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
+bool SameBits(const Vec3& a, const Vec3& b) {
+    return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.z) == Bits(b.z);
 }
+
+// The wheel's world rotation, up axis and mount point, read from its transform and kept in its record.
+void ReadMount(WheelRec& wr, const WheelCollider& w, const Transform& t) {
+    wr.mountRot = t.rotation();
+    wr.mountUp = wr.mountRot * Vec3::up();
+    wr.mountPoint = t.TransformPoint(w.center);
+    wr.mountCenter = w.center;
+    wr.mountChange = t.changeCount();
+    wr.mountKept = true;
+}
+
+// The kept mount, read again when something may have moved the wheel since it was taken.
+const WheelRec& Mount(WheelRec& wr, const WheelCollider& w, const Transform& t) {
+    if (!wr.mountKept || t.changeCount() != wr.mountChange || !SameBits(w.center, wr.mountCenter))
+        ReadMount(wr, w, t);
+    return wr;
+}
+
+// Quat::AngleAxis(deg, Vec3::up()), made again only when the angle changes.
+const Quat& SteerTurn(WheelRec& wr, float deg) {
+    if (Bits(deg) != wr.steerBits) {
+        wr.steerBits = Bits(deg);
+        wr.steerTurn = Quat::AngleAxis(deg, Vec3::up());
+    }
+    return wr.steerTurn;
+}
+
+// Quat::AngleAxis(deg, Vec3::right()), made again only when the angle changes.
+const Quat& SpinTurn(WheelRec& wr, float deg) {
+    if (Bits(deg) != wr.spinBits) {
+        wr.spinBits = Bits(deg);
+        wr.spinTurn = Quat::AngleAxis(deg, Vec3::right());
+    }
+    return wr.spinTurn;
+}
+
+// A friction curve with its corner slips clamped once, for the several evaluations of one step.
+struct Curve {
+    const WheelFrictionCurve& c;
+    float es, as;
+    explicit Curve(const WheelFrictionCurve& curve)
+        : c(curve), es(std::max(1e-4f, curve.extremumSlip)), as(std::max(es + 1e-4f, curve.asymptoteSlip)) {}
+    // WheelFrictionCurve::Evaluate at |slip|, and the curve's slope there (value per unit of slip).
+    float At(float slip, float& slope) const {
+        float s = std::fabs(slip);
+        if (s <= es) {
+            float t = s / es;
+            slope = c.extremumValue * (1.5f - 1.5f * t * t) / es;
+            return c.extremumValue * (1.5f * t - 0.5f * t * t * t);
+        }
+        if (s < as) {
+            float t = (s - es) / (as - es);
+            slope = (c.asymptoteValue - c.extremumValue) * 6.0f * t * (1.0f - t) / (as - es);
+            float u = t * t * (3.0f - 2.0f * t);
+            return c.extremumValue + (c.asymptoteValue - c.extremumValue) * u;
+        }
+        slope = 0.0f;
+        return c.asymptoteValue;
+    }
+};
 
 struct WheelRay : RayCaster {
     const BodyRec* self;
@@ -85,6 +134,7 @@ struct WheelWork {
     WheelRec* rec = nullptr;
     bool grounded = false;
     btVector3 up, forward, mount, point, normal, f, s;
+    btVector3 vrel;        // contact velocity relative to the ground, before this step's forces
     float distance = 0;    // cast length to the ground
     float load = 0;        // suspension force (N)
     btRigidBody* ground = nullptr;  // dynamic body under the wheel
@@ -163,11 +213,10 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
         WheelWork k;
         k.w = &w;
         k.rec = wr;
-        Transform* t = w.transform();
-        Quat rot = t->rotation();
-        k.up = ToBt(rot * Vec3::up());
-        k.forward = ToBt(rot * Vec3::forward());
-        k.mount = ToBt(t->TransformPoint(w.center));
+        const WheelRec& m = Mount(*wr, w, *w.transform());
+        k.up = ToBt(m.mountUp);
+        k.forward = ToBt(m.mountRot * Vec3::forward());
+        k.mount = ToBt(m.mountPoint);
         float r = std::max(0.01f, w.radius);
         float travel = std::max(0.0f, w.suspensionDistance);
         float len = travel + r;
@@ -185,10 +234,9 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
             if (ray.hit->body && ray.hit->body->inWorld)
                 k.groundVel = ray.hit->body->body->getVelocityInLocalPoint(
                     k.point - ray.hit->body->body->getCenterOfMassPosition());
-            btVector3 vBody = body.getVelocityInLocalPoint(k.point - com);
-            btVector3 vrel = vBody - k.groundVel;
+            k.vrel = body.getVelocityInLocalPoint(k.point - com) - k.groundVel;
             float x = len - k.distance;  // compression, beyond `travel` on the bump stop
-            float xdot = -vrel.dot(k.up);
+            float xdot = -k.vrel.dot(k.up);
             const JointSpring& sp = w.suspensionSpring;
             float force = sp.spring * (x - std::clamp(sp.targetPosition, 0.0f, 1.0f) * travel) + sp.damper * xdot;
             // The bump stop absorbs a hard landing instead of throwing the car back up: it is stiff while it
@@ -223,53 +271,62 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
             w.sprungMass_ = 0;
             continue;
         }
-        btVector3 heading = ToBt(Quat::AngleAxis(FiniteOr0(w.steerAngle), FromBt(k.up)) * FromBt(k.forward));
+        // Quat::AngleAxis(steer, up): the kept turn about the local up axis holds the sine of the half
+        // angle in y and its cosine in w.
+        const Quat& turn = SteerTurn(*k.rec, FiniteOr0(w.steerAngle));
+        Vec3 axis = FromBt(k.up).Normalized();
+        Quat steer{axis.x * turn.y, axis.y * turn.y, axis.z * turn.y, turn.w};
+        btVector3 heading = ToBt(steer * FromBt(k.forward));
         btVector3 f = heading - k.normal * heading.dot(k.normal);
         if (f.length2() < 1e-8f) f = k.up.cross(k.normal).cross(k.normal);  // facing straight into the ground
         f = f.length2() > 1e-8f ? f.normalized() : btVector3(0, 0, 1);
         btVector3 s = k.normal.cross(f);
         k.f = f;
         k.s = s;
-        btVector3 vrel = body.getVelocityInLocalPoint(k.point - com) - k.groundVel;
-        k.vf = vrel.dot(f);
-        k.vs = vrel.dot(s);
+        k.vf = k.vrel.dot(f);
+        k.vs = k.vrel.dot(s);
 
-        const WheelFrictionCurve& cf = w.forwardFriction;
-        const WheelFrictionCurve& cs = w.sidewaysFriction;
+        const Curve cf(w.forwardFriction);
+        const Curve cs(w.sidewaysFriction);
+        const float stiffF = w.forwardFriction.stiffness, stiffS = w.sidewaysFriction.stiffness;
         float N = k.load;
         float denomF = std::max(std::fabs(k.vf), kSlipSpeedFloor);
         float alpha = std::atan2(k.vs, std::max(std::fabs(k.vf), kSlipSpeedFloor));
-        float rawS = -Sign(alpha) * N * cs.stiffness * cs.Evaluate(alpha);
-        float maxF = std::max(1e-3f, N * cf.stiffness * cf.extremumValue);
-        float maxS = std::max(1e-3f, N * cs.stiffness * cs.extremumValue);
-        auto limitScale = [&](float rawF) {
-            float e = (rawF / maxF) * (rawF / maxF) + (rawS / maxS) * (rawS / maxS);
-            return e > 1.0f ? 1.0f / std::sqrt(e) : 1.0f;
-        };
-        auto forceF = [&](float om, float& slope) {
-            float sigma = (om * r - k.vf) / denomF;
-            float raw = Sign(sigma) * N * cf.stiffness * cf.Evaluate(sigma);
-            float sc = limitScale(raw);
-            slope = std::max(0.0f, N * cf.stiffness * Slope(cf, sigma) * r / denomF * sc);
-            return raw * sc;
+        float unusedSlope;
+        float rawS = -Sign(alpha) * N * stiffS * cs.At(alpha, unusedSlope);
+        float maxF = std::max(1e-3f, N * stiffF * w.forwardFriction.extremumValue);
+        float maxS = std::max(1e-3f, N * stiffS * w.sidewaysFriction.extremumValue);
+        const float shareS = (rawS / maxS) * (rawS / maxS);
+        const float slopeScale = N * stiffF;
+        // The forward force at spin `om` within the combined limit; also its slope against the spin, the
+        // slip and the limit's scale, which the sideways force shares.
+        auto forceF = [&](float om, float& slope, float& sigma, float& scale) {
+            sigma = (om * r - k.vf) / denomF;
+            float curveSlope;
+            float raw = Sign(sigma) * N * stiffF * cf.At(sigma, curveSlope);
+            float e = (raw / maxF) * (raw / maxF) + shareS;
+            scale = e > 1.0f ? 1.0f / std::sqrt(e) : 1.0f;
+            slope = std::max(0.0f, slopeScale * curveSlope * r / denomF * scale);
+            return raw * scale;
         };
         // The spin is stiff (a light wheel on a loaded tyre): implicit steps, brake applied towards zero.
+        // Each sub-step starts from the force and slope the previous one ended with.
         float h = dt / kSpinSubSteps;
+        float slope, sigma, scale;
+        float F = forceF(omega, slope, sigma, scale);
         float sumF = 0;
         for (int i = 0; i < kSpinSubSteps; ++i) {
-            float slope;
-            float F = forceF(omega, slope);
             float torque = motor - F * r - damping * omega;
             float next = omega + h * torque / (inertia + h * (slope * r + damping));
             float stop = brake * h / inertia;
             next = std::fabs(next) <= stop ? 0.0f : next - Sign(next) * stop;
             omega = std::clamp(next, -kMaxSpin, kMaxSpin);
-            sumF += forceF(omega, slope);
+            F = forceF(omega, slope, sigma, scale);
+            sumF += F;
         }
         w.omega_ = omega;
         float Ff = sumF / kSpinSubSteps;
-        float sigma = (omega * r - k.vf) / denomF;
-        float Fs = rawS * limitScale(Sign(sigma) * N * cf.stiffness * cf.Evaluate(sigma));
+        float Fs = rawS * scale;
 
         // Never push harder than what would stop the sliding within this step. The car's effective mass at
         // the contact counts its rotation (a sideways push at the road also rolls the body), and the grounded
@@ -367,16 +424,16 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
 void PhysicsWorld::Impl::UpdateWheelPoses(BodyRec* b, float dt) {
     auto pose = [dt](WheelRec& wr) {
         WheelCollider& w = *wr.wheel;
-        Transform* t = w.transform();
-        Quat rot = t->rotation();
-        Vec3 up = rot * Vec3::up();
+        Mount(wr, w, *w.transform());
         float r = std::max(0.01f, w.radius);
         float travel = std::max(0.0f, w.suspensionDistance);
         float drop = wr.lastHitDistance >= 0 ? std::clamp(wr.lastHitDistance - r, 0.0f, travel) : travel;
-        w.posePosition_ = t->TransformPoint(w.center) - up * drop;
-        w.spinAngle_ = std::fmod(w.spinAngle_ + w.omega_ * dt * kRad2Deg, 360.0f);
+        w.posePosition_ = wr.mountPoint - wr.mountUp * drop;
+        // fmod returns an angle within a turn unchanged; only one that went past it needs the call.
+        float spin = w.spinAngle_ + w.omega_ * dt * kRad2Deg;
+        w.spinAngle_ = std::fabs(spin) < 360.0f ? spin : std::fmod(spin, 360.0f);
         float steer = std::isfinite(w.steerAngle) ? w.steerAngle : 0.0f;
-        w.poseRotation_ = rot * Quat::AngleAxis(steer, Vec3::up()) * Quat::AngleAxis(w.spinAngle_, Vec3::right());
+        w.poseRotation_ = wr.mountRot * SteerTurn(wr, steer) * SpinTurn(wr, w.spinAngle_);
         if (!wr.body) w.rpm_ = w.omega_ * 60.0f / (2.0f * kPi);
     };
     if (b) {

@@ -151,3 +151,19 @@ TEST_F(PhysicsTest, TheSameScenePlaysOutTheSameEveryTime) {
     };
     EXPECT_TRUE(run() == run());
 }
+
+// Bodies and queries find the world of the engine that is current. Engines made one after another often
+// reuse the same address; the new one must get a world of its own, not the one that went away.
+TEST_F(PhysicsTest, EveryNewEngineGetsAWorldOfItsOwn) {
+    for (int bodies = 1; bodies <= 3; ++bodies) {
+        engine_.reset();
+        engine_ = std::make_unique<Engine>();
+        EXPECT_EQ(PhysicsWorld::Find(), nullptr) << "engine " << bodies;
+        Ground();
+        for (int i = 0; i < bodies; ++i) Box("Crate", {2.0f * static_cast<float>(i), 1, 0}, {1, 1, 1}, 10);
+        Steps(2);
+        ASSERT_NE(PhysicsWorld::Find(), nullptr);
+        EXPECT_EQ(PhysicsWorld::Find(), &PhysicsWorld::Get());
+        EXPECT_EQ(PhysicsWorld::Get().stats().bodies, bodies) << "engine " << bodies;
+    }
+}

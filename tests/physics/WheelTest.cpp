@@ -1,5 +1,6 @@
 // The wheel model: standing still (flat and on a slope), accelerating, braking, loads and the ground.
 #include <cmath>
+#include <functional>
 
 #include "PhysicsFixture.h"
 
@@ -200,6 +201,39 @@ TEST_F(PhysicsTest, WheelCastsSeeEveryStaticAndBodyChangeAtOnce) {
     top.root->SetActive(false);
     Steps(1);
     EXPECT_EQ(groundName(0), "Tile");
+}
+
+// The mount a wheel casts from is kept from the pose update after the last step; whatever moves the car,
+// the wheel or its mount point between two steps must move the next cast with it.
+TEST_F(PhysicsTest, AWheelCastsFromWhereItIsAfterAnyMoveBetweenSteps) {
+    struct Case {
+        const char* name;
+        std::function<void(TestCar&)> move;
+        Vec3 contact;  // where the front left tyre must touch in the next step
+    } cases[] = {
+        {"car teleported onto the deck", [](TestCar& c) { c.root->transform()->SetPosition({30, 1.55f, 0}); },
+         {29.2f, 1, 1.35f}},
+        {"car turned", [](TestCar& c) { c.root->transform()->SetRotation(Quat::Euler(0, 90, 0)); },
+         {1.35f, 0, 0.8f}},
+        {"mount point moved", [](TestCar& c) { c.wheels[0]->center = {0, 0, 0.5f}; }, {-0.8f, 0, 1.85f}},
+        {"wheel object moved", [](TestCar& c) { c.wheels[0]->transform()->SetLocalPosition({-0.8f, 0, 2}); },
+         {-0.8f, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        engine_ = std::make_unique<Engine>();
+        Ground();
+        Box("Deck", {30, 0.5f, 0}, {6, 1, 8});
+        TestCar car = TestCar::Build({0, 0.55f, 0});
+        car.Brake(5000);
+        Steps(30);
+        c.move(car);
+        Steps(1);
+        WheelHit hit;
+        ASSERT_TRUE(car.wheels[0]->GetGroundHit(hit)) << c.name;
+        EXPECT_NEAR(hit.point.x, c.contact.x, 0.02f) << c.name;
+        EXPECT_NEAR(hit.point.y, c.contact.y, 0.02f) << c.name;
+        EXPECT_NEAR(hit.point.z, c.contact.z, 0.02f) << c.name;
+    }
 }
 
 TEST_F(PhysicsTest, ALockedOrSpinningWheelLosesSideGrip) {
