@@ -297,24 +297,6 @@ void Cast(PhysicsWorld::Impl& w, RayCallback& cb) {
     cb.Cast(*w.world);
 }
 
-// The world of the current engine, as WorldImpl finds it. Finding it walks the engine's systems (a
-// dynamic_cast each), which a query per AI sensor ray would pay every time: the last one found is kept
-// with its engine, until that world is destroyed (a new engine may come at the same address, but only
-// after the old one's systems, this world among them, are gone).
-struct QueryWorldCache {
-    const Engine* engine = nullptr;
-    PhysicsWorld::Impl* world = nullptr;
-};
-QueryWorldCache queryWorld;
-
-PhysicsWorld::Impl& QueryWorld() {
-    const Engine* e = Engine::current();
-    if (e && e == queryWorld.engine) return *queryWorld.world;
-    PhysicsWorld::Impl& w = WorldImpl();
-    queryWorld = {e, &w};
-    return w;
-}
-
 // The segment a query ray covers, and the world brought up to date: null for a ray without a direction
 // or a length (the world is not looked up then). Every ray query measures its ray this way, so they all
 // see the same segment.
@@ -323,7 +305,7 @@ PhysicsWorld::Impl* RaySegment(const Vec3& origin, const Vec3& direction, float 
     Vec3 dir = direction.Normalized();
     if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return nullptr;
     length = std::isfinite(maxDistance) ? std::min(maxDistance, Physics::kMaxRayDistance) : Physics::kMaxRayDistance;
-    PhysicsWorld::Impl& w = QueryWorld();
+    PhysicsWorld::Impl& w = WorldImpl();
     w.Flush();
     from = ToBt(origin);
     to = ToBt(origin + dir * length);
@@ -356,10 +338,6 @@ bool CastRay(const Vec3& origin, const Vec3& direction, float maxDistance, uint3
 }
 
 }  // namespace
-
-physics_detail::QueryWorldGuard::~QueryWorldGuard() {
-    if (queryWorld.world == world) queryWorld = {};
-}
 
 namespace Physics {
 
@@ -406,7 +384,7 @@ bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, Raycast
     Vec3 dir = direction.Normalized();
     if (dir.SqrMagnitude() == 0 || !(maxDistance > 0) || !(radius > 0)) return false;
     float length = std::isfinite(maxDistance) ? std::min(maxDistance, kMaxRayDistance) : kMaxRayDistance;
-    PhysicsWorld::Impl& w = QueryWorld();
+    PhysicsWorld::Impl& w = WorldImpl();
     w.Flush();
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), ToBt(origin));

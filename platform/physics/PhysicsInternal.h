@@ -135,14 +135,6 @@ struct PairState {
 
 }  // namespace physics_detail
 
-namespace physics_detail {
-// Forgets the world a ray query found for the current engine (see Physics.cpp) when that world goes.
-struct QueryWorldGuard {
-    const PhysicsWorld::Impl* world;
-    ~QueryWorldGuard();
-};
-}  // namespace physics_detail
-
 struct PhysicsWorld::Impl {
     using ColliderRec = physics_detail::ColliderRec;
     using BodyRec = physics_detail::BodyRec;
@@ -224,7 +216,6 @@ struct PhysicsWorld::Impl {
     physics_detail::RayGrid staticRays, bodyRays, bodyLeafRays;
     bool staticRaysDirty = true;
     uint64_t leafEpoch = 1, bodyLeafRaysEpoch = 0;
-    physics_detail::QueryWorldGuard queryWorldGuard{this};
 };
 
 namespace physics_detail {
