@@ -78,7 +78,7 @@ struct ChildRay : btCollisionWorld::RayResultCallback {
 };
 }  // namespace
 
-bool physics_detail::RayCaster::Offer(const btCollisionObject* o, const btTransform* fromT, const btTransform* toT) {
+bool physics_detail::RayCaster::Offer(const btCollisionObject* o) {
     if (m_closestHitFraction == 0.0f) return false;  // as Bullet: nothing can be closer
     auto* obj = const_cast<btCollisionObject*>(o);
     if (!needsCollision(obj->getBroadphaseHandle())) return true;
@@ -88,12 +88,8 @@ bool physics_detail::RayCaster::Offer(const btCollisionObject* o, const btTransf
             c->triangles->RayTest(from, to, obj, obj->getWorldTransform(), *this))
             return true;
     }
-    if (fromT && toT) {
-        btCollisionWorld::rayTestSingle(*fromT, *toT, obj, obj->getCollisionShape(), obj->getWorldTransform(), *this);
-    } else {
-        const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
-        btCollisionWorld::rayTestSingle(a, b, obj, obj->getCollisionShape(), obj->getWorldTransform(), *this);
-    }
+    const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+    btCollisionWorld::rayTestSingle(a, b, obj, obj->getCollisionShape(), obj->getWorldTransform(), *this);
     return true;
 }
 

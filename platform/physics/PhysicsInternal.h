@@ -243,16 +243,10 @@ struct RayCaster : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) final;
     void Cast(btCollisionWorld& world) { world.rayTest(from, to, *this); }
     // One object a grid query found, handled as Bullet's broadphase walk handles it: the filter, then the
-    // object's own test (from its triangle grid when it has one and the ray is short). `fromT` and `toT`
-    // are `from` and `to` as transforms (for Bullet's own test; without them they are made when needed).
-    // False once nothing can be closer, which ends the query.
-    bool Offer(const btCollisionObject* o, const btTransform& fromT, const btTransform& toT) {
-        return Offer(o, &fromT, &toT);
-    }
-    bool Offer(const btCollisionObject* o) { return Offer(o, nullptr, nullptr); }
-
-private:
-    bool Offer(const btCollisionObject* o, const btTransform* fromT, const btTransform* toT);
+    // object's own test (from its triangle grid when it has one and the ray is short, else Bullet's, with
+    // the ray's ends made into transforms only then). False once nothing can be closer, which ends the
+    // query.
+    bool Offer(const btCollisionObject* o);
 };
 
 // The world of the current engine, or null when it has none.

@@ -123,10 +123,12 @@ struct WheelRay : RayCaster {
 // broadphase: each object is handled as Bullet's own ray test handles it (the caster's filter and exact
 // face test, Bullet's test for the shapes that need it).
 void CastWheelRay(PhysicsWorld::Impl& w, WheelRay& ray) {
-    const btTransform fromT(btQuaternion::getIdentity(), ray.from), toT(btQuaternion::getIdentity(), ray.to);
-    auto visit = [&](const btCollisionObject* o) { return ray.Offer(o, fromT, toT); };
-    w.StaticRays().Query(ray.from, ray.to, visit);
-    w.BodyRays().Query(ray.from, ray.to, visit);
+    auto visit = [&](const btCollisionObject* o) { return ray.Offer(o); };
+    const RayGrid::Segment seg(ray.from, ray.to);
+    const RayGrid& statics = w.StaticRays();
+    const RayGrid& bodies = w.BodyRays();
+    statics.Query(seg, statics.SquaresOf(ray.from, ray.to), visit);
+    bodies.Query(seg, bodies.SquaresOf(ray.from, ray.to), visit);
 }
 
 struct WheelWork {
