@@ -102,12 +102,21 @@ void Wheels::Update() {
                                                                                 : std::string();
         }
         sm->ResolveInto(material, currentTexture, surface_);
+        // The effect copies were all placed in Start, so the surface's copy is found once per surface.
+        auto it = particles_.find(surface_.skidParticle);
+        surfaceParticle_ = it != particles_.end() ? it->second : Ref<ParticleSystem>();
+        clipSetFor_ = nullptr;
     }
     if (surface_.matched) {
-        if (AudioSource* a = skidAudioSource.get(); a && !surface_.skidSound.empty() && a->clip() != surface_.skidSound)
-            a->SetClip(surface_.skidSound);
-        auto it = particles_.find(surface_.skidParticle);
-        particleToEmit_ = it != particles_.end() ? it->second.get() : nullptr;
+        // Setting the clip the source already has changes nothing, so it is compared only until it has
+        // been set for this surface, and again once anything else changed the source's clip.
+        if (AudioSource* a = skidAudioSource.get(); a && !surface_.skidSound.empty() &&
+                                                    (a != clipSetFor_ || a->clipChanges() != clipChangesSeen_)) {
+            if (a->clip() != surface_.skidSound) a->SetClip(surface_.skidSound);
+            clipSetFor_ = a;
+            clipChangesSeen_ = a->clipChanges();
+        }
+        particleToEmit_ = surfaceParticle_.get();
         useSkidmarks = surface_.allowSkidmark;
         wheelOnPenaltySurface = surface_.isPenaltySurface;
         // Rolling fast off-road throws up dirt whether or not the tyre slips.

@@ -67,7 +67,10 @@ private:
     WheelHit wheelHit_;
     SurfaceManager::Choice surface_;
     std::map<std::string, Ref<ParticleSystem>> particles_;  // effect template -> its copy on this wheel
+    Ref<ParticleSystem> surfaceParticle_;  // particles_ entry of the current surface's effect
     ParticleSystem* particleToEmit_ = nullptr;
+    const AudioSource* clipSetFor_ = nullptr;  // the skid source last given this surface's sound
+    uint32_t clipChangesSeen_ = 0;             // its clipChanges() then
     float skidVolume_ = 0.0f;
 };
 

@@ -53,6 +53,7 @@ void Engine::Frame(double unscaledDelta) {
     int steps = 0;
     while (accumulator_ + 1e-9 >= fixedDeltaTime && steps < maxStepsPerFrame && fixedDeltaTime > 0) {
         inFixedStep_ = true;
+        ++fixedSteps_;
         fixedTime_ += fixedDeltaTime;
         RunList(fixedList_, &Component::FixedUpdate);
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(fixedDeltaTime);
@@ -153,6 +154,7 @@ void Engine::CompactLists() {
 Component* Engine::Attach(GameObject& go, std::unique_ptr<Component> c, uint8_t hooks, const ComponentType* type) {
     Component* raw = c.get();
     raw->gameObject_ = &go;
+    raw->transform_ = go.transform();
     raw->hooks_ = hooks;
     raw->type_ = type;
     raw->seq_ = nextSeq_++;
@@ -279,6 +281,7 @@ void Engine::ActivateStaged(const std::vector<GameObject*>& roots, int sceneHand
 
 void Engine::DiscardStaged(const std::vector<GameObject*>& roots) {
     // Never awake: no callbacks, just free them.
+    ++destructions_;
     for (GameObject* r : roots) {
         std::vector<Transform*> all;
         r->transform_.Descendants(all);
@@ -326,6 +329,7 @@ void Engine::DestroyImmediate(GameObject* go) {
 
 void Engine::DestroyNow(GameObject* go) {
     if (go->destroyed_) return;
+    ++destructions_;
     std::vector<Transform*> all;
     go->transform_.Descendants(all);
     // Disable everything first, then OnDestroy: a component's OnDestroy may still look at its siblings.
@@ -356,6 +360,7 @@ void Engine::DestroyNow(GameObject* go) {
 
 void Engine::DestroyComponentNow(Component* c) {
     if (c->destroyed_) return;
+    ++destructions_;
     c->enabled_ = false;
     RefreshLive(*c);
     if (!reportWriters_.empty()) WriteReportOf(c);

@@ -89,6 +89,10 @@ public:
     double realtimeSinceStartup() const { return realTime_; }
     double fixedTime() const { return fixedTime_; }
     uint64_t frameCount() const { return frameCount_; }
+    uint64_t fixedStepCount() const { return fixedSteps_; }  // fixed steps begun so far
+    // Grows whenever an object or a component is destroyed: a table of pointers built while this had the
+    // same value points at live things only.
+    uint64_t destructionCount() const { return destructions_; }
     bool inFixedStep() const { return inFixedStep_; }
     float timeScale = 1.0f;
     float fixedDeltaTime = 0.02f;
@@ -307,6 +311,8 @@ private:
     double deltaTime_ = 0, unscaledDelta_ = 0, smoothDelta_ = 0, time_ = 0, unscaledTime_ = 0, realTime_ = 0;
     double fixedTime_ = 0, accumulator_ = 0;
     uint64_t frameCount_ = 0;
+    uint64_t fixedSteps_ = 0;
+    uint64_t destructions_ = 0;
     bool inFixedStep_ = false;
     bool quitRequested_ = false;
     int exitCode_ = 0;
