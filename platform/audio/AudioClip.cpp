@@ -102,8 +102,14 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view name) {
     auto path = Resources::Resolve(rel);
     std::vector<uint8_t> bytes;
     if (path) {
-        std::ifstream in(*path, std::ios::binary);
-        if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // In one read: music files run to megabytes.
+        std::ifstream in(*path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+        if (size > 0) {
+            bytes.resize(static_cast<size_t>(size));
+            in.seekg(0);
+            if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.resize(static_cast<size_t>(in.gcount()));
+        }
     }
     auto clip = std::make_shared<AudioClip>();
     std::string error = bytes.empty() ? "missing or empty" : "";

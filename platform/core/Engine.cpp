@@ -382,6 +382,10 @@ void Engine::FlushDestroys() {
     std::erase_if(destroys_, [](const PendingDestroy& d) { return d.due < 0 || (!d.go && !d.comp); });
     if (!listsDirty_) return;
     CompactLists();
+    // The lists are dirty whenever anything was disabled (brake lights go on and off all race); the
+    // registries below hold destroyed things only after a destruction.
+    if (destructions_ == flushedDestructions_) return;
+    flushedDestructions_ = destructions_;
     std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
     ForgetDestroyedComponents();
     if (componentDestroyed_) {

@@ -313,6 +313,7 @@ private:
     uint64_t frameCount_ = 0;
     uint64_t fixedSteps_ = 0;
     uint64_t destructions_ = 0;
+    uint64_t flushedDestructions_ = 0;  // destructions_ when FlushDestroys last freed what they left
     bool inFixedStep_ = false;
     bool quitRequested_ = false;
     int exitCode_ = 0;
