@@ -57,7 +57,7 @@ public:
     void Update() override;
 
 private:
-    void Emission(float dt);
+    void Emission(float dt, AudioSource* skid, WheelCollider* w);  // the frame's skid source and collider
     TerrainCollider* terrain_ = nullptr;
     Ref<Collider> lastUnder_;  // what the surface was last resolved for
     int lastLayer_ = -1;
