@@ -93,7 +93,6 @@ void AudioSource::Pause() {
 }
 void AudioSource::UnPause() { paused_ = false; }
 
-bool AudioSource::isPlaying() const { return playing_ && !paused_; }
 
 void AudioSource::SetTime(float seconds) {
     LoadClip();
@@ -126,6 +125,7 @@ AudioSource* AudioSource::PlayClipAtPoint(const std::string& clip, const Vec3& p
 }
 
 void AudioSource::Advance(double dt) {
+    if (!playing_ && oneShots_.empty()) return;  // nothing whose clock runs (most skid sources, most frames)
     bool held = AudioListener::pause() && !ignoreListenerPause;
     if (held || dt <= 0) return;
     double rate = dt * pitch();

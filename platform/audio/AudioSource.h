@@ -69,7 +69,7 @@ public:
     void Stop();
     void Pause();
     void UnPause();
-    bool isPlaying() const;
+    bool isPlaying() const { return playing_ && !paused_; }
     bool isPaused() const { return paused_; }
     float time() const { return static_cast<float>(position_); }  // seconds into the clip
     void SetTime(float seconds);
