@@ -55,7 +55,7 @@ void Engine::Frame(double unscaledDelta) {
         inFixedStep_ = true;
         ++fixedSteps_;
         fixedTime_ += fixedDeltaTime;
-        RunList(fixedList_, &Component::FixedUpdate);
+        RunList<&Component::FixedUpdate>(fixedList_);
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(fixedDeltaTime);
         inFixedStep_ = false;
         accumulator_ -= fixedDeltaTime;
@@ -66,10 +66,10 @@ void Engine::Frame(double unscaledDelta) {
     if (accumulator_ < 0) accumulator_ = 0;
 
     RunStarts();
-    RunList(updateList_, &Component::Update);
+    RunList<&Component::Update>(updateList_);
     RunInvokes();
     ResumeRoutines(false);
-    RunList(lateList_, &Component::LateUpdate);
+    RunList<&Component::LateUpdate>(lateList_);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
     ResumeRoutines(true);
 
@@ -123,13 +123,15 @@ void Engine::MergePending() {
     }
 }
 
-void Engine::RunList(std::vector<Component*>& list, void (Component::*fn)()) {
+// The hook is a template argument, so each list's loop makes a plain virtual call.
+template <void (Component::*Hook)()>
+void Engine::RunList(std::vector<Component*>& list) {
     MergePending();
     // Components joining during the pass wait in pendingList_, so `list` does not change under us.
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c->live_ && c->started_) (c->*fn)();
+        if (c->live_ && c->started_) (c->*Hook)();
     }
 }
 

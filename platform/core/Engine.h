@@ -267,7 +267,7 @@ private:
     }
     void ForgetDestroyedComponents();
     void RunStarts();
-    void RunList(std::vector<Component*>& list, void (Component::*fn)());
+    template <void (Component::*Hook)()> void RunList(std::vector<Component*>& list);
     void ResumeRoutines(bool endOfFrame);
     void Resume(RoutineEntry* e);
     void MergePending();
