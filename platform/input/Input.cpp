@@ -201,14 +201,16 @@ void Sample(float dt) {
     s.releaseAfter.clear();
 
     s.prevHeld = s.held;
-    for (size_t i = 0; i < s.held.size(); ++i) s.held[i] = s.device[i] || s.script[i] || s.latched[i];
+    // Bitwise on bools (no short circuit), so the loops over every key carry no branches.
+    for (size_t i = 0; i < s.held.size(); ++i) s.held[i] = s.device[i] | s.script[i] | s.latched[i];
     // The first controller's buttons read as joystick keys.
     for (int b = 0; b < kJoystickButtons; ++b)
         if (s.pads[0].buttons[static_cast<size_t>(b)]) s.held[static_cast<size_t>(JoystickButton(b))] = true;
     for (size_t i = 0; i < s.held.size(); ++i) {
-        bool repressed = s.latched[i] && s.released[i] && s.prevHeld[i];
-        s.down[i] = s.held[i] && (!s.prevHeld[i] || repressed);
-        s.up[i] = (!s.held[i] && s.prevHeld[i]) || repressed;
+        const bool held = s.held[i], prev = s.prevHeld[i];
+        const bool repressed = s.latched[i] & s.released[i] & prev;
+        s.down[i] = held & (!prev | repressed);
+        s.up[i] = (!held & prev) | repressed;
         s.latched[i] = s.released[i] = false;
     }
 
