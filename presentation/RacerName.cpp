@@ -89,7 +89,13 @@ void RacerName::Update() {
     RaceManager* rm = RaceManager::instance.get();
     const bool racing = rm && rm->_raceState == RaceManager::RaceState::Racing;
     const Statistics* mine = target_stats.get();
-    const Statistics* theirs = player->GetComponent<Statistics>();
+    GameObject* p = player.get();
+    if (playerStatsOf_.get() != p || playerStatsVersion_ != p->componentsVersion()) {
+        playerStatsOf_ = p;
+        playerStatsVersion_ = p->componentsVersion();
+        playerStats_ = p->GetComponent<Statistics>();
+    }
+    const Statistics* theirs = playerStats_;
     const bool visible = racing && mine && theirs &&
                          Visible(displayMode, racing, GetDistanceFromPlayer(), visibleDistance, IsPlayerAhead(),
                                  theirs->rank, mine->rank);

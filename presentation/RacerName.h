@@ -54,6 +54,10 @@ public:
 private:
     void ShowChildren(bool on);
     bool shown_ = true;
+    // The player's Statistics, looked up again when the player object or its component list changed.
+    Ref<GameObject> playerStatsOf_;
+    uint32_t playerStatsVersion_ = 0;
+    const Statistics* playerStats_ = nullptr;
 };
 
 }  // namespace Brumo

@@ -90,10 +90,10 @@ bool OpponentControl::RacerWithin(float distance) const {
     RankManager* rk = RankManager::instance.get();
     if (!rk) return true;  // no list of racers to look at: cast the rays
     const Vec3 here = transform()->position();
-    for (const RankManager::Ranker& r : rk->racerRanks) {
-        const Statistics* s = r.stats.get();
-        if (!s || s == stats_.get()) continue;
-        if ((s->transform()->position() - here).SqrMagnitude() <= distance * distance) return true;
+    const Statistics* own = stats_.get();
+    for (const RankManager::Place& p : rk->Places()) {
+        if (p.stats == own) continue;
+        if ((p.transform->position() - here).SqrMagnitude() <= distance * distance) return true;
     }
     return false;
 }

@@ -89,7 +89,22 @@ void RankManager::RefreshRacerCount() {
         slots.push_back(r);
     }
     racerRanks = std::move(slots);
+    ++roster_;
     Rank();
+}
+
+const std::vector<RankManager::Place>& RankManager::Places() {
+    const Engine* e = Engine::current();
+    if (placesRoster_ != roster_ || placesStep_ != e->fixedStepCount() ||
+        placesDestructions_ != e->destructionCount()) {
+        placesRoster_ = roster_;
+        placesStep_ = e->fixedStepCount();
+        placesDestructions_ = e->destructionCount();
+        places_.clear();
+        for (const Ranker& r : racerRanks)
+            if (const Statistics* s = r.stats.get()) places_.push_back({s, s->transform()});
+    }
+    return places_;
 }
 
 void RankManager::Rank() {

@@ -58,9 +58,23 @@ public:
     // The drift medal tier: 1 gold, 2 silver, 3 bronze, 4 none.
     static int DriftTier(float points, float gold, float silver, float bronze);
 
+    // The racers of the slots, as plain pointers for the AI's proximity checks, which ask once or twice
+    // per AI per step. Built on the first call of a physics step and kept while the step, the slots'
+    // racers and every object stay as they were; the order is the slots' at that time. Positions are
+    // read from the transforms when asked, so a racer placed elsewhere since is seen where it is now.
+    struct Place {
+        const Statistics* stats;
+        const Transform* transform;
+    };
+    const std::vector<Place>& Places();
+
 private:
     static bool SpeedTrapRace();
     int RankForSlot(size_t k) const;
+    std::vector<Place> places_;
+    uint64_t placesStep_ = 0, placesDestructions_ = 0;
+    uint32_t placesRoster_ = 0;
+    uint32_t roster_ = 1;  // grows when RefreshRacerCount rebuilds the slots
 };
 
 }  // namespace Brumo

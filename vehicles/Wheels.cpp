@@ -84,7 +84,9 @@ void Wheels::Update() {
     SurfaceManager* sm = SurfaceManager::instance.get();
     WheelCollider* w = wheelCollider.get();
     if (!sm || !w) return;
-    if (AudioSource* a = skidAudioSource.get(); a && !a->isPlaying() && !a->clip().empty()) a->Play();
+    // Read once: nothing below can destroy the source (destruction waits for the end of the frame).
+    AudioSource* const a = skidAudioSource.get();
+    if (a && !a->isPlaying() && !a->clip().empty()) a->Play();
 
     grounded_ = w->GetGroundHit(wheelHit_);
     Collider* under = grounded_ ? wheelHit_.collider : nullptr;
@@ -102,26 +104,33 @@ void Wheels::Update() {
                                                                                 : std::string();
         }
         sm->ResolveInto(material, currentTexture, surface_);
+        // The effect copies were all placed in Start, so the surface's copy is found once per surface.
+        auto it = particles_.find(surface_.skidParticle);
+        surfaceParticle_ = it != particles_.end() ? it->second : Ref<ParticleSystem>();
+        clipSetFor_ = nullptr;
     }
     if (surface_.matched) {
-        if (AudioSource* a = skidAudioSource.get(); a && !surface_.skidSound.empty() && a->clip() != surface_.skidSound)
-            a->SetClip(surface_.skidSound);
-        auto it = particles_.find(surface_.skidParticle);
-        particleToEmit_ = it != particles_.end() ? it->second.get() : nullptr;
+        // Setting the clip the source already has changes nothing, so it is compared only until it has
+        // been set for this surface, and again once anything else changed the source's clip.
+        if (a && !surface_.skidSound.empty() && (a != clipSetFor_ || a->clipChanges() != clipChangesSeen_)) {
+            if (a->clip() != surface_.skidSound) a->SetClip(surface_.skidSound);
+            clipSetFor_ = a;
+            clipChangesSeen_ = a->clipChanges();
+        }
+        particleToEmit_ = surfaceParticle_.get();
         useSkidmarks = surface_.allowSkidmark;
         wheelOnPenaltySurface = surface_.isPenaltySurface;
         // Rolling fast off-road throws up dirt whether or not the tyre slips.
         Rigidbody* body = w->attachedRigidbody();
         if (surface_.offRoad && grounded_ && body && body->velocity().Magnitude() > 5.0f) {
             shouldEmit = true;
-            if (AudioSource* a = skidAudioSource.get()) a->SetVolume(0.5f);
+            if (a) a->SetVolume(0.5f);
         }
     }
-    Emission(Time::deltaTime());
+    Emission(Time::deltaTime(), a, w);
 }
 
-void Wheels::Emission(float dt) {
-    AudioSource* a = skidAudioSource.get();
+void Wheels::Emission(float dt, AudioSource* a, WheelCollider* w) {
     if (!shouldEmit || !grounded_) {
         lastSkid = -1;
         skidVolume_ = std::max(0.0f, skidVolume_ - dt);
@@ -134,7 +143,7 @@ void Wheels::Emission(float dt) {
     }
     Skidmark* marks = skidmarks_.get();
     if (marks && useSkidmarks) {
-        Rigidbody* body = wheelCollider ? wheelCollider->attachedRigidbody() : nullptr;
+        Rigidbody* body = w->attachedRigidbody();
         Vec3 ahead = body ? body->velocity() * Time::fixedDeltaTime() : Vec3{};
         lastSkid = marks->AddSkidMark(wheelHit_.point + ahead, wheelHit_.normal, 0.5f, lastSkid);
     } else {

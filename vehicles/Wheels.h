@@ -57,7 +57,7 @@ public:
     void Update() override;
 
 private:
-    void Emission(float dt);
+    void Emission(float dt, AudioSource* skid, WheelCollider* w);  // the frame's skid source and collider
     TerrainCollider* terrain_ = nullptr;
     Ref<Collider> lastUnder_;  // what the surface was last resolved for
     int lastLayer_ = -1;
@@ -67,7 +67,10 @@ private:
     WheelHit wheelHit_;
     SurfaceManager::Choice surface_;
     std::map<std::string, Ref<ParticleSystem>> particles_;  // effect template -> its copy on this wheel
+    Ref<ParticleSystem> surfaceParticle_;  // particles_ entry of the current surface's effect
     ParticleSystem* particleToEmit_ = nullptr;
+    const AudioSource* clipSetFor_ = nullptr;  // the skid source last given this surface's sound
+    uint32_t clipChangesSeen_ = 0;             // its clipChanges() then
     float skidVolume_ = 0.0f;
 };
 

@@ -32,10 +32,16 @@ void AudioSource::SetVolume(float v) { volume_ = Mathf::Clamp01(std::isfinite(v)
 float AudioSource::pitch() const { return Mathf::Clamp(std::isfinite(pitch_) ? pitch_ : 1.0f, 0.01f, 3.0f); }
 void AudioSource::SetPitch(float p) { pitch_ = Mathf::Clamp(std::isfinite(p) ? p : 1.0f, 0.01f, 3.0f); }
 
+uint32_t AudioSource::NextClipStamp() {
+    static uint32_t next = 0;
+    return ++next;
+}
+
 void AudioSource::SetClip(const std::string& name) {
     if (name == clipName_) return;
     Stop();
     clipName_ = name;
+    clipChanges_ = NextClipStamp();
     clip_.reset();
     loadedName_.clear();
 }
@@ -87,7 +93,6 @@ void AudioSource::Pause() {
 }
 void AudioSource::UnPause() { paused_ = false; }
 
-bool AudioSource::isPlaying() const { return playing_ && !paused_; }
 
 void AudioSource::SetTime(float seconds) {
     LoadClip();
@@ -120,6 +125,7 @@ AudioSource* AudioSource::PlayClipAtPoint(const std::string& clip, const Vec3& p
 }
 
 void AudioSource::Advance(double dt) {
+    if (!playing_ && oneShots_.empty()) return;  // nothing whose clock runs (most skid sources, most frames)
     bool held = AudioListener::pause() && !ignoreListenerPause;
     if (held || dt <= 0) return;
     double rate = dt * pitch();

@@ -56,6 +56,9 @@ public:
     const std::string& clip() const { return clipName_; }
     // Sets the clip by name; the same name keeps the playback as it is.
     void SetClip(const std::string& name);
+    // A number that changes whenever SetClip changes the clip, and that no other source shares: a caller
+    // that saw the same source with the same number knows the clip is still the one it saw.
+    uint32_t clipChanges() const { return clipChanges_; }
     float volume() const;
     void SetVolume(float v);
     float pitch() const;
@@ -66,7 +69,7 @@ public:
     void Stop();
     void Pause();
     void UnPause();
-    bool isPlaying() const;
+    bool isPlaying() const { return playing_ && !paused_; }
     bool isPaused() const { return paused_; }
     float time() const { return static_cast<float>(position_); }  // seconds into the clip
     void SetTime(float seconds);
@@ -97,6 +100,8 @@ public:
 private:
     void LoadClip();
     std::string clipName_;
+    uint32_t clipChanges_ = NextClipStamp();
+    static uint32_t NextClipStamp();
     float volume_ = 1.0f;
     float pitch_ = 1.0f;
     mutable std::shared_ptr<AudioClip> clip_;

@@ -17,7 +17,6 @@ uint32_t component_types::ClassIdOf(const std::type_info& t) {
     return it->second;
 }
 
-Transform* Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name; }
 bool Component::CompareTag(std::string_view tag) const { return gameObject_->tag == tag; }
 

@@ -23,7 +23,7 @@ public:
     ~Component() override = default;
 
     GameObject* gameObject() const { return gameObject_; }
-    Transform* transform() const;
+    Transform* transform() const { return transform_; }  // the object's, set when attached
     const std::string& name() const;
     bool CompareTag(std::string_view tag) const;
     const ComponentType* type() const { return type_; }
@@ -79,6 +79,7 @@ private:
     friend class Engine;
     friend class GameObject;
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // &gameObject_->transform_, read by nearly every hook
     const ComponentType* type_ = nullptr;
     uint64_t seq_ = 0;       // creation order; update lists are sorted by it
     uint32_t classId_ = 0;   // concrete class, numbered when the first one is attached

@@ -55,8 +55,9 @@ void Engine::Frame(double unscaledDelta) {
     int steps = 0;
     while (accumulator_ + 1e-9 >= fixedDeltaTime && steps < maxStepsPerFrame && fixedDeltaTime > 0) {
         inFixedStep_ = true;
+        ++fixedSteps_;
         fixedTime_ += fixedDeltaTime;
-        RunList(fixedList_, &Component::FixedUpdate);
+        RunList<&Component::FixedUpdate>(fixedList_);
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(fixedDeltaTime);
         inFixedStep_ = false;
         accumulator_ -= fixedDeltaTime;
@@ -67,10 +68,10 @@ void Engine::Frame(double unscaledDelta) {
     if (accumulator_ < 0) accumulator_ = 0;
 
     RunStarts();
-    RunList(updateList_, &Component::Update);
+    RunList<&Component::Update>(updateList_);
     RunInvokes();
     ResumeRoutines(false);
-    RunList(lateList_, &Component::LateUpdate);
+    RunList<&Component::LateUpdate>(lateList_);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
     ResumeRoutines(true);
 
@@ -124,13 +125,15 @@ void Engine::MergePending() {
     }
 }
 
-void Engine::RunList(std::vector<Component*>& list, void (Component::*fn)()) {
+// The hook is a template argument, so each list's loop makes a plain virtual call.
+template <void (Component::*Hook)()>
+void Engine::RunList(std::vector<Component*>& list) {
     MergePending();
     // Components joining during the pass wait in pendingList_, so `list` does not change under us.
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c->live_ && c->started_) (c->*fn)();
+        if (c->live_ && c->started_) (c->*Hook)();
     }
 }
 
@@ -155,6 +158,7 @@ void Engine::CompactLists() {
 Component* Engine::Attach(GameObject& go, std::unique_ptr<Component> c, uint8_t hooks, const ComponentType* type) {
     Component* raw = c.get();
     raw->gameObject_ = &go;
+    raw->transform_ = go.transform();
     raw->hooks_ = hooks;
     raw->type_ = type;
     raw->seq_ = nextSeq_++;
@@ -281,6 +285,7 @@ void Engine::ActivateStaged(const std::vector<GameObject*>& roots, int sceneHand
 
 void Engine::DiscardStaged(const std::vector<GameObject*>& roots) {
     // Never awake: no callbacks, just free them.
+    ++destructions_;
     for (GameObject* r : roots) {
         std::vector<Transform*> all;
         r->transform_.Descendants(all);
@@ -328,6 +333,7 @@ void Engine::DestroyImmediate(GameObject* go) {
 
 void Engine::DestroyNow(GameObject* go) {
     if (go->destroyed_) return;
+    ++destructions_;
     std::vector<Transform*> all;
     go->transform_.Descendants(all);
     // Disable everything first, then OnDestroy: a component's OnDestroy may still look at its siblings.
@@ -358,6 +364,7 @@ void Engine::DestroyNow(GameObject* go) {
 
 void Engine::DestroyComponentNow(Component* c) {
     if (c->destroyed_) return;
+    ++destructions_;
     c->enabled_ = false;
     RefreshLive(*c);
     if (!reportWriters_.empty()) WriteReportOf(c);
@@ -379,6 +386,10 @@ void Engine::FlushDestroys() {
     std::erase_if(destroys_, [](const PendingDestroy& d) { return d.due < 0 || (!d.go && !d.comp); });
     if (!listsDirty_) return;
     CompactLists();
+    // The lists are dirty whenever anything was disabled (brake lights go on and off all race); the
+    // registries below hold destroyed things only after a destruction.
+    if (destructions_ == flushedDestructions_) return;
+    flushedDestructions_ = destructions_;
     std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
     ForgetDestroyedComponents();
     if (componentDestroyed_) {

@@ -89,6 +89,10 @@ public:
     double realtimeSinceStartup() const { return realTime_; }
     double fixedTime() const { return fixedTime_; }
     uint64_t frameCount() const { return frameCount_; }
+    uint64_t fixedStepCount() const { return fixedSteps_; }  // fixed steps begun so far
+    // Grows whenever an object or a component is destroyed: a table of pointers built while this had the
+    // same value points at live things only.
+    uint64_t destructionCount() const { return destructions_; }
     bool inFixedStep() const { return inFixedStep_; }
     float timeScale = 1.0f;
     float fixedDeltaTime = 0.02f;
@@ -277,7 +281,7 @@ private:
     }
     void ForgetDestroyedComponents();
     void RunStarts();
-    void RunList(std::vector<Component*>& list, void (Component::*fn)());
+    template <void (Component::*Hook)()> void RunList(std::vector<Component*>& list);
     void ResumeRoutines(bool endOfFrame);
     void Resume(RoutineEntry* e);
     void MergePending();
@@ -334,6 +338,9 @@ private:
     double deltaTime_ = 0, unscaledDelta_ = 0, smoothDelta_ = 0, time_ = 0, unscaledTime_ = 0, realTime_ = 0;
     double fixedTime_ = 0, accumulator_ = 0;
     uint64_t frameCount_ = 0;
+    uint64_t fixedSteps_ = 0;
+    uint64_t destructions_ = 0;
+    uint64_t flushedDestructions_ = 0;  // destructions_ when FlushDestroys last freed what they left
     bool inFixedStep_ = false;
     bool quitRequested_ = false;
     int exitCode_ = 0;

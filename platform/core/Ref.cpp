@@ -19,6 +19,7 @@ uint32_t LiveTable::Acquire(void* ptr, uint32_t& genOut) {
     } else {
         i = static_cast<uint32_t>(s.size());
         s.emplace_back();
+        data_ = s.data();
     }
     s[i].ptr = ptr;
     genOut = s[i].gen;

@@ -13,14 +13,19 @@ public:
     };
     static uint32_t Acquire(void* ptr, uint32_t& genOut);
     static void Release(uint32_t slot);
+    // Inline and without the table's lazy construction: every Ref read in the game comes here. A Ref
+    // that holds a pointer was made from a live Object, so the table exists by then.
     static void* Get(uint32_t slot, uint32_t gen) {
-        const Slot& s = slots()[slot];
+        const Slot& s = data_[slot];
         return s.gen == gen ? s.ptr : nullptr;
     }
 
 private:
     static std::vector<Slot>& slots();
     static std::vector<uint32_t>& freeList();
+    // slots().data(), kept up to date by Acquire (the only place the table grows). Constant-initialised,
+    // so objects made by static initialisers in any order find it valid once they exist.
+    static inline constinit Slot* data_ = nullptr;
 };
 
 // Base of everything a Ref can point to.

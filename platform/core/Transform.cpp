@@ -4,21 +4,15 @@
 
 #include "platform/core/GameObject.h"
 
-Vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    if (!(kept_ & kPosition)) {
-        worldPosition_ = parent_->TransformPoint(localPosition_);
-        NoteKept(kPosition);
-    }
+Vec3 Transform::WorldPosition() const {
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+    NoteKept(kPosition);
     return worldPosition_;
 }
 
-Quat Transform::rotation() const {
-    if (!parent_) return localRotation_;
-    if (!(kept_ & kRotation)) {
-        worldRotation_ = parent_->rotation() * localRotation_;
-        NoteKept(kRotation);
-    }
+Quat Transform::WorldRotation() const {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    NoteKept(kRotation);
     return worldRotation_;
 }
 

@@ -35,8 +35,15 @@ public:
     }
     void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(Quat::Euler(e)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    // Inline for a root or a kept value; the chain is walked out of line.
+    Vec3 position() const {
+        if (!parent_) return localPosition_;
+        return (kept_ & kPosition) ? worldPosition_ : WorldPosition();
+    }
+    Quat rotation() const {
+        if (!parent_) return localRotation_;
+        return (kept_ & kRotation) ? worldRotation_ : WorldRotation();
+    }
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     Vec3 lossyScale() const;
     void SetPosition(const Vec3& p);
@@ -89,6 +96,8 @@ private:
     friend class GameObject;
     friend class Engine;
     enum Kept : uint8_t { kPosition = 1, kRotation = 2, kScale = 4, kMatrix = 8 };
+    Vec3 WorldPosition() const;  // from the parent chain, then kept
+    Quat WorldRotation() const;
     // Forgets the world values kept here and below (after a local value or the parent changed).
     void Changed() {
         ++changes_;

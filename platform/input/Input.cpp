@@ -60,6 +60,9 @@ struct State {
 
     std::vector<AxisBinding> bindings;
     std::vector<float> smoothed, raw;
+    // Per binding, what its `axis` names, worked out when the bindings are set (see ResolveAxes).
+    std::vector<int> axisCode;
+    std::vector<size_t> tiltBindings;  // the bindings named "Tilt", in order
     std::set<std::string, std::less<>> unknownReported;
     bool loaded = false;
 };
@@ -89,15 +92,36 @@ float DeadZone(float v, float dead) {
     return std::copysign(std::min(1.0f, (a - dead) / (1 - dead)), v);
 }
 
-float ControllerValue(const std::string& axis, float dead) {
-    const Pad& p = S().pads[0];
-    if (axis == "triggers")
-        return DeadZone(p.axes[static_cast<int>(ControllerAxis::RightTrigger)], dead) -
-               DeadZone(p.axes[static_cast<int>(ControllerAxis::LeftTrigger)], dead);
+// Axis codes: a mouse binding's axis (x, y or wheel); a controller binding's axis index, the two triggers
+// together, or nothing.
+constexpr int kMouseX = 0, kMouseY = 1, kMouseWheel = 2;
+constexpr int kTriggers = -1, kNoAxis = -2;
+
+int AxisCode(const AxisBinding& b) {
+    if (b.type == AxisSource::Mouse) return b.axis == "y" ? kMouseY : b.axis == "wheel" ? kMouseWheel : kMouseX;
+    if (b.axis == "triggers") return kTriggers;
     const auto& names = EnumNames<ControllerAxis>::names;
     for (size_t i = 0; i < names.size(); ++i)
-        if (axis == names[i]) return DeadZone(p.axes[i], dead);
-    return 0;
+        if (b.axis == names[i]) return static_cast<int>(i);
+    return kNoAxis;
+}
+
+void ResolveAxes(State& s) {
+    s.axisCode.clear();
+    s.tiltBindings.clear();
+    for (size_t i = 0; i < s.bindings.size(); ++i) {
+        s.axisCode.push_back(AxisCode(s.bindings[i]));
+        if (s.bindings[i].name == "Tilt") s.tiltBindings.push_back(i);
+    }
+}
+
+float ControllerValue(int code, float dead) {
+    const Pad& p = S().pads[0];
+    if (code == kTriggers)
+        return DeadZone(p.axes[static_cast<int>(ControllerAxis::RightTrigger)], dead) -
+               DeadZone(p.axes[static_cast<int>(ControllerAxis::LeftTrigger)], dead);
+    if (code < 0) return 0;
+    return DeadZone(p.axes[static_cast<size_t>(code)], dead);
 }
 
 void SetKey(std::array<bool, kKeyCount>& src, KeyCode k, bool down) {
@@ -144,6 +168,7 @@ void Reset() {
     S().loaded = loaded;
     S().smoothed.assign(S().bindings.size(), 0);
     S().raw.assign(S().bindings.size(), 0);
+    ResolveAxes(S());
 }
 
 void SetBindings(std::vector<AxisBinding> b) {
@@ -152,6 +177,7 @@ void SetBindings(std::vector<AxisBinding> b) {
     S().raw.assign(S().bindings.size(), 0);
     S().loaded = true;
     S().unknownReported.clear();
+    ResolveAxes(S());
 }
 
 const std::vector<AxisBinding>& Bindings() { return S().bindings; }
@@ -175,14 +201,16 @@ void Sample(float dt) {
     s.releaseAfter.clear();
 
     s.prevHeld = s.held;
-    for (size_t i = 0; i < s.held.size(); ++i) s.held[i] = s.device[i] || s.script[i] || s.latched[i];
+    // Bitwise on bools (no short circuit), so the loops over every key carry no branches.
+    for (size_t i = 0; i < s.held.size(); ++i) s.held[i] = s.device[i] | s.script[i] | s.latched[i];
     // The first controller's buttons read as joystick keys.
     for (int b = 0; b < kJoystickButtons; ++b)
         if (s.pads[0].buttons[static_cast<size_t>(b)]) s.held[static_cast<size_t>(JoystickButton(b))] = true;
     for (size_t i = 0; i < s.held.size(); ++i) {
-        bool repressed = s.latched[i] && s.released[i] && s.prevHeld[i];
-        s.down[i] = s.held[i] && (!s.prevHeld[i] || repressed);
-        s.up[i] = (!s.held[i] && s.prevHeld[i]) || repressed;
+        const bool held = s.held[i], prev = s.prevHeld[i];
+        const bool repressed = s.latched[i] & s.released[i] & prev;
+        s.down[i] = held & (!prev | repressed);
+        s.up[i] = (!held & prev) | repressed;
         s.latched[i] = s.released[i] = false;
     }
 
@@ -249,12 +277,14 @@ void Sample(float dt) {
                 break;
             }
             case AxisSource::Mouse:
-                raw = b.axis == "y" ? s.frameMouseDelta.y : b.axis == "wheel" ? s.frameScroll.y : s.frameMouseDelta.x;
+                raw = s.axisCode[i] == kMouseY       ? s.frameMouseDelta.y
+                      : s.axisCode[i] == kMouseWheel ? s.frameScroll.y
+                                                     : s.frameMouseDelta.x;
                 raw *= b.sensitivity;
                 smooth = raw;
                 break;
             case AxisSource::Controller:
-                raw = ControllerValue(b.axis, b.dead);
+                raw = ControllerValue(s.axisCode[i], b.dead);
                 smooth = raw;
                 break;
         }
@@ -269,8 +299,13 @@ void Sample(float dt) {
     if (s.scriptAccel) s.accel = s.scriptAccelValue;
     else if (s.hasSensor) s.accel = s.deviceAccel;
     else {
-        const float* tilt = AxisValue("Tilt", false);
-        float x = tilt ? Mathf::Clamp(*tilt, -1.0f, 1.0f) : 0.0f;
+        // AxisValue("Tilt") over the bindings of that name, found when they were set.
+        float tilt = 0;
+        for (size_t k = 0; k < s.tiltBindings.size(); ++k) {
+            float v = s.smoothed[s.tiltBindings[k]];
+            if (k == 0 || std::fabs(v) > std::fabs(tilt)) tilt = v;
+        }
+        float x = !s.tiltBindings.empty() ? Mathf::Clamp(tilt, -1.0f, 1.0f) : 0.0f;
         s.accel = {x, 0, -std::sqrt(std::max(0.0f, 1 - x * x))};
     }
 }

@@ -63,6 +63,7 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
+    if (!playing_ && particles_.empty()) return;  // idle: nothing below would change (wheel effects wait so)
     Vec3 g{0, -9.81f * gravityModifier, 0};
     for (Particle& p : particles_) {
         p.age += dt;

@@ -121,6 +121,47 @@ TEST_F(CoreTest, WeakReferencesReadAbsentAfterDestroy) {
     EXPECT_NE(rg.get(), other);
 }
 
+// The frame end sweeps destroyed components out of the type registries only after a destruction; frames
+// that merely disabled something (which also dirties the update lists) must not make it miss one.
+TEST_F(CoreTest, DestroyedComponentsLeaveTheRegistriesAfterFramesThatOnlyDisabled) {
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    Recorder* ra = a->AddComponent<Recorder>();
+    Recorder* rb = b->AddComponent<Recorder>();
+    Frames(1);
+    ra->SetEnabled(false);
+    Frames(1);
+    EXPECT_EQ(engine().FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{ra, rb}));
+
+    // A disable and a destruction in one frame, then a destruction alone.
+    ra->SetEnabled(true);
+    ra->SetEnabled(false);
+    Destroy(rb);
+    Frames(1);
+    EXPECT_EQ(engine().FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{ra}));
+    EXPECT_EQ(b->GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(b->components().empty());
+
+    const size_t objects = engine().objectCount();
+    Destroy(a);
+    Frames(1);
+    EXPECT_TRUE(engine().FindObjectsOfType<Recorder>().empty());
+    EXPECT_EQ(engine().objectCount(), objects - 1);
+}
+
+// Refs read the liveness table directly; it moves in memory as it grows.
+TEST_F(CoreTest, WeakReferencesStayRightWhileTheTableGrows) {
+    GameObject* first = GameObject::Create("First");
+    Ref<GameObject> ref = first;
+    std::vector<Ref<GameObject>> more;
+    for (int i = 0; i < 5000; ++i) more.emplace_back(GameObject::Create("N"));
+    EXPECT_EQ(ref.get(), first);
+    EXPECT_TRUE(more.back());
+    engine().DestroyImmediate(first);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(more.front());
+}
+
 class CountedManager : public Component {
 public:
     static inline Ref<CountedManager> instance;

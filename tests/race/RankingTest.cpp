@@ -123,3 +123,43 @@ TEST_F(RankManagerTest, KnockingOutAnyRacerKeepsEveryRacerInExactlyOneSlot) {
 }
 
 }  // namespace racetest
+
+namespace racetest {
+
+// The AI's proximity checks read the racers from a table built once per physics step. A racer placed
+// elsewhere after the table was built (a respawn) must be seen where it is now, and one destroyed since
+// must be gone from it, within the same step.
+TEST_F(RankManagerTest, RacerPlacesFollowMovesAndDestructionsWithinAStep) {
+    Field(20, {21, 22}, {});
+    LoadTrack();
+    Frames(60);
+    auto* rk = RankManager::instance.get();
+    ASSERT_NE(rk, nullptr);
+    const auto& places = rk->Places();
+    ASSERT_EQ(places.size(), 3u);
+    for (size_t k = 0; k < places.size(); ++k) {
+        EXPECT_EQ(places[k].stats, rk->racerRanks[k].stats.get());
+        EXPECT_EQ(places[k].transform, rk->racerRanks[k].stats->transform());
+    }
+
+    Brumo::Statistics* moved = Named("Opp1");
+    ASSERT_NE(moved, nullptr);
+    const Vec3 far{5000, 3, -5000};
+    moved->transform()->SetPosition(far);
+    bool seen = false;
+    for (const auto& p : rk->Places())
+        if (p.stats == moved) {
+            seen = true;
+            EXPECT_EQ(p.transform->position(), far);
+        }
+    EXPECT_TRUE(seen);
+
+    Brumo::Statistics* gone = Named("Opp2");
+    ASSERT_NE(gone, nullptr);
+    engine_->DestroyImmediate(gone->gameObject());
+    const auto& after = rk->Places();
+    EXPECT_EQ(after.size(), 2u);
+    for (const auto& p : after) EXPECT_NE(p.stats, gone);
+}
+
+}  // namespace racetest

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/app/App.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/ParticleSystem.h"
@@ -164,6 +165,38 @@ TEST_F(GroundEffects, AHandbrakeTurnOnTarmacSmokesAndLaysSkidmarks) {
     // Each surface's effect is placed once on each wheel.
     auto* wheel = car->RL_WheelCollider->GetComponent<Wheels>();
     EXPECT_EQ(wheel->wheelParticleChildren.size(), 2u);
+}
+
+// The wheel takes its surface's effect and skid sound when what lies under it changes, and puts the sound
+// back when something else changed the source's clip in between.
+TEST_F(GroundEffects, EachSurfaceGivesTheWheelItsOwnEffectAndSkidSound) {
+    Surfaces();
+    SurfaceManager::instance->physicMaterialSurface[0].skidSound = "skid";
+    SurfaceManager::instance->physicMaterialSurface[1].skidSound = "crash";
+    GameObject* tarmac = Ground("Tarmac");
+    GameObject* go = Spawn("Slider");
+    auto* car = go->GetComponent<Car_Controller>();
+    auto* wheel = car->RL_WheelCollider->GetComponent<Wheels>();
+    AudioSource* skid = wheel->skidAudioSource.get();
+    ASSERT_NE(skid, nullptr);
+    ParticleSystem* smoke = wheel->particleToEmit();
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_TRUE(smoke->transform()->IsChildOf(wheel->transform()));
+    EXPECT_EQ(skid->clip(), "skid");
+
+    skid->SetClip("engine");
+    Frames(1);
+    EXPECT_EQ(skid->clip(), "skid");
+
+    Ground("Grass");
+    engine_->DestroyImmediate(tarmac);
+    Frames(10);
+    ParticleSystem* dust = wheel->particleToEmit();
+    ASSERT_NE(dust, nullptr);
+    EXPECT_NE(dust, smoke);
+    EXPECT_TRUE(dust->transform()->IsChildOf(wheel->transform()));
+    EXPECT_EQ(skid->clip(), "crash");
+    EXPECT_TRUE(car->onPenaltySurface);
 }
 
 TEST_F(GroundEffects, FastOnGrassThrowsDirtWithoutSlippingAndIsAPenalty) {
