@@ -12,8 +12,9 @@ constexpr long kMaxSquares = 64;
 
 void RayGrid::Clear() {
     everywhere_.clear();
-    start_.clear();
+    squares_.clear();
     items_.clear();
+    columns_.clear();
     nx_ = nz_ = 0;
     built_ = false;
 }
@@ -63,23 +64,25 @@ void RayGrid::Build(const std::vector<const btCollisionObject*>& objects, float 
     minZ_ = lz;
     nx_ = CellX(hx) + 1;
     nz_ = CellZ(hz) + 1;
-    const size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(nz_);
-    auto index = [this](int x, int z) { return static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z); };
-    // A counting sort: each square's count, summed up to each square's end, then the objects placed
-    // from the last one back, so that each square keeps the order given and its end becomes its start.
-    start_.assign(cells + 1, 0u);
-    for (Bucketed& b : bucketed_) {
+    // Each object under each of its squares, sorted by square and then by the order given.
+    placed_.clear();
+    for (uint32_t k = 0; k < bucketed_.size(); ++k) {
+        Bucketed& b = bucketed_[k];
         b.x0 = CellX(b.lx), b.x1 = CellX(b.hx), b.z0 = CellZ(b.lz), b.z1 = CellZ(b.hz);
         for (int x = b.x0; x <= b.x1; ++x)
-            for (int z = b.z0; z <= b.z1; ++z) ++start_[index(x, z)];
+            for (int z = b.z0; z <= b.z1; ++z) placed_.push_back({Square(x, z), k});
     }
-    for (size_t c = 1; c <= cells; ++c) start_[c] += start_[c - 1];
-    items_.resize(start_[cells]);
-    for (auto b = bucketed_.rbegin(); b != bucketed_.rend(); ++b) {
-        const Item item{b->box, b->x0, b->z0};
-        for (int x = b->x0; x <= b->x1; ++x)
-            for (int z = b->z0; z <= b->z1; ++z) items_[--start_[index(x, z)]] = item;
+    std::sort(placed_.begin(), placed_.end());
+    squares_.resize(placed_.size());
+    items_.resize(placed_.size());
+    columns_.assign(static_cast<size_t>(nx_) + 1, 0u);
+    for (size_t i = 0; i < placed_.size(); ++i) {
+        const Bucketed& b = bucketed_[placed_[i].second];
+        squares_[i] = placed_[i].first;
+        items_[i] = {b.box, b.x0, b.z0};
+        ++columns_[static_cast<size_t>(placed_[i].first / static_cast<uint64_t>(nz_)) + 1];
     }
+    for (size_t x = 1; x < columns_.size(); ++x) columns_[x] += columns_[x - 1];
 }
 
 }  // namespace physics_detail

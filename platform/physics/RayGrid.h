@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -85,17 +86,20 @@ public:
         for (const Box& b : everywhere_)
             if (Near(seg, b) && !visit(b.object)) return;
         if (squares.count() == 0) return;
-        for (int x = squares.x0; x <= squares.x1; ++x)
-            for (int z = squares.z0; z <= squares.z1; ++z) {
-                const size_t c = static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z);
-                for (uint32_t i = start_[c]; i < start_[c + 1]; ++i) {
-                    const Item& it = items_[i];
-                    // An object under several squares is looked at in the first of them the walk reaches:
-                    // its own first column (or the query's), and in it its own first row (or the query's).
-                    if ((it.x0 != x && x != squares.x0) || (it.z0 != z && z != squares.z0)) continue;
-                    if (Near(seg, it.box) && !visit(it.box.object)) return;
-                }
+        for (int x = squares.x0; x <= squares.x1; ++x) {
+            // A column's squares are consecutive in the sorted list: from its first square under the
+            // query to its last, square by square, each square's objects in the order given.
+            const uint64_t last = Square(x, squares.z1);
+            const size_t end = columns_[static_cast<size_t>(x) + 1];
+            for (size_t i = FirstAtOrAfter(x, Square(x, squares.z0)); i < end && squares_[i] <= last; ++i) {
+                const Item& it = items_[i];
+                // An object under several squares is looked at in the first of them the walk reaches:
+                // its own first column (or the query's), and in it its own first row (or the query's).
+                const int z = static_cast<int>(squares_[i] - Square(x, 0));
+                if ((it.x0 != x && x != squares.x0) || (it.z0 != z && z != squares.z0)) continue;
+                if (Near(seg, it.box) && !visit(it.box.object)) return;
             }
+        }
     }
 
     // Calls visit(object) for objects whose box the segment crosses until it returns true, and says
@@ -106,12 +110,12 @@ public:
         for (const Box& b : everywhere_)
             if (Near(seg, b) && visit(b.object)) return true;
         if (squares.count() == 0) return false;
-        for (int x = squares.x0; x <= squares.x1; ++x)
-            for (int z = squares.z0; z <= squares.z1; ++z) {
-                const size_t c = static_cast<size_t>(x) * static_cast<size_t>(nz_) + static_cast<size_t>(z);
-                for (uint32_t i = start_[c]; i < start_[c + 1]; ++i)
-                    if (Near(seg, items_[i].box) && visit(items_[i].box.object)) return true;
-            }
+        for (int x = squares.x0; x <= squares.x1; ++x) {
+            const uint64_t last = Square(x, squares.z1);
+            const size_t end = columns_[static_cast<size_t>(x) + 1];
+            for (size_t i = FirstAtOrAfter(x, Square(x, squares.z0)); i < end && squares_[i] <= last; ++i)
+                if (Near(seg, items_[i].box) && visit(items_[i].box.object)) return true;
+        }
         return false;
     }
 
@@ -193,9 +197,24 @@ private:
     int CellX(float x) const { return FloorToInt(InCells(x - minX_)); }
     int CellZ(float z) const { return FloorToInt(InCells(z - minZ_)); }
 
+    // A square's number: column-major, as the queries walk them.
+    uint64_t Square(int x, int z) const {
+        return static_cast<uint64_t>(x) * static_cast<uint64_t>(nz_) + static_cast<uint64_t>(z);
+    }
+    // The first entry of column x at or after `square` (a square of that column).
+    size_t FirstAtOrAfter(int x, uint64_t square) const {
+        const auto begin = squares_.begin() + columns_[static_cast<size_t>(x)];
+        const auto end = squares_.begin() + columns_[static_cast<size_t>(x) + 1];
+        return static_cast<size_t>(std::lower_bound(begin, end, square) - squares_.begin());
+    }
+
     std::vector<Box> everywhere_;
-    std::vector<uint32_t> start_;  // per square, its first entry in items_ (one more at the end)
+    // One entry per object and square it lies under, sorted by square and, within a square, in the
+    // order given: only the squares that hold something take room, so a grid of a few bodies spread over
+    // a whole track is as cheap to build as its bodies are few.
+    std::vector<uint64_t> squares_;
     std::vector<Item> items_;
+    std::vector<uint32_t> columns_;  // per column, its first entry (one more at the end)
     // Scratch of Build, kept for its room: the bucketed objects, each with its box as read (X and Z) and
     // then its squares.
     struct Bucketed {
@@ -204,6 +223,7 @@ private:
         int x0, x1, z0, z1;
     };
     std::vector<Bucketed> bucketed_;
+    std::vector<std::pair<uint64_t, uint32_t>> placed_;  // (square, index into bucketed_), to sort
     float cell_ = 16, perCell_ = 1.0f / 16, minX_ = 0, minZ_ = 0;
     bool exactInverse_ = true;
     int nx_ = 0, nz_ = 0;
