@@ -14,7 +14,7 @@ void MinimapFollowTarget::LateUpdate() {
     if (!t) return;
     if (followRotation) {
         Vec3 e = transform()->eulerAngles();
-        transform()->SetEulerAngles({e.x, t->transform()->eulerAngles().y, e.z});
+        transform()->SetEulerAngles({e.x, t->transform()->yaw(), e.z});
     }
     if (followPosition) {
         const Vec3 p = t->transform()->position();

@@ -75,7 +75,7 @@ void PlayerCamera::Update() {
     target = root;
     rigid = root->GetComponent<Rigidbody>();
     currentHeight = transform()->position().y;
-    currentRotationAngle = root->transform()->eulerAngles().y;
+    currentRotationAngle = root->transform()->yaw();
     wantedRotationAngle = currentRotationAngle;
     currentDistance = distance;
     GetFixedCameraPositions_Modified();
@@ -112,7 +112,7 @@ void PlayerCamera::CycleCameraPositions() {
     // Anchors whose objects are gone are dropped first.
     std::erase_if(fixedCamPosition, [](const Ref<GameObject>& r) { return !r; });
     if (index >= static_cast<int>(fixedCamPosition.size()) || index < 0) {
-        if (GameObject* car = target.get()) currentRotationAngle = car->transform()->eulerAngles().y;
+        if (GameObject* car = target.get()) currentRotationAngle = car->transform()->yaw();
         cameraMode = CameraMode::Chase;
         index = -1;
         if (CameraManager* cm = CameraManager::instance.get())
@@ -153,11 +153,11 @@ float PlayerCamera::KeepClear(const Vec3& from, const Vec3& direction, float wan
 void PlayerCamera::Chase() {
     Transform* car = target->transform();
     const float dt = Time::deltaTime();
-    const float vehicleYaw = car->eulerAngles().y;
+    const float vehicleYaw = car->yaw();
     wantedHeight = car->position().y + height;
     // The height is followed from the chase state, not read back from the camera, which may have come in
     // in front of a racer.
-    currentRotationAngle = transform()->eulerAngles().y;
+    currentRotationAngle = transform()->yaw();
     if (!lookLeft && !lookRight && !lookBack) wantedRotationAngle = vehicleYaw;
 
     currentRotationAngle = ChaseYawStep(currentRotationAngle, wantedRotationAngle, rotationDamping, dt);

@@ -43,7 +43,7 @@ void RacerName::Initialize() {
     me->SetParent(nullptr, true);
     me->SetPosition(t->transform()->localPosition() + positionOffset);
     const Vec3 own = me->eulerAngles();
-    me->SetEulerAngles({own.x, t->transform()->eulerAngles().y, own.z});
+    me->SetEulerAngles({own.x, t->transform()->yaw(), own.z});
     me->SetParent(t->transform(), true);
     target_stats = t->GetComponent<Statistics>();
     if (GameObject* p = GameObject::FindWithTag("Player")) player = p->transform()->root()->gameObject();

@@ -30,7 +30,7 @@ void WaypointArrow::Update() {
     if (to.Magnitude() < 1e-3f) return;
     const Quat want = Quat::LookRotation(to);
     const Quat blended = Quat::Slerp(arrow->transform()->rotation(), want, Mathf::Clamp01(Time::deltaTime() * rotateSpeed));
-    arrow->transform()->SetEulerAngles({0, blended.EulerAngles().y, 0});
+    arrow->transform()->SetEulerAngles({0, blended.Yaw(), 0});
 }
 
 }  // namespace Brumo

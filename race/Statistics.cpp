@@ -118,7 +118,7 @@ void Statistics::CheckForWrongway() {
     GameObject* t = target.get();
     if (!t) return;
     float speed = RacerVehicle::Velocity(gameObject()).Magnitude();
-    if (AgainstRoute(t->transform()->eulerAngles().y, transform()->eulerAngles().y, speed))
+    if (AgainstRoute(t->transform()->yaw(), transform()->yaw(), speed))
         wrongwayTimer += Time::deltaTime();
     else
         wrongwayTimer = 0;

@@ -124,7 +124,7 @@ void Car_Controller::SetupMisc() {
     speedLimit = topSpeed;
     if (GameObject* lights = brakelightGroup.get()) lights->SetActive(false);
     VehicleParts::SetupNitroGroup(nitroGroup.get());
-    currentRotation = transform()->eulerAngles().y;
+    currentRotation = transform()->yaw();
 }
 
 // ---------------------------------------------------------------- every frame
@@ -302,7 +302,7 @@ void Car_Controller::SteerHelper() {
         WheelCollider* w = wheel(i);
         if (!w || !w->isGrounded()) return;  // a wheel in the air: no help, the yaw is not remembered
     }
-    float yaw = transform()->eulerAngles().y;
+    float yaw = transform()->yaw();
     if (std::fabs(currentRotation - yaw) < 10.0f) {
         Rigidbody* rb = rigid();
         rb->SetVelocity(Quat::AngleAxis((yaw - currentRotation) * steerHelper * 0.5f, Vec3::up()) * rb->velocity());

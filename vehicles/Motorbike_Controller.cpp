@@ -99,7 +99,7 @@ void Motorbike_Controller::SetupMisc() {
     speedLimit = topSpeed;
     if (GameObject* lights = brakelightGroup.get()) lights->SetActive(false);
     VehicleParts::SetupNitroGroup(nitroGroup.get());
-    currentRotation = transform()->eulerAngles().y;
+    currentRotation = transform()->yaw();
 }
 
 // ---------------------------------------------------------------- every frame
@@ -259,7 +259,7 @@ void Motorbike_Controller::ApplyDownforce() {
 void Motorbike_Controller::SteerHelper() {
     for (WheelCollider* w : {frontWheelCollider.get(), rearWheelCollider.get()})
         if (!w || !w->isGrounded()) return;
-    float yaw = transform()->eulerAngles().y;
+    float yaw = transform()->yaw();
     if (std::fabs(currentRotation - yaw) < 10.0f) {
         Rigidbody* rb = rigid();
         rb->SetVelocity(Quat::AngleAxis((yaw - currentRotation) * steerHelper, Vec3::up()) * rb->velocity());

@@ -162,7 +162,7 @@ void PlayerCar::ApplyDrive(const VehicleControls& c, float dt) {
         if (w) w->steerAngle = steerNow_ * lock;
 
     // Steering help: part of each yaw change is turned into a change of the direction of travel.
-    float yaw = transform()->eulerAngles().y;
+    float yaw = transform()->yaw();
     if (groundedWheels_ == wheelCount_ && yawKnown_ && rb && steerHelper > 0) {
         float change = Mathf::DeltaAngle(lastYaw_, yaw);
         if (std::fabs(change) < 10.0f) {

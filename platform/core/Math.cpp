@@ -93,6 +93,21 @@ Vec3 Quat::EulerAngles() const {
     return {wrap(ex), wrap(ey), wrap(ez)};
 }
 
+float Quat::Yaw() const {
+    // The y of EulerAngles(), by the same sums in the same order.
+    Quat q = Normalized();
+    float sinX = 2.0f * (q.w * q.x - q.y * q.z);
+    float ey;
+    if (std::fabs(sinX) >= 0.99999f)
+        ey = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) * kRad2Deg;
+    else
+        ey = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) * kRad2Deg;
+    ey = std::fmod(ey, 360.0f);
+    if (ey < 0) ey += 360.0f;
+    if (ey >= 360.0f) ey -= 360.0f;
+    return ey;
+}
+
 Quat Quat::LookRotation(const Vec3& forward, const Vec3& up) {
     Vec3 f = forward.Normalized();
     if (f.SqrMagnitude() < 1e-10f) return identity();

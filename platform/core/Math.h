@@ -119,6 +119,7 @@ struct Quat {
     Quat Inverse() const { return {-x, -y, -z, w}; }  // unit quaternions only
     Quat Normalized() const;
     Vec3 EulerAngles() const;  // degrees, each in [0, 360)
+    float Yaw() const;         // EulerAngles().y to the bit, without the other two angles
 
     static Quat Euler(float xDeg, float yDeg, float zDeg);
     static Quat Euler(const Vec3& deg) { return Euler(deg.x, deg.y, deg.z); }

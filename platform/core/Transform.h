@@ -45,6 +45,7 @@ public:
         return (kept_ & kRotation) ? worldRotation_ : WorldRotation();
     }
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+    float yaw() const { return rotation().Yaw(); }  // eulerAngles().y
     Vec3 lossyScale() const;
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& r);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
 
@@ -25,6 +28,24 @@ TEST(Math, EulerRoundTrip) {
         Quat q1 = Quat::Euler(e), q2 = Quat::Euler(back);
         EXPECT_LT(Quat::Angle(q1, q2), 0.05f) << e.x << " " << e.y << " " << e.z;
     }
+}
+
+// Game code that needs only the heading reads Yaw(); races must not change by a bit for it.
+TEST(Math, YawIsTheEulerYToTheBit) {
+    Random r(7);
+    std::vector<Quat> qs{Quat::identity(), Quat::Euler(90, 30, 0), Quat::Euler(-90, 200, 10), Quat::Euler(89.9f, 10, 5),
+                         Quat{0, 0, 0, 0}, Quat{0.5f, 0.5f, 0.5f, 0.5f}, Quat{1e-20f, 0, 0, 1}};
+    for (int i = 0; i < 20000; ++i)
+        qs.push_back(Quat{r.Range(-1.0f, 1.0f), r.Range(-1.0f, 1.0f), r.Range(-1.0f, 1.0f), r.Range(-1.0f, 1.0f)});
+    for (int i = 0; i < 2000; ++i)  // near the poles, where the pitch locks
+        qs.push_back(Quat::Euler(r.Range(89.99f, 90.0f) * (i % 2 ? 1.0f : -1.0f), r.Range(0.0f, 360.0f), r.Range(0.0f, 360.0f)));
+    int differ = 0;
+    for (const Quat& q : qs) {
+        const float a = q.EulerAngles().y, b = q.Yaw();
+        if (std::memcmp(&a, &b, sizeof a) != 0 && ++differ <= 5)
+            ADD_FAILURE() << q.x << " " << q.y << " " << q.z << " " << q.w << ": " << a << " vs " << b;
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST(Math, LookRotationPointsForwardAlongTheDirection) {
