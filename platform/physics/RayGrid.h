@@ -71,16 +71,9 @@ public:
         s.z0 = std::max(CellZ(std::min(from.z(), to.z())), 0), s.z1 = std::min(CellZ(std::max(from.z(), to.z())), nz_ - 1);
         return s;
     }
-    // How many squares a query of the segment looks at (a long ray is cheaper through the broadphase tree).
-    long SquaresUnder(const btVector3& from, const btVector3& to) const { return SquaresOf(from, to).count(); }
 
-    // Calls visit(object) for every object whose box the segment from -> to crosses; visit returns false
-    // to stop.
-    template <class F>
-    void Query(const btVector3& from, const btVector3& to, F&& visit) const {
-        Query(Segment(from, to), SquaresOf(from, to), visit);
-    }
-    // The same, for a segment and its squares worked out by the caller (`squares` from this grid).
+    // Calls visit(object) for every object whose box the segment crosses (`squares` are the segment's
+    // squares of this grid, from SquaresOf); visit returns false to stop.
     template <class F>
     void Query(const Segment& seg, const Squares& squares, F&& visit) const {
         for (const Box& b : everywhere_)
