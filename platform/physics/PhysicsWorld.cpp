@@ -198,40 +198,16 @@ DynamicsWorld::DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstr
 
 // ---------------------------------------------------------------- the system
 
-namespace {
-// The world last looked up and the engine it belongs to. Scene queries and forces ask for the world many
-// times per step, and finding it among the engine's systems takes a dynamic_cast per system. A world
-// forgets itself here when it goes, so an engine made later at the same address looks up its own.
-Engine* foundEngine = nullptr;
-PhysicsWorld* foundWorld = nullptr;
-}  // namespace
-
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
-PhysicsWorld::~PhysicsWorld() {
-    if (foundWorld != this) return;
-    foundEngine = nullptr;
-    foundWorld = nullptr;
-}
+PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::Get() {
-    Engine* e = Engine::current();
-    if (e != foundEngine || !foundWorld) {
-        foundWorld = e->GetOrAddSystem<PhysicsWorld>();
-        foundEngine = e;
-    }
-    return *foundWorld;
-}
+// Scene queries and forces ask for the world many times a step; the engine answers system lookups from
+// a slot per type, so this costs no search.
+PhysicsWorld& PhysicsWorld::Get() { return *Engine::current()->GetOrAddSystem<PhysicsWorld>(); }
 
 PhysicsWorld* PhysicsWorld::Find() {
     Engine* e = Engine::current();
-    if (!e) return nullptr;
-    if (e == foundEngine && foundWorld) return foundWorld;
-    PhysicsWorld* w = e->GetSystem<PhysicsWorld>();
-    if (w) {
-        foundEngine = e;
-        foundWorld = w;
-    }
-    return w;
+    return e ? e->GetSystem<PhysicsWorld>() : nullptr;
 }
 
 PhysicsWorld::Impl* physics_detail::FindWorldImpl() {
@@ -239,10 +215,7 @@ PhysicsWorld::Impl* physics_detail::FindWorldImpl() {
     return w ? &w->impl() : nullptr;
 }
 
-PhysicsWorld::Impl& physics_detail::WorldImpl() {
-    if (foundWorld && Engine::current() == foundEngine) return foundWorld->impl();
-    return PhysicsWorld::Get().impl();
-}
+PhysicsWorld::Impl& physics_detail::WorldImpl() { return PhysicsWorld::Get().impl(); }
 
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 

@@ -164,8 +164,9 @@ TEST_F(QueryTest, ShortRaysAnswerAsTheBroadphaseTreeDoes) {
     EXPECT_EQ(hit.rigidbody, bodies.back());
 }
 
-// A ray query keeps the world it found last; an engine made after another one is gone (often at the same
-// address) must be asked anew, and so must each of two engines in turn.
+// Ray queries ask the current engine for its world, whose lookups are kept; an engine made after another
+// one is gone (often at the same address) must answer from its own world, and so must each of two
+// engines in turn.
 TEST(QueryWorldTest, EachEngineAnswersFromItsOwnWorld) {
     auto wall = [](float x) {
         GameObject* go = GameObject::Create("Wall");
