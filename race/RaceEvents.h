@@ -56,6 +56,11 @@ struct RacerKnockedOut {
     Statistics* racer;
     Why why;
 };
+// A racer was built on the grid (the player's racer too, already tagged "Player").
+struct RacerSpawned {
+    GameObject* racer;
+    bool player;
+};
 // A racer was put back on the route.
 struct RacerRespawned {
     GameObject* racer;
@@ -83,6 +88,10 @@ struct RaceMessage {
     float seconds;
 };
 
+// The player asked for the next camera view (the view key, a pad button or the touch button). The race
+// cameras answer it; a race without them ignores it.
+struct CameraSwitchRequested {};
+
 struct RaceEvents {
     Signal<RaceStateChanged> stateChanged;
     Signal<CountdownTick> countdown;
@@ -92,11 +101,13 @@ struct RaceEvents {
     Signal<CheckpointPassed> checkpoint;
     Signal<SpeedTrapPassed> speedTrap;
     Signal<RacerKnockedOut> knockedOut;
+    Signal<RacerSpawned> spawned;
     Signal<RacerRespawned> respawned;
     Signal<RacerFinished> finished;
     Signal<NewBestLap> bestLap;
     Signal<RaceCompleted> completed;
     Signal<RaceMessage> message;
+    Signal<CameraSwitchRequested> switchCamera;
 };
 
 }  // namespace Brumo

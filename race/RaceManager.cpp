@@ -245,7 +245,8 @@ void RaceManager::SpawnRacers() {
             TemplateRef chosen = opponentCars[pick];
             if (_aiSpawnType == AISpawnType::Order || !allowDuplicateRacers)
                 opponentCars.erase(opponentCars.begin() + static_cast<std::ptrdiff_t>(pick));
-            if (const Template* t = chosen.get()) e->Instantiate(*t, pos, rot);
+            if (const Template* t = chosen.get())
+                if (GameObject* go = e->Instantiate(*t, pos, rot)) events().spawned.Emit({go, false});
         } else if (k == playerSlot) {
             GameObject* start = rules().FlyingStart() ? timeTrialStartPoint.get() : nullptr;
             GameObject* go = start ? e->Instantiate(*player, start->transform()->position(), start->transform()->rotation())
@@ -255,13 +256,15 @@ void RaceManager::SpawnRacers() {
             if (go) {
                 go->tag = "Player";
                 RacerVehicle::UsePlayerInput(go);
+                player_ = go;
+                events().spawned.Emit({go, true});
             }
             // The time trial's flying start, its ghost recorder and drift scoring are added here once
             // they exist.
         }
     }
 
-    if (!GameObject::FindWithTag("Player")) {
+    if (!player_) {
         Log::Error("The player's vehicle \"{}\" could not be built; the race cannot start", player->path);
         FailWithoutPlayer("the player's vehicle could not be built");
         return;

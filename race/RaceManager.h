@@ -178,6 +178,11 @@ public:
     RaceManager();
     ~RaceManager() override;
 
+    // The player's racer once it is spawned (the root object tagged "Player"); null before the spawn, when it
+    // could not be built, or after it was destroyed. Listeners that start before the spawn take
+    // events().spawned.
+    GameObject* player() const { return player_.get(); }
+
     // What the race announces: state changes and race moments (race/RaceEvents.h).
     RaceEvents& events() { return *events_; }
     // The rules of the race type being run (race/rules/).
@@ -253,6 +258,7 @@ private:
     void HoldPlayer();
     void FailWithoutPlayer(const char* why);
     std::unique_ptr<RaceEvents> events_;
+    Ref<GameObject> player_;
 
     RaceState stateBeforePause_ = RaceState::Racing;
     int finishedRacers_ = 0;
