@@ -84,6 +84,22 @@ TEST_F(DeviceReading, AnUnboundControlReadsNothingAndLogsNothing) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
+// A default binding naming an axis or button that assets/input/axes.json lacks would read 0 for ever.
+TEST_F(DeviceReading, EveryDefaultBindingNamesAnAxisOfTheBindingsFile) {
+    ASSERT_TRUE(InputSystem::Get()->LoadBindings());
+    struct Names {
+        std::vector<std::string> names;
+        void operator()(const char*, std::string& name) { names.push_back(name); }
+        void operator()(const char*, KeyCode&) {}
+    } names;
+    KeyboardBindings keys;
+    ControllerBindings pad;
+    keys.Fields(names);
+    pad.Fields(names);
+    ASSERT_FALSE(names.names.empty());
+    for (const std::string& n : names.names) EXPECT_TRUE(Input::HasAxis(n)) << n;
+}
+
 // Each control held for three frames, then released for one: the request it raises, frame by frame.
 TEST_F(DeviceReading, PauseAndCameraActOncePerPressThePadsRespawnRepeatsWhileHeld) {
     struct Case {
