@@ -1,6 +1,6 @@
 #include "race/InputManager.h"
 
-#include "platform/input/InputSystem.h"
+#include "vehicles/PlayerInput.h"
 
 namespace Brumo {
 
@@ -8,7 +8,7 @@ RL_COMPONENT(InputManager, "InputManager");
 
 void InputManager::Awake() {
     instance = this;
-    InputSystem::Get();  // the devices (or the scripted source) are sampled from the next frame on
+    PlayerInput::Attach();  // the devices (or the scripted source) are sampled from the next frame on
     if (dontDestroyOnLoad) DontDestroyOnLoad(gameObject());
 }
 

@@ -62,7 +62,7 @@ void MobileControlManager::SetMobileUiButtons() {
                     if (RaceManager* rm = RaceManager::instance.get()) rm->PauseRace();
                 };
                 break;
-            case UIButton::ButtonAction::SwitchCamera: break;  // the race cameras are not built yet
+            case UIButton::ButtonAction::SwitchCamera: b->onClick = &PlayerControl::RequestCameraSwitch; break;
         }
     }
 }

@@ -4,15 +4,15 @@
 
 #include "platform/app/Platform.h"
 #include "platform/core/Log.h"
-#include "platform/input/Input.h"
-#include "platform/input/InputSystem.h"
 #include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "race/InputManager.h"
 #include "race/MobileControlManager.h"
+#include "race/RaceEvents.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "race/UIButton.h"
+#include "vehicles/PlayerInput.h"
 
 namespace Brumo {
 
@@ -27,9 +27,10 @@ VehicleControls PlayerControl::SendInputs(float accel, float brake, float steer,
 }
 
 VehicleControls PlayerControl::FromKeyboard(const KeyboardReading& r, bool autoAcceleration) {
-    const float accel = autoAcceleration ? 1.0f : std::clamp(r.vertical, 0.0f, 1.0f);
-    const float brake = std::clamp(-r.vertical, 0.0f, 1.0f);
-    return SendInputs(accel, brake, std::clamp(r.horizontal, -1.0f, 1.0f), std::clamp(r.handbrake, 0.0f, 1.0f), r.nitro);
+    // One axis: forward is the throttle, backward the brake.
+    const PedalAxis pedals = PlayerInput::SplitPedalAxis(r.vertical);
+    const float accel = autoAcceleration ? 1.0f : pedals.throttle;
+    return SendInputs(accel, pedals.brake, std::clamp(r.horizontal, -1.0f, 1.0f), std::clamp(r.handbrake, 0.0f, 1.0f), r.nitro);
 }
 
 VehicleControls PlayerControl::FromController(const ControllerReading& r, bool autoAcceleration) {
@@ -54,19 +55,12 @@ PlayerControl::InputController PlayerControl::NextController(InputController cur
     return current;
 }
 
-bool PlayerControl::DetectControllerInput() {
-    for (int b = 0; b < kJoystickButtons; ++b)
-        if (Input::GetKey(JoystickButton(b))) return true;
-    for (const char* axis : {"LeftAnalogHorizontal", "LeftAnalogVertical", "Triggers", "RightAnalogHorizontal",
-                             "RightAnalogVertical"})
-        if (Input::GetAxis(axis) != 0) return true;
-    return false;
-}
+bool PlayerControl::DetectControllerInput() { return PlayerInput::ControllerActive(); }
 
 // ---------------------------------------------------------------- the component
 
 void PlayerControl::Awake() {
-    InputSystem::Get();
+    PlayerInput::Attach();
     stats_ = GetComponent<Statistics>();
 }
 
@@ -91,18 +85,6 @@ PlayerControl::InputTypes PlayerControl::ActivePath() const {
     return Application::isMobilePlatform() ? InputTypes::Mobile : InputTypes::Desktop;
 }
 
-PlayerControl::KeyboardReading PlayerControl::ReadKeyboard() const {
-    const InputManager::KeyboardInput& k = InputManager::instance->keyboardInput;
-    return {Input::GetAxis(k.verticalAxis), Input::GetAxis(k.horizontalAxis), Input::GetAxis(k.handbrakeAxis),
-            Input::GetKey(k.nitroKey)};
-}
-
-PlayerControl::ControllerReading PlayerControl::ReadController() const {
-    const InputManager::XboxControllerInput& x = InputManager::instance->xboxControllerInput;
-    return {Input::GetAxis(x.verticalAxis), Input::GetAxis(x.negativeVerticalAxis), Input::GetAxis(x.horizontalAxis),
-            Input::GetButton(x.handbrakeButton), Input::GetButton(x.nitroButton)};
-}
-
 PlayerControl::MobileReading PlayerControl::ReadMobile() {
     const InputManager::MobileInput& m = InputManager::instance->mobileInput;
     MobileReading r;
@@ -112,7 +94,7 @@ PlayerControl::MobileReading PlayerControl::ReadMobile() {
         r.steerLeft = m.steerLeft->inputValue;
         r.steerRight = m.steerRight->inputValue;
     }
-    r.tiltX = Input::acceleration().x;
+    r.tiltX = PlayerInput::TiltX();
     r.hasAccelerate = static_cast<bool>(m.accelerate);
     r.hasBrake = static_cast<bool>(m.brake);
     r.hasHandbrake = static_cast<bool>(m.handBrake);
@@ -132,14 +114,16 @@ PlayerControl::MobileReading PlayerControl::ReadMobile() {
 
 void PlayerControl::Drive(const Vehicle&, VehicleControls& controls) {
     if (!started_ || !InputManager::instance) return;
+    const InputManager& im = *InputManager::instance;
     if (ActivePath() == InputTypes::Mobile) controls = FromMobile(ReadMobile(), autoAcceleration);
-    else if (inputController == InputController::XboxController) controls = FromController(ReadController(), autoAcceleration);
-    else controls = FromKeyboard(ReadKeyboard(), autoAcceleration);
+    else if (inputController == InputController::XboxController)
+        controls = FromController(PlayerInput::Read(im.xboxControllerInput), autoAcceleration);
+    else controls = FromKeyboard(PlayerInput::Read(im.keyboardInput), autoAcceleration);
 }
 
 void PlayerControl::FixedUpdate() {
     if (!started_ || !autoDetect || ActivePath() != InputTypes::Desktop) return;
-    const InputController next = NextController(inputController, DetectControllerInput(), Input::anyKeyDown());
+    const InputController next = NextController(inputController, DetectControllerInput(), PlayerInput::AnyKeyDown());
     if (next == inputController) return;
     inputController = next;
     Log::Info(next == InputController::XboxController ? "Switched to Controller input" : "Switched to Keyboard input");
@@ -152,17 +136,17 @@ void PlayerControl::Update() {
 void PlayerControl::RaceRequests() {
     // On a phone these are the click handlers of their buttons.
     const InputManager& im = *InputManager::instance;
-    bool pause = false, respawn = false;
-    if (inputController == InputController::XboxController) {
-        pause = Input::GetButtonDown(im.xboxControllerInput.pauseButton);
-        respawn = Input::GetButton(im.xboxControllerInput.respawnButton);  // held: asked every frame
-    } else {
-        pause = Input::GetKeyDown(im.keyboardInput.pauseKey);
-        respawn = Input::GetKeyDown(im.keyboardInput.respawnKey);  // once per press
-    }
-    if (pause)
+    const InputRequests asked = inputController == InputController::XboxController
+                                    ? PlayerInput::Requests(im.xboxControllerInput)
+                                    : PlayerInput::Requests(im.keyboardInput);
+    if (asked.switchCamera) RequestCameraSwitch();
+    if (asked.pause)
         if (RaceManager* rm = RaceManager::instance.get()) rm->PauseRace();
-    if (respawn) Respawn();
+    if (asked.respawn) Respawn();
+}
+
+void PlayerControl::RequestCameraSwitch() {
+    if (RaceManager* rm = RaceManager::instance.get()) rm->events().switchCamera.Emit(CameraSwitchRequested{});
 }
 
 void PlayerControl::Respawn() {

@@ -1,13 +1,14 @@
 #pragma once
 // The player's driver in a race: reads the keyboard, a game controller or the on-screen buttons and tilt
-// (through InputManager's bindings) and turns them into the vehicle's controls; the respawn and pause
-// keys and buttons reach the race. The vehicle asks for the controls once per physics step (Drive); key
+// through the player's input layer (PlayerInput, with InputManager's bindings) and turns them into the
+// vehicle's controls; the respawn, pause and camera keys and buttons reach the race. The vehicle asks for the controls once per physics step (Drive); key
 // presses that act once (pause, respawn) are read every frame.
 //
 // The mapping from device readings to controls is a set of pure functions (FromKeyboard, FromController,
 // FromMobile, SendInputs, NextController), tested with tables.
 #include "platform/data/Registry.h"
 #include "vehicles/Driver.h"
+#include "vehicles/PlayerInput.h"
 
 namespace Brumo {
 
@@ -42,19 +43,15 @@ public:
 
     // Asks the race to put this racer back on the route at its last passed node (3 s without collisions).
     void Respawn();
+    // Asks the race's cameras for the next view (RaceEvents::switchCamera); without a race, nothing.
+    static void RequestCameraSwitch();
     // The path this frame runs: Desktop or Mobile (Automatic resolved by the platform).
     InputTypes ActivePath() const;
     int respawnRequests() const { return respawnRequests_; }
 
     // ---- the mapping, device readings to controls
-    struct KeyboardReading {
-        float vertical = 0, horizontal = 0, handbrake = 0;
-        bool nitro = false;
-    };
-    struct ControllerReading {
-        float throttle = 0, brake = 0, horizontal = 0;  // RT, LT, left stick
-        bool handbrake = false, nitro = false;
-    };
+    using KeyboardReading = ::KeyboardReading;
+    using ControllerReading = ::ControllerReading;
     struct MobileReading {
         bool touchSteer = true;
         bool hasSteerButtons = false;
@@ -76,8 +73,6 @@ public:
     static bool DetectControllerInput();
 
 private:
-    KeyboardReading ReadKeyboard() const;
-    ControllerReading ReadController() const;
     MobileReading ReadMobile();
     void RaceRequests();
 

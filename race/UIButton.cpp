@@ -15,18 +15,8 @@ float UIButton::Ramp(float value, bool pressed, float sensitivity, float dt) {
 void UIButton::Update() { inputValue = Ramp(inputValue, buttonPressed, inputSensitivity, Time::deltaTime()); }
 
 void UIButton::OnDisable() {
-    pointers_.clear();
-    buttonPressed = false;
-}
-
-void UIButton::OnPointerDown(PointerEventData& e) {
-    if (std::find(pointers_.begin(), pointers_.end(), e.pointerId) == pointers_.end()) pointers_.push_back(e.pointerId);
-    buttonPressed = true;
-}
-
-void UIButton::OnPointerUp(PointerEventData& e) {
-    std::erase(pointers_, e.pointerId);
-    buttonPressed = !pointers_.empty();
+    TouchHold::OnDisable();
+    buttonPressed = false;  // also when code pressed it without a pointer
 }
 
 void UIButton::OnPointerClick(PointerEventData&) {

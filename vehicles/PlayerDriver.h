@@ -1,8 +1,9 @@
 #pragma once
-// The player's driver: reads the devices — the keyboard axes ("Vertical", "Horizontal", Space for the
-// handbrake; a game controller's stick and triggers feed the same axes), the scene's on-screen controls
-// and, in tilt mode, the device's acceleration — and turns them into the vehicle's controls. It holds no
-// state beyond its own fields, so two player drivers in one process never share input.
+// The ramp car's player driver: reads the devices through the player's input layer (PlayerInput) — the
+// keyboard axes ("Vertical", "Horizontal", Space for the handbrake; a game controller's stick and
+// triggers feed the same axes), the scene's on-screen controls and, in tilt mode, the device's
+// acceleration — and turns them into the vehicle's controls. It holds no state beyond its own fields, so
+// two player drivers in one process never share input.
 //
 // Without an input system (a headless run has no devices) every control reads zero.
 #include "platform/data/Registry.h"

@@ -18,6 +18,7 @@
 #include "race/InputManager.h"
 #include "race/MobileControlManager.h"
 #include "race/PlayerControl.h"
+#include "race/RaceEvents.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "race/UIButton.h"
@@ -300,6 +301,62 @@ TEST_F(PlayerLap, AMissingBrakeButtonReadsZeroWithOneErrorLine) {
         if (s->IsPlayer()) {
             EXPECT_EQ(s->GetComponent<Vehicle>()->controls().brake, 0);
         }
+}
+
+TEST_F(PlayerLap, TheCameraKeyAndPadButtonAskTheRaceForTheNextViewOncePerPress) {
+    Load();
+    int asked = 0;
+    Subscription sub = Brumo::RaceManager::instance->events().switchCamera.Subscribe(
+        control_, [&](const Brumo::CameraSwitchRequested&) { ++asked; });
+    Input::Script().PressKey(KeyCode::V);
+    engine_->RunFrames(10, 1.0 / 60.0);
+    Input::Script().ReleaseKey(KeyCode::V);
+    engine_->RunFrames(2, 1.0 / 60.0);
+    EXPECT_EQ(asked, 1) << "held for ten frames, asked once";
+
+    Input::Script().ConnectController();
+    Input::Script().SetControllerButton(6, true);  // Back, held
+    engine_->RunFrames(10, 1.0 / 60.0);
+    ASSERT_EQ(control_->inputController, PlayerControl::InputController::XboxController);
+    EXPECT_EQ(asked, 2) << "the pad is taken up in the physics step before the frame reads the press";
+    Input::Script().SetControllerButton(6, false);
+    engine_->RunFrames(2, 1.0 / 60.0);
+    Input::Script().SetControllerButton(6, true);
+    engine_->RunFrames(5, 1.0 / 60.0);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(control_->respawnRequests(), 0) << "the camera is no respawn";
+}
+
+TEST_F(PlayerLap, TheOnScreenCameraButtonAsksTheRaceForTheNextView) {
+    App::MutableOptions().platform = "android";
+    ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("SunsetOval")));
+    // Give the touch layout (shown once the player's control wires the panel) a camera button.
+    GameObject* panel = GameObject::Find("MobileControls");
+    ASSERT_NE(panel, nullptr);
+    Transform* handbrake = panel->transform()->Find("TouchPanel/HandbrakeButton");
+    ASSERT_NE(handbrake, nullptr);
+    UIButton* camera = handbrake->gameObject()->GetComponent<UIButton>();
+    ASSERT_NE(camera, nullptr);
+    camera->buttonAction = UIButton::ButtonAction::SwitchCamera;
+    engine_->RunFrames(2, 1.0 / 60.0);
+    Brumo::InputManager* im = Brumo::InputManager::instance.get();
+    ASSERT_NE(im, nullptr);
+    EXPECT_FALSE(im->mobileInput.handBrake) << "a camera button is no handbrake";
+    ASSERT_TRUE(camera->onClick) << "the camera button has its click handler";
+    int asked = 0;
+    Subscription sub = Brumo::RaceManager::instance->events().switchCamera.Subscribe(
+        camera, [&](const Brumo::CameraSwitchRequested&) { ++asked; });
+    PointerEventData click;
+    click.pointerId = 0;
+    camera->OnPointerClick(click);
+    EXPECT_EQ(asked, 1);
+
+    // Without a race there is nobody to ask, and the click does nothing.
+    Brumo::RaceManager* race = Brumo::RaceManager::instance.get();
+    Brumo::RaceManager::instance = nullptr;
+    camera->OnPointerClick(click);
+    Brumo::RaceManager::instance = race;
+    EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

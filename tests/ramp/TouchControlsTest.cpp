@@ -7,6 +7,7 @@
 #include "game/MegaRampHandler.h"
 #include "vehicles/PlayerCar.h"
 #include "vehicles/PlayerDriver.h"
+#include "vehicles/TouchControls.h"
 #include "vehicles/TouchPedal.h"
 #include "platform/core/Engine.h"
 #include "platform/data/Resources.h"
@@ -107,4 +108,37 @@ TEST_F(TouchPedals, EscapePausesAndEscapeAgainResumes) {
     tap();
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+// The ramp car's own rule over the shared readings: keys and pedals add up (a brake does not take the
+// throttle away, unlike the race's control), Space is the handbrake, and in tilt mode the sideways
+// acceleration steers at twice its value in g.
+TEST_F(TouchPedals, KeysPedalsAndTiltMakeTheRampCarsControls) {
+    auto* touch = FindObjectOfType<TouchControls>();
+    ASSERT_NE(touch, nullptr);
+    Input::Script().SetAxis("Vertical", -0.5f);
+    Input::Script().BeginTouch(0, Centre("GasPedal"));
+    Input::Script().PressKey(KeyCode::Space);
+    Frames(2);
+    EXPECT_EQ(car_->controls().throttle, 1.0f);
+    EXPECT_EQ(car_->controls().brake, 0.5f);
+    EXPECT_EQ(car_->controls().handbrake, 1.0f);
+    Input::Script().EndTouch(0);
+    Input::Script().ReleaseKey(KeyCode::Space);
+    Input::Script().ClearAxis("Vertical");
+
+    touch->SetControlIndex(TouchControls::Tilt);
+    Input::Script().SetAxis("Horizontal", 0.1f);
+    Input::Script().SetAcceleration({0.2f, 0, -1});
+    Input::Script().BeginTouch(1, Centre("RightPedal"));  // the steering pedals do not steer in tilt mode
+    Frames(2);
+    EXPECT_FLOAT_EQ(car_->controls().steering, 0.5f) << "0.1 from the keys + 2 x 0.2 g";
+    EXPECT_EQ(car_->controls().handbrake, 0.0f);
+    Input::Script().SetAcceleration({-0.8f, 0, -1});
+    Frames(2);
+    EXPECT_FLOAT_EQ(car_->controls().steering, -1.0f) << "clamped at full lock";
+
+    touch->SetControlIndex(TouchControls::TouchButtons);
+    Frames(2);
+    EXPECT_FLOAT_EQ(car_->controls().steering, 1.0f) << "the right pedal steers again, tilt does not";
 }
