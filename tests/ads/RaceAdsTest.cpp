@@ -1,5 +1,8 @@
 // The race's ads: the game's listener joins every race scene on its own and answers the race's moments
 // (set-up, pause, back from the pause, the HUD, the way back to the menu) with the ad calls.
+#include <string>
+#include <vector>
+
 #include "platform/prefs/PrefKeys.h"
 #include "race/RaceManager.h"
 #include "tests/ads/AdsFixture.h"
@@ -28,17 +31,27 @@ TEST_F(RaceAds, TheRaceSceneSetsItsBannersUp) {
     Load("Splash");
     Run(2);
     ads()->ShowAdmobBannerRectangle();  // left over from the menu
+    const size_t before = Sdk::LogLines().size();
     Load("SunsetOval");
     Run(1);
+
     EXPECT_FALSE(ads()->isShowingBannerRect);
     // The race shows the banner as it is set up; its HUD, which starts after it, puts the second banner in
     // its place.
     EXPECT_FALSE(ads()->isShowingBanner);
     EXPECT_TRUE(ads()->isShowingBanner02);
-    int bannerShows = 0;
-    for (const auto& l : Sdk::LogLines())
-        if (l.value("sdk", "") == "admob" && l.value("call", "") == "LoadBanner") ++bannerShows;
-    EXPECT_GT(bannerShows, 0);
+    // The banner views' calls in order: the race's set-up, then its HUD.
+    std::vector<std::string> calls;
+    for (size_t k = before; k < Sdk::LogLines().size(); ++k) {
+        const nlohmann::json& l = Sdk::LogLines()[k];
+        if (l.value("sdk", "") == "admob" && l.contains("view"))
+            calls.push_back(l.value("call", "") + " " + std::to_string(l.value("view", 0)));
+    }
+    const int rect = 3, banner = 1, banner02 = 2;
+    auto call = [](const char* what, int view) { return std::string(what) + " " + std::to_string(view); };
+    EXPECT_EQ(calls, (std::vector<std::string>{call("HideBanner", rect), call("ShowBanner", banner),
+                                               call("HideBanner", rect), call("HideBanner", banner),
+                                               call("ShowBanner", banner02)}));
 }
 
 TEST_F(RaceAds, PauseShowsTheRectangleBannerAndThePauseInterstitialAndResumeTakesTheBannerAway) {

@@ -4,17 +4,22 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/app/App.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Log.h"
+#include "platform/data/Resources.h"
 #include "platform/prefs/Prefs.h"
 #include "race/PlayerData.h"
+#include "race/OpponentControl.h"
 #include "race/RaceMarkers.h"
 #include "race/RaceReport.h"
 #include "race/RaceRewardPayment.h"
 #include "race/RacerNames.h"
+#include "race/RacerSpawner.h"
 #include "race/Statistics.h"
 #include "race/rules/RaceRules.h"
 #include "tests/race/RaceFixture.h"
@@ -26,6 +31,8 @@ using Brumo::RaceRewardPayment;
 using Brumo::RaceRewards;
 using Brumo::RaceRules;
 using Brumo::RacerNames;
+using Brumo::RacerSpawner;
+using AISpawnType = RaceManager::AISpawnType;
 using RaceType = RaceManager::RaceType;
 using nlohmann::json;
 
@@ -84,7 +91,94 @@ TEST(RaceMarkers, TheSceneNameSizesTheMarkers) {
     }
 }
 
+namespace {
+std::vector<TemplateRef> Templates(std::initializer_list<const char*> paths) {
+    std::vector<TemplateRef> out;
+    for (const char* p : paths) out.push_back(TemplateRef{p});
+    return out;
+}
+std::vector<std::string> Draw(RacerSpawner& spawner, int n, Random& random) {
+    std::vector<std::string> out;
+    for (int k = 0; k < n; ++k) out.push_back(spawner.Next(random).path);
+    return out;
+}
+}  // namespace
+
+TEST(RacerSpawner, OpponentTemplatesAreDrawnAsTheRaceAsks) {
+    {
+        // In order, each once.
+        RacerSpawner spawner(Templates({"A", "B", "C"}), AISpawnType::Order, false);
+        spawner.FitTo(3);
+        Random random(3);
+        EXPECT_EQ(Draw(spawner, 3, random), (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_TRUE(spawner.opponents().empty());
+    }
+    {
+        // At random, each once: three draws use the three templates.
+        RacerSpawner spawner(Templates({"A", "B", "C"}), AISpawnType::Randomized, false);
+        spawner.FitTo(3);
+        Random random(3);
+        std::vector<std::string> drawn = Draw(spawner, 3, random);
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_TRUE(spawner.opponents().empty());
+    }
+    {
+        // At random with duplicates allowed: the pool stays whole.
+        RacerSpawner spawner(Templates({"A", "B"}), AISpawnType::Randomized, true);
+        Random random(3);
+        Draw(spawner, 5, random);
+        EXPECT_EQ(spawner.opponents().size(), 2u);
+    }
+    {
+        // Fewer templates than opponents: the listed order gives way to random picks that may repeat.
+        RacerSpawner spawner(Templates({"A", "B"}), AISpawnType::Order, false);
+        spawner.FitTo(3);
+        EXPECT_EQ(spawner.order(), AISpawnType::Randomized);
+        EXPECT_TRUE(spawner.allowDuplicates());
+        Random random(3);
+        Draw(spawner, 3, random);
+        EXPECT_EQ(spawner.opponents().size(), 2u);
+        RacerSpawner enough(Templates({"A", "B"}), AISpawnType::Order, false);
+        enough.FitTo(2);
+        EXPECT_EQ(enough.order(), AISpawnType::Order);
+        EXPECT_FALSE(enough.allowDuplicates());
+    }
+}
+
+TEST(RacerSpawner, ThePlayersDrawnSlotIsNeverTheLast) {
+    Random random(11);
+    std::set<int> slots;
+    for (int k = 0; k < 200; ++k) slots.insert(RacerSpawner::DrawPlayerSlot(4, random));
+    EXPECT_EQ(slots, (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(RacerSpawner::DrawPlayerSlot(1, random), 1) << "a race of one has one slot";
+}
+
 class RacePartsTest : public RaceTest {};
+
+TEST_F(RacePartsTest, EveryOpponentDrivesAtTheRacesDifficulty) {
+    Field(30, {29, 28}, {{"aiDifficulty", 3}});
+    for (const char* name : {"Opp1", "Opp2"}) {
+        json t = json::parse(R"({"components": []})");
+        t["name"] = name;
+        t["components"] = {{{"type", "Statistics"}, {"racerDetails", {{"racerName", name}}}},
+                           {{"type", "ProgressTracker"}},
+                           {{"type", "TestMover"}, {"speed", 29}},
+                           {{"type", "OpponentControl"}, {"difficulty", "Easy"}, {"enabled", false}}};
+        Write(std::string("templates/PlayerVehicles/") + name + ".json", t.dump(1));
+    }
+    Resources::ClearCache();
+    LoadTrack();
+    int opponents = 0;
+    for (Brumo::Statistics* s : Racers()) {
+        if (s->IsPlayer()) continue;
+        ++opponents;
+        Brumo::OpponentControl* ai = s->GetComponent<Brumo::OpponentControl>();
+        ASSERT_NE(ai, nullptr);
+        EXPECT_EQ(ai->difficulty, Brumo::OpponentControl::AiDifficulty::Hard) << s->racerDetails.racerName;
+    }
+    EXPECT_EQ(opponents, 2);
+}
 
 TEST_F(RacePartsTest, ARaceIsPaidOnceAndAnUnlockThePlayerHasStaysAsStored) {
     const std::vector<RaceRewards> table = {{1000, "RocketUnlocked", ""}, {500, "", "CanyonUnlocked"}};
@@ -181,6 +275,31 @@ TEST_F(RacePartsTest, ARunWithoutARaceReportsNoPlayer) {
     Prefs::SetInt("Currency", 150);
     engine_->WriteReports();
     EXPECT_FALSE(engine_->report().contains("player"));
+}
+
+}  // namespace racetest
+
+namespace racetest {
+
+TEST_F(RacePartsTest, ARespawnedRacerPassesThroughTheOthersForAWhileAndAKnockedOutOneForGood) {
+    Field(30, {29, 28}, json::object());
+    LoadTrack();
+    Frames(60 * 5);
+    ASSERT_TRUE(rm().raceStarted());
+    GameObject* respawned = Named("Opp1")->gameObject();
+    GameObject* wheel = GameObject::Create("Wheel", respawned->transform());
+    GameObject* node = FindObjectsOfType<Brumo::Statistics>().front()->gameObject();  // any place on the track
+    rm().RespawnRacer(respawned, node, 0.5f);
+    EXPECT_EQ(respawned->layer(), Layers::IgnoreCollision);
+    EXPECT_EQ(wheel->layer(), Layers::IgnoreCollision) << "everything below the racer goes with it";
+    Frames(60);
+    EXPECT_EQ(respawned->layer(), Layers::Default);
+    EXPECT_EQ(wheel->layer(), Layers::Default);
+
+    Brumo::Statistics* out = Named("Opp2");
+    rm().KnockoutRacer(out);
+    Frames(60 * 5);
+    EXPECT_EQ(out->gameObject()->layer(), Layers::IgnoreCollision);
 }
 
 }  // namespace racetest
