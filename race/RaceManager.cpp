@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/prefs/PrefKeys.h"
 #include "platform/app/App.h"
@@ -36,6 +36,16 @@ namespace Brumo {
 RL_COMPONENT(RaceManager, "RaceManager");
 
 namespace {
+// Descendants of a container in hierarchy order, the container itself excluded.
+std::vector<GameObject*> DescendantsOf(GameObject* container) {
+    std::vector<GameObject*> out;
+    if (!container) return out;
+    std::vector<Transform*> all;
+    container->transform()->Descendants(all);
+    for (size_t k = 1; k < all.size(); ++k) out.push_back(all[k]->gameObject());
+    return out;
+}
+
 std::vector<RaceManager::Joiner>& Joiners() {
     static std::vector<RaceManager::Joiner> joiners;
     return joiners;
@@ -190,14 +200,14 @@ void RaceManager::Start() {
 }
 
 void RaceManager::ConfigureRouteNodes() {
-    std::vector<Ref<GameObject>> nodes = RacerSpawner::GridOf(pathContainer.get());
+    std::vector<GameObject*> nodes = DescendantsOf(pathContainer.get());
     if (nodes.empty()) {
         Log::Error("The race route has no nodes: set pathContainer to the parent of the route nodes");
         return;
     }
     for (size_t k = 0; k < nodes.size(); ++k) {
-        GameObject* next = nodes[(k + 1) % nodes.size()].get();
-        if (next != nodes[k].get()) nodes[k]->transform()->LookAt(next->transform()->position());
+        GameObject* next = nodes[(k + 1) % nodes.size()];
+        if (next != nodes[k]) nodes[k]->transform()->LookAt(next->transform()->position());
     }
     WaypointCircuit* circuit = pathContainer->GetComponent<WaypointCircuit>();
     if (!circuit) circuit = FindObjectOfType<WaypointCircuit>();

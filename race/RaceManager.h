@@ -259,12 +259,10 @@ private:
     RaceSetup Setup() const;
     void Apply(const RaceSetup& s);
     void ConfigureRouteNodes();
-    void ConfigureCountdown();
     Routine Respawn(Ref<GameObject> racer, Ref<GameObject> node, float ignoreCollisionTime);
     bool RaceIsOver() const;
     void HoldPlayer();
     void FailWithoutPlayer(const char* why);
-    void GiveRacersTheirPlaces();
     std::unique_ptr<RaceEvents> events_;
     std::vector<std::unique_ptr<Listener>> joined_;  // what joined the race (AddJoiner), gone before events_
     mutable std::unique_ptr<RaceRules> rules_;
