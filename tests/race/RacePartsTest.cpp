@@ -303,3 +303,51 @@ TEST_F(RacePartsTest, ARespawnedRacerPassesThroughTheOthersForAWhileAndAKnockedO
 }
 
 }  // namespace racetest
+
+namespace racetest {
+
+TEST_F(RacePartsTest, AnUnknownRaceTypeRunsAsACircuitAndIsReportedOncePerRace) {
+    LogCapture log;
+    RaceManager* race = GameObject::Create("Race")->AddComponent<RaceManager>();
+    race->_raceType = static_cast<RaceType>(42);
+    const RaceRules& first = race->rules();
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(&race->rules(), &first);
+    EXPECT_FALSE(first.FlyingStart());
+    EXPECT_FALSE(first.RanksBySpeedTrap());
+    int lines = 0;
+    for (const auto& l : log.lines())
+        if (l.text.find("Race type 42 is unknown; the race runs as a circuit") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+}
+
+}  // namespace racetest
+
+namespace racetest {
+
+namespace {
+int joins = 0, left = 0;
+struct CountingListener : RaceManager::Listener {
+    ~CountingListener() override { ++left; }
+};
+std::unique_ptr<RaceManager::Listener> CountingJoin(RaceManager&) {
+    ++joins;
+    return std::make_unique<CountingListener>();
+}
+}  // namespace
+
+TEST_F(RacePartsTest, WhatJoinsARaceJoinsEveryRaceOnceAndLeavesWithIt) {
+    RaceManager::AddJoiner(&CountingJoin);
+    RaceManager::AddJoiner(&CountingJoin);  // a second add changes nothing
+    joins = left = 0;
+    Field(30, {29}, json::object());
+    LoadTrack();
+    EXPECT_EQ(joins, 1);
+    EXPECT_EQ(left, 0);
+    Destroy(rm().gameObject());
+    Frames(1);
+    EXPECT_EQ(left, 1) << "the race keeps what joined it until the race goes";
+    LoadTrack();
+    EXPECT_EQ(joins, 2) << "the next race is joined as well";
+}
+
+}  // namespace racetest
