@@ -57,7 +57,7 @@ struct RaceWorld {
         rm->countdownDelay = 0;
         GameObject::Create("RankManager")->AddComponent<Brumo::RankManager>();
         engine.Frame(1.0 / 60.0);  // the race manager's Start (no player vehicle: no spawn, no countdown)
-        rm->raceStarted = true;
+        rm->StartRace();  // no racers yet: only the race clock starts
 
         for (int i = 0; i < racers; ++i) {
             GameObject* go = GameObject::Create("Racer");

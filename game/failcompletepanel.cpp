@@ -9,6 +9,6 @@ RL_COMPONENT(failcompletepanel, "failcompletepanel");
 void failcompletepanel::OnEnable() {
     Brumo::RaceManager* race = Brumo::RaceManager::instance.get();
     MegaRampHandler* ramp = MegaRampHandler::instance.get();
-    bool passed = (race && race->MissionBool) || (ramp && ramp->missionPass);
+    bool passed = (race && race->missionPassed()) || (ramp && ramp->missionPass);
     if (Image* image = GetComponent<Image>()) image->sprite = passed ? completeimage : failimage;
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ads/AdManager.h"
 #include "platform/app/App.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -183,11 +182,7 @@ void RaceUI::Start() {
     ConfigureUiBasedOnRaceType();
     UpdateUIPanels();
     RefreshInRaceStandings();
-    if (Orvel::AdManager* ads = Orvel::AdManager::Instance()) {
-        ads->HideAdmobBannerRectangle();
-        ads->HideBanner();
-        if (ads->ShowAdsForTimeCheck()) ads->ShowBanner02();
-    }
+    if (RaceManager* rm = RaceManager::instance.get()) rm->events().hudShown.Emit({});
     Subscribe();
 }
 
@@ -262,7 +257,7 @@ void RaceUI::UpdateUI() {
     st.currentLapTime = s->currentLapTime;
     st.totalRaceTime = s->totalRaceTime;
     st.prevLapTime = s->prevLapTime;
-    st.eliminationCounter = rm->eliminationCounter;
+    st.eliminationCounter = rm->eliminationCounter();
     const std::string key = PrefKeys::BestTimeKey(Engine::current()->activeScene().name);
     st.hasStoredBest = Prefs::HasKey(key);
     if (st.hasStoredBest) st.storedBest = Prefs::GetString(key);
@@ -624,7 +619,7 @@ void RaceUI::Next() { LeaveToMenu(true); }
 void RaceUI::LeaveToMenu(bool showGarage) {
     if (leaving_) return;  // a second tap: one way out, and the first tap's choice of garage stands
     Leave("", MenuBuildIndex(menuScene));
-    if (Orvel::AdManager* ads = Orvel::AdManager::Instance()) ads->ShowGarage = showGarage;
+    if (RaceManager* rm = RaceManager::instance.get()) rm->events().leavingToMenu.Emit({showGarage});
 }
 
 }  // namespace Brumo

@@ -19,7 +19,7 @@ void WaypointArrow::Update() {
     Statistics* s = _stats.get();
     if (!arrow || !s || s->path.empty()) return;
     RaceManager* rm = RaceManager::instance.get();
-    const bool on = show && rm && rm->raceStarted && !rm->raceCompleted;
+    const bool on = show && rm && rm->raceStarted() && !rm->raceCompleted();
     if (arrow->activeSelf() != on) arrow->SetActive(on);
     if (!on) return;
     const size_t k = static_cast<size_t>(s->currentNodeNumber) % s->path.size();

@@ -162,7 +162,7 @@ void OpponentControl::Update() {
 
     RaceManager* rm = RaceManager::instance.get();
     Statistics* s = stats_.get();
-    const bool checking = rm && rm->raceStarted && s && !s->finishedRace && !s->knockedOut;
+    const bool checking = rm && rm->raceStarted() && s && !s->finishedRace && !s->knockedOut;
     if (StepStuck(stuck, dt, checking, currentSpeed, somethingFront, respawnTime).respawn) RespawnRacer();
 }
 

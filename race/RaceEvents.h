@@ -2,6 +2,7 @@
 // What a race announces, as it happens. The race manager owns one channel per kind of moment
 // (RaceManager::events()); the HUD, panels, cameras, sound, the replay and the ads subscribe with the
 // component that listens and hold the Subscription as a member, so a destroyed listener is never called.
+// Code above the race joins every race with RaceManager::AddJoiner.
 //
 //   lapSub_ = RaceManager::instance->events().lapCompleted.Subscribe(this, [this](const LapCompleted& e) {
 //       ShowLap(e.racer->lap);
@@ -88,6 +89,21 @@ struct RaceMessage {
     float seconds;
 };
 
+// The race is set up: the racers stand on the grid (the countdown may already be under way). Once per race,
+// at the end of the race manager's Start.
+struct RaceOpened {};
+// The player paused the race (`paused`), or went back to it; sent after the clock and the sound followed.
+struct RacePauseToggled {
+    bool paused;
+};
+// The race's HUD came up (once, as it starts).
+struct RaceHudShown {};
+// The player leaves the race for the menu, which opens on the garage when `showGarage`. Sent once, after
+// the way out began.
+struct LeavingToMenu {
+    bool showGarage;
+};
+
 // The player asked for the next camera view (the view key, a pad button or the touch button). The race
 // cameras answer it; a race without them ignores it.
 struct CameraSwitchRequested {};
@@ -108,6 +124,10 @@ struct RaceEvents {
     Signal<RaceCompleted> completed;
     Signal<RaceMessage> message;
     Signal<CameraSwitchRequested> switchCamera;
+    Signal<RaceOpened> opened;
+    Signal<RacePauseToggled> pauseToggled;
+    Signal<RaceHudShown> hudShown;
+    Signal<LeavingToMenu> leavingToMenu;
 };
 
 }  // namespace Brumo

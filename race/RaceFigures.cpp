@@ -24,7 +24,7 @@ void RaceFigures::Start() {
     respawned_ = rm->events().respawned.Subscribe(this, [this](const RacerRespawned& e) {
         if (Racer* r = Find(e.racer)) ++r->respawns;
     });
-    if (rm->raceStarted) Begin();
+    if (rm->raceStarted()) Begin();
 }
 
 void RaceFigures::Begin() {
@@ -90,7 +90,7 @@ int RaceFigures::CountOvertakes(const std::vector<int>& before, const std::vecto
 
 void RaceFigures::Update() {
     RaceManager* rm = RaceManager::instance.get();
-    if (!begun_ || !rm || !rm->raceStarted) return;
+    if (!begun_ || !rm || !rm->raceStarted()) return;
     const float dt = Time::deltaTime();
     for (Racer& r : racers_) {
         Statistics* s = r.stats.get();

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <utility>
 
-#include "ads/AdManager.h"
 #include "platform/prefs/PrefKeys.h"
 #include "platform/app/App.h"
 #include "platform/audio/AudioListener.h"
@@ -17,11 +15,16 @@
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Text.h"
 #include "race/DataLoader.h"
+#include "race/OpponentControl.h"
 #include "race/PlayerData.h"
 #include "race/ProgressTracker.h"
 #include "race/RacerVehicle.h"
 #include "race/RaceEvents.h"
 #include "race/RaceFigures.h"
+#include "race/RaceMarkers.h"
+#include "race/RaceReport.h"
+#include "race/RacerNames.h"
+#include "race/RacerSpawner.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
 #include "race/TrackSelection.h"
@@ -33,8 +36,6 @@ namespace Brumo {
 RL_COMPONENT(RaceManager, "RaceManager");
 
 namespace {
-Orvel::AdManager* Ads() { return Orvel::AdManager::Instance(); }
-
 // Descendants of a container in hierarchy order, the container itself excluded.
 std::vector<GameObject*> DescendantsOf(GameObject* container) {
     std::vector<GameObject*> out;
@@ -45,8 +46,16 @@ std::vector<GameObject*> DescendantsOf(GameObject* container) {
     return out;
 }
 
-double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+std::vector<RaceManager::Joiner>& Joiners() {
+    static std::vector<RaceManager::Joiner> joiners;
+    return joiners;
+}
 }  // namespace
+
+bool RaceManager::AddJoiner(Joiner join) {
+    if (join && std::find(Joiners().begin(), Joiners().end(), join) == Joiners().end()) Joiners().push_back(join);
+    return true;
+}
 
 // ---------------------------------------------------------------- pure rules
 
@@ -101,13 +110,11 @@ bool RaceManager::MissionPassed(int rank, int trackIndex) {
     return rank <= 3;
 }
 
-void RaceManager::ConfigureForRaceType(RaceSetup& s) { RaceRules::For(s.raceType).Configure(s); }
-
-void RaceManager::ClampToGrid(RaceSetup& s, int spawnPoints) {
+void RaceManager::ClampToGrid(RaceSetup& s, int spawnPoints, const RaceRules& rules) {
     s.totalRacers = SetValue(s.totalRacers, spawnPoints);
     s.playerStartRank = SetValue(s.playerStartRank, s.totalRacers);
     // Rules that follow the racers who really start (the lap-knockout laps) come after the grid's say.
-    RaceRules::For(s.raceType).FitToGrid(s);
+    rules.FitToGrid(s);
     s.totalLaps = std::clamp(s.totalLaps, 1, 1000);
 }
 
@@ -122,7 +129,6 @@ RaceManager::RaceSetup RaceManager::Setup() const {
     s.showStartingGrid = showStartingGrid;
     s.timeLimit = timeLimit;
     s.eliminationTime = eliminationTime;
-    s.eliminationCounter = eliminationCounter;
     return s;
 }
 
@@ -133,7 +139,6 @@ void RaceManager::Apply(const RaceSetup& s) {
     timerType = s.timerType;
     enableReplay = s.enableReplay;
     showStartingGrid = s.showStartingGrid;
-    eliminationCounter = s.eliminationCounter;
 }
 
 int RaceManager::CurrentTrackIndex() {
@@ -146,10 +151,23 @@ int RaceManager::CurrentTrackIndex() {
 RaceManager::RaceManager() : events_(std::make_unique<RaceEvents>()) {}
 RaceManager::~RaceManager() = default;
 
-const RaceRules& RaceManager::rules() const { return RaceRules::For(_raceType); }
+const RaceRules& RaceManager::rules() const {
+    // Made once the type is known; a type the data changes before the race starts gets its own rules.
+    if (!rules_ || rulesType_ != _raceType) {
+        rules_ = RaceRules::Make(_raceType);
+        rulesType_ = _raceType;
+    }
+    return *rules_;
+}
+
+RaceRules& RaceManager::rules() { return const_cast<RaceRules&>(std::as_const(*this).rules()); }
+
+float RaceManager::eliminationCounter() const { return rules().EliminationCountdown(); }
 
 void RaceManager::Awake() {
     instance = this;
+    for (Joiner join : Joiners())
+        if (std::unique_ptr<Listener> l = join(*this)) joined_.push_back(std::move(l));
     if (!loadRacePreferences) return;
     DataLoader* loader = GetComponent<DataLoader>();
     if (!loader) {
@@ -168,7 +186,8 @@ void RaceManager::Start() {
     RaceSetup s = Setup();
     askedRacers_ = s.totalRacers;
     askedLaps_ = s.totalLaps;
-    ConfigureForRaceType(s);
+    // The race type is settled (the loader ran in Awake): this race's rules start their clocks here.
+    rules().Configure(s);
     Apply(s);
     // The time trial's music waits for the start it makes itself; the sound manager comes later.
 
@@ -176,11 +195,7 @@ void RaceManager::Start() {
     // A headless race also reports how it went (lead changes, overtakes, respawns, time stuck).
     if (App::Options().headless && !GetComponent<RaceFigures>()) gameObject()->AddComponent<RaceFigures>();
     SpawnRacers();
-    if (Orvel::AdManager* ads = Ads()) {
-        ads->HideAdmobBannerRectangle();
-        ads->RequestInterstitial();
-        ads->ShowBanner();
-    }
+    events().opened.Emit({});
     WriteReport();
 }
 
@@ -196,8 +211,7 @@ void RaceManager::ConfigureRouteNodes() {
     }
     WaypointCircuit* circuit = pathContainer->GetComponent<WaypointCircuit>();
     if (!circuit) circuit = FindObjectOfType<WaypointCircuit>();
-    if (circuit && circuit->HasRoute()) raceDistance = circuit->distances.back();
-    else Log::Error("The race route has no WaypointCircuit with at least two waypoints");
+    if (!circuit || !circuit->HasRoute()) Log::Error("The race route has no WaypointCircuit with at least two waypoints");
 }
 
 void RaceManager::SpawnRacers() {
@@ -208,61 +222,32 @@ void RaceManager::SpawnRacers() {
         return;
     }
 
-    spawnpoints.clear();
-    for (GameObject* p : DescendantsOf(spawnpointContainer.get())) spawnpoints.emplace_back(p);
-    if (spawnpoints.empty()) {
+    const std::vector<Ref<GameObject>> grid = RacerSpawner::GridOf(spawnpointContainer.get());
+    if (grid.empty()) {
         Log::Error("No spawn points: add the grid under the spawnpointContainer object");
         return;
     }
 
     RaceSetup s = Setup();
-    ClampToGrid(s, static_cast<int>(spawnpoints.size()));
+    ClampToGrid(s, static_cast<int>(grid.size()), rules());
     Apply(s);
     // When the grid or the race type decides otherwise than what was asked, say once what is used.
     if (s.totalRacers != askedRacers_ || s.totalLaps != askedLaps_)
         Log::Info("{} on {} spawn points: racing {} racers over {} laps ({} racers and {} laps were asked for)",
-                  RaceTypeName(_raceType), spawnpoints.size(), s.totalRacers, s.totalLaps, askedRacers_, askedLaps_);
+                  RaceTypeName(_raceType), grid.size(), s.totalRacers, s.totalLaps, askedRacers_, askedLaps_);
 
+    Random& random = Random::Global();
     if (_playerSpawnPosition == PlayerSpawnPosition::Randomized)
-        playerStartRank = Random::Global().Range(1, totalRacers);  // the last slot is never drawn
+        playerStartRank = RacerSpawner::DrawPlayerSlot(totalRacers, random);
 
-    if (static_cast<int>(opponentCars.size()) < totalRacers - 1) {
-        _aiSpawnType = AISpawnType::Randomized;
-        allowDuplicateRacers = true;
-    }
-
-    Engine* e = Engine::current();
-    const size_t playerSlot = static_cast<size_t>(playerStartRank - 1);
-    for (size_t k = 0; k < static_cast<size_t>(totalRacers); ++k) {
-        GameObject* point = spawnpoints[k].get();
-        if (!point) continue;
-        const Vec3 pos = point->transform()->position();
-        const Quat rot = point->transform()->rotation();
-        if (k != playerSlot && !opponentCars.empty()) {
-            size_t pick = 0;
-            if (_aiSpawnType == AISpawnType::Randomized)
-                pick = static_cast<size_t>(Random::Global().Range(0, static_cast<int>(opponentCars.size())));
-            TemplateRef chosen = opponentCars[pick];
-            if (_aiSpawnType == AISpawnType::Order || !allowDuplicateRacers)
-                opponentCars.erase(opponentCars.begin() + static_cast<std::ptrdiff_t>(pick));
-            if (const Template* t = chosen.get())
-                if (GameObject* go = e->Instantiate(*t, pos, rot)) events().spawned.Emit({go, false});
-        } else if (k == playerSlot) {
-            GameObject* start = rules().FlyingStart() ? timeTrialStartPoint.get() : nullptr;
-            GameObject* go = start ? e->Instantiate(*player, start->transform()->position(), start->transform()->rotation())
-                                   : e->Instantiate(*player, pos, rot);
-            // The player is the racer tagged "Player"; a vehicle template without the tag would leave the
-            // race without a player and never end it. It drives with the player's devices.
-            if (go) {
-                go->tag = "Player";
-                RacerVehicle::UsePlayerInput(go);
-                player_ = go;
-                events().spawned.Emit({go, true});
-            }
-            // The time trial's flying start, its ghost recorder and drift scoring are added here once
-            // they exist.
-        }
-    }
+    RacerSpawner spawner(std::move(opponentCars), _aiSpawnType, allowDuplicateRacers);
+    spawner.FitTo(totalRacers - 1);
+    GameObject* flyingStart = rules().FlyingStart() ? timeTrialStartPoint.get() : nullptr;
+    spawner.Spawn(grid, totalRacers, playerStartRank, *player, flyingStart, random, events().spawned, player_);
+    // What the spawn used up and decided stays on the race, as the data keys have always read after it.
+    opponentCars = spawner.opponents();
+    _aiSpawnType = spawner.order();
+    allowDuplicateRacers = spawner.allowDuplicates();
 
     if (!player_) {
         Log::Error("The player's vehicle \"{}\" could not be built; the race cannot start", player->path);
@@ -286,32 +271,13 @@ void RaceManager::FailWithoutPlayer(const char* why) {
     Engine::current()->RequestQuit(1);
 }
 
-void RaceManager::LoadRacerNames() {
-    std::optional<std::string> text = Resources::Exists("text/RacerNames.txt") ? Resources::LoadText("RacerNames")
-                                                                                 : std::nullopt;
-    if (!text) {
-        Log::Info("Names not found! Please add a .txt file named 'RacerNames' with a list of names to /Resources folder.");
-        return;
-    }
-    opponentNames = *text;
-    std::istringstream nameReader(opponentNames);
-    std::string line;
-    size_t number = 0;
-    while (std::getline(nameReader, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (opponentNamesList.size() < number) opponentNamesList.push_back(line);
-    }
-}
-
 void RaceManager::SetRacerPreferences() {
     std::vector<Statistics*> racers = FindObjectsOfType<Statistics>();
-    if (opponentNamesList.empty()) LoadRacerNames();
+    if (opponentNamesList.empty()) RacerNames::Load(opponentNamesList);
 
     const std::string& scene = Engine::current()->activeScene().name;
-    float size = 150;
-    if (scene.find("GL") != std::string::npos || scene.find("gl") != std::string::npos) size = 250;
-    else if (scene.find("MC") != std::string::npos || scene.find("mc") != std::string::npos) size = 300;
+    const float opponentMarker = RaceMarkers::OpponentSize(scene);
+    const float playerMarker = RaceMarkers::PlayerSize(scene);
 
     Engine* e = Engine::current();
     for (Statistics* racer : racers) {
@@ -319,27 +285,16 @@ void RaceManager::SetRacerPreferences() {
         go->name = ReplaceString(go->name, "(Clone)");
         if (racer->IsPlayer()) {
             if (assignPlayerName) racer->racerDetails.racerName = playerName;
-            if (showRacerPointers && playerPointer)
-                if (const Template* t = playerPointer.get())
-                    if (GameObject* marker = e->Instantiate(*t))
-                        marker->transform()->SetLocalScale({size + 30, 0.1f, size + 30});
+            if (showRacerPointers) RaceMarkers::Place(playerPointer, playerMarker);
             continue;
         }
         // An empty (or used-up) name pool leaves the opponent its template's name.
-        if (assignAiRacerNames && !opponentNamesList.empty()) {
-            int i = Random::Global().Range(0, static_cast<int>(opponentNamesList.size()));
-            racer->racerDetails.racerName = opponentNamesList[static_cast<size_t>(i)];
-            opponentNamesList.erase(opponentNamesList.begin() + i);
-        }
+        if (assignAiRacerNames) RacerNames::Draw(opponentNamesList, Random::Global(), racer->racerDetails.racerName);
         if (showRacerNames && racerName)
             if (const Template* t = racerName.get()) e->Instantiate(*t);
-        if (showRacerPointers && opponentPointer)
-            if (const Template* t = opponentPointer.get())
-                if (GameObject* marker = e->Instantiate(*t)) marker->transform()->SetLocalScale({size, 0.1f, size});
-        // The AI driver takes the race's difficulty through its "SetDifficulty" operation, when it has one.
-        for (auto& c : go->components())
-            if (const ComponentType* type = c->type())
-                if (const Method* m = type->FindMethod("SetDifficulty")) (*m)(*c, CallArg{static_cast<int>(aiDifficulty)});
+        if (showRacerPointers) RaceMarkers::Place(opponentPointer, opponentMarker);
+        // The AI driver takes the race's difficulty.
+        for (OpponentControl* ai : go->GetComponents<OpponentControl>()) ai->SetDifficultyIndex(aiDifficulty);
     }
 }
 
@@ -349,7 +304,7 @@ void RaceManager::SwitchRaceState(RaceState state) {
     const RaceState from = _raceState;
     _raceState = state;
     // Back from the replay, the finished player's car is held again.
-    if (brakeBool && state != RaceState::Replay) HoldPlayer();
+    if (holdsPlayer_ && state != RaceState::Replay) HoldPlayer();
     if (from != state) events().stateChanged.Emit({from, state});
 }
 
@@ -362,12 +317,12 @@ Routine RaceManager::Countdown(float delay) {
     }
     SwitchRaceState(RaceState::Racing);
     co_await WaitSeconds(delay);
-    startCountdown = true;
-    currentCountdownTime = countdownFrom + 1;
-    while (startCountdown) {
+    startCountdown_ = true;
+    currentCountdownTime_ = countdownFrom + 1;
+    while (startCountdown_) {
         countdownTimer -= Time::deltaTime();
-        if (currentCountdownTime <= 0) {
-            startCountdown = false;  // "GO!"
+        if (currentCountdownTime_ <= 0) {
+            startCountdown_ = false;  // "GO!"
             StartRace();
             co_await WaitSeconds(1.0f);
             co_await NextFrame();
@@ -375,10 +330,10 @@ Routine RaceManager::Countdown(float delay) {
         }
         if (countdownTimer < 0.01f) {
             // From 2 down the new number is shown (and its sound played).
-            const int before = currentCountdownTime;
-            currentCountdownTime -= 1;
+            const int before = currentCountdownTime_;
+            currentCountdownTime_ -= 1;
             countdownTimer = 1;
-            if (before >= 2) events().countdown.Emit({currentCountdownTime});
+            if (before >= 2) events().countdown.Emit({currentCountdownTime_});
         }
         co_await NextFrame();
     }
@@ -386,33 +341,29 @@ Routine RaceManager::Countdown(float delay) {
 
 void RaceManager::StartRace() {
     Log::Info("race start?");
-    raceStartBool = true;
     for (Statistics* s : FindObjectsOfType<Statistics>()) {
         RacerVehicle::SetControllable(s->gameObject(), true);
         rules().RacerStarted(*this, *s);
     }
-    raceStarted = true;
+    raceStarted_ = true;
     events().started.Emit({});
 }
 
 void RaceManager::PauseRace() {
-    if (raceCompleted || _raceState == RaceState::StartingGrid) return;
+    if (raceCompleted_ || _raceState == RaceState::StartingGrid) return;
     if (_raceState == RaceState::Paused) {
         // Back to where the pause came from: a knocked-out player stays knocked out.
         SwitchRaceState(stateBeforePause_ == RaceState::KnockedOut ? RaceState::KnockedOut : RaceState::Racing);
         Time::SetTimeScale(1);
         AudioListener::SetVolume(Prefs::GetFloat(PrefKeys::MasterVolume.name, PrefKeys::MasterVolume.defaultValue));
-        if (Orvel::AdManager* ads = Ads()) ads->HideAdmobBannerRectangle();
+        events().pauseToggled.Emit({false});
         return;
     }
     stateBeforePause_ = _raceState;
     SwitchRaceState(RaceState::Paused);
     Time::SetTimeScale(0);
     AudioListener::SetVolume(0);
-    if (Orvel::AdManager* ads = Ads()) {
-        ads->ExecuteSequence_Interstitial(0);
-        ads->ShowAdmobBannerRectangle();
-    }
+    events().pauseToggled.Emit({true});
 }
 
 void RaceManager::ResetTime() { Time::SetTimeScale(1); }
@@ -423,18 +374,16 @@ void RaceManager::ShowRaceInfo(const std::string& text, float seconds) {
 }
 
 void RaceManager::Update() {
-    if (raceStarted) rules().Tick(*this, Time::deltaTime());
+    if (raceStarted_) rules().Tick(*this, Time::deltaTime());
 }
 
 void RaceManager::HoldPlayer() {
-    // `car` is the player's racer, not merely the first car of the scene.
-    if (!car) car = GameObject::FindWithTag("Player");
-    if (GameObject* player = car.get()) RacerVehicle::Hold(player);
+    if (GameObject* p = player_.get()) RacerVehicle::Hold(p);
 }
 
 void RaceManager::FixedUpdate() {
     if (GameObject* label = missionText.get()) {
-        const char* text = MissionBool ? "Mission Pass!" : "Mission Failed!";
+        const char* text = missionPassed_ ? "Mission Pass!" : "Mission Failed!";
         if (Text* t = label->GetComponent<Text>()) t->text = text;
         if (TextMesh* t = label->GetComponent<TextMesh>()) t->text = text;
     }
@@ -455,14 +404,13 @@ bool RaceManager::RaceIsOver() const { return rules().HeadlessRunOver(*this); }
 // ---------------------------------------------------------------- the end of the race
 
 void RaceManager::EndRace(int rank) {
-    if (raceCompleted) {
+    if (raceCompleted_) {
         Log::Warning("EndRace called again after the race ended; the result stands as it was");
         return;
     }
     Log::Info("race end?");
-    raceStartBool = false;
     StartRoutine(EndRaceRoutine());
-    raceCompleted = true;
+    raceCompleted_ = true;
 
     CalculateRaceRewards(rank);
 
@@ -476,10 +424,10 @@ void RaceManager::EndRace(int rank) {
     }
     if (!MissionPassed(rank, track)) {
         Log::Info("not rank 1");
-        MissionBool = false;
-        brakeBool = true;
+        missionPassed_ = false;
+        holdsPlayer_ = true;
         HoldPlayer();
-        events().completed.Emit({rank, false, lastRewardCurrency});
+        events().completed.Emit({rank, false, lastRewardCurrency()});
         return;
     }
     if (track >= Prefs::GetInt(PrefKeys::LevelLocking.name, PrefKeys::LevelLocking.defaultValue)) {
@@ -488,10 +436,10 @@ void RaceManager::EndRace(int rank) {
         if (TrackSelection* sel = TrackSelection::instance.get()) sel->trackIndex = next;
         Prefs::SetInt(PrefKeys::LevelLocking.name, next);
     }
-    MissionBool = true;
-    brakeBool = true;
+    missionPassed_ = true;
+    holdsPlayer_ = true;
     HoldPlayer();
-    events().completed.Emit({rank, true, lastRewardCurrency});
+    events().completed.Emit({rank, true, lastRewardCurrency()});
 }
 
 Routine RaceManager::EndRaceRoutine() {
@@ -501,32 +449,7 @@ Routine RaceManager::EndRaceRoutine() {
     if (!missionText) missionText = GameObject::Find("winLoseText");
 }
 
-void RaceManager::CalculateRaceRewards(int pos) {
-    if (pos < 1) {
-        Log::Error("No race reward for position {}: positions start at 1", pos);
-        return;
-    }
-    if (rewardsPaid_) {
-        Log::Warning("Race rewards were already paid for this race");
-        return;
-    }
-    rewardsPaid_ = true;
-    if (raceRewards.size() < static_cast<size_t>(pos)) return;
-    const RaceRewards& r = raceRewards[static_cast<size_t>(pos - 1)];
-    if (r.currency > 0) {
-        PlayerData::AddCurrency(r.currency, true);
-        lastRewardCurrency = r.currency;
-        Log::Info("Reward Currency : {}", r.currency);
-    }
-    if (!r.vehicleUnlock.empty() && !Prefs::HasKey(r.vehicleUnlock)) {
-        Prefs::SetInt(r.vehicleUnlock, 1);
-        Log::Info("Reward Vehicle : {}", r.vehicleUnlock);
-    }
-    if (!r.trackUnlock.empty() && !Prefs::HasKey(r.trackUnlock)) {
-        Prefs::SetInt(r.trackUnlock, 1);
-        Log::Info("Reward Track : {}", r.trackUnlock);
-    }
-}
+void RaceManager::CalculateRaceRewards(int pos) { payment_.Pay(raceRewards, pos); }
 
 void RaceManager::KnockoutRacer(Statistics* racer) {
     if (!racer) return;
@@ -540,7 +463,7 @@ void RaceManager::KnockoutRacer(Statistics* racer) {
         racer->AIMode();  // the AI drives the player's car on
     }
     if (showRaceInfoMessages) ShowRaceInfo(racer->racerDetails.racerName + suffix, 2.0f);
-    ChangeLayer(racer->gameObject(), "IgnoreCollision");
+    ChangeLayer(racer->gameObject(), Layers::IgnoreCollision);
     if (RankManager* rk = RankManager::instance.get()) {
         if (racer->knockoutOrder == 0) {
             int order = 0;
@@ -564,25 +487,8 @@ Statistics* RaceManager::GetLastPlace() const {
     return nullptr;
 }
 
-void RaceManager::AllOpponentsEliminated() {
-    for (size_t k = 0; k < eliminationList.size();) {
-        Statistics* s = eliminationList[k].get();
-        if (!s || s->knockedOut) {
-            eliminationList.erase(eliminationList.begin() + static_cast<std::ptrdiff_t>(k));
-        } else {
-            ++k;
-        }
-        if (eliminationList.size() == 1) {
-            // The last racer left wins. For the player that ends the race; an opponent who outlasts a
-            // knocked-out player finishes too, so that the race has a winner.
-            if (Statistics* last = eliminationList[0].get()) last->FinishRace();
-            return;
-        }
-    }
-}
-
 void RaceManager::RespawnRacer(GameObject* racer, GameObject* node, float ignoreCollisionTime) {
-    if (!raceStarted || !racer || !node) return;
+    if (!raceStarted_ || !racer || !node) return;
     StartRoutine(Respawn(racer, node, ignoreCollisionTime));
 }
 
@@ -591,33 +497,28 @@ Routine RaceManager::Respawn(Ref<GameObject> racer, Ref<GameObject> node, float 
     Log::Info("{} put back on the route at {}", racer->name, node->name);
     RacerVehicle::Halt(racer.get());
     RacerVehicle::Teleport(racer.get(), node->transform()->position() + Vec3{0, 0.1f, 0}, node->transform()->rotation());
-    ChangeLayer(racer.get(), "IgnoreCollision");
+    ChangeLayer(racer.get(), Layers::IgnoreCollision);
     events().respawned.Emit({racer.get()});
     co_await WaitSeconds(ignoreCollisionTime);
-    if (racer) ChangeLayer(racer.get(), "Default");
+    if (racer) ChangeLayer(racer.get(), Layers::Default);
 }
 
 void RaceManager::CreateGhostVehicle(GameObject* racer) {
     if (!racer) return;
-    if (GameObject* old = activeGhostCar.get()) Destroy(old);
+    if (GameObject* old = activeGhostCar_.get()) Destroy(old);
     GameObject* copy = Engine::current()->Instantiate(racer, Vec3{}, Quat::identity());
     if (!copy) return;
     copy->name = "Ghost";
     copy->tag = "Untagged";
-    activeGhostCar = copy;
-    ChangeLayer(copy, "IgnoreCollision");
+    activeGhostCar_ = copy;
+    ChangeLayer(copy, Layers::IgnoreCollision);
     ChangeMaterial(copy);
     DisableRacerInput(copy);
     // The ghost recorder on the copy starts its playback here once the ghost exists.
 }
 
-void RaceManager::ChangeLayer(GameObject* racer, const std::string& layerName) {
+void RaceManager::ChangeLayer(GameObject* racer, int layer) {
     if (!racer) return;
-    int layer = Layers::NameToLayer(layerName);
-    if (layer < 0) {
-        Log::Error("Unknown layer \"{}\"", layerName);
-        return;
-    }
     // The root goes too: here a body's contacts follow the layer of the object carrying it, so a racer
     // whose root stayed on "Default" would go on colliding after a knock-out or a respawn.
     racer->SetLayer(layer);
@@ -661,43 +562,9 @@ void RaceManager::AutoStartReplay() {
 // ---------------------------------------------------------------- the headless report
 
 void RaceManager::WriteReport() {
-    nlohmann::json& rep = Engine::current()->report();
-    rep["race_type"] = RaceTypeName(_raceType);
-    rep["laps"] = totalLaps;
-
-    std::vector<Statistics*> order;
-    if (RankManager* rk = RankManager::instance.get()) {
-        for (const RankManager::Ranker& r : rk->racerRanks)
-            if (Statistics* s = r.stats.get()) order.push_back(s);
-    } else {
-        order = FindObjectsOfType<Statistics>();
-    }
-    const RaceFigures* figures = GetComponent<RaceFigures>();
-    nlohmann::json racers = nlohmann::json::array();
-    for (size_t k = 0; k < order.size(); ++k) {
-        Statistics* s = order[k];
-        nlohmann::json r;
-        r["name"] = s->racerDetails.racerName;
-        r["vehicle"] = s->racerDetails.vehicleName;
-        r["player"] = s->IsPlayer();
-        // The position the race gave the racer: its place at the finish, else its ranking slot as the race
-        // type counts it (a drift race by medal tier).
-        r["position"] = s->finishedRace && s->rank > 0 ? s->rank : rules().PositionForSlot(static_cast<int>(k), *this);
-        r["laps_completed"] = s->LapsCompleted();
-        r["best_lap"] = s->bestLapCounter > 0 ? nlohmann::json(Round3(s->bestLapCounter)) : nlohmann::json();
-        r["total_time"] = Round3(s->totalTimeCounter);
-        r["finished"] = s->finishedRace;
-        r["knocked_out"] = s->knockedOut;
-        if (figures) figures->WriteRacer(s, r);
-        racers.push_back(std::move(r));
-    }
-    rep["racers"] = std::move(racers);
-    if (figures) figures->WriteRace(rep);
-    // A time trial has no end; a headless one stops once the player drove the race's laps.
-    if (rules().EndlessLaps()) rep["stopped_after_laps"] = totalLaps;
-    rep["player"] = {{"mission_passed", MissionBool},
-                     {"reward", lastRewardCurrency},
-                     {"currency", PlayerData::Currency()}};
+    Engine* e = Engine::current();
+    RaceReport::Write(*this, e->report());
+    if (App::Options().headless) RaceReport::UpdateCurrencyAtEnd(*e);
 }
 
 }  // namespace Brumo

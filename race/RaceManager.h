@@ -1,8 +1,13 @@
 #pragma once
-// The race: its type and the rules that follow from it, the race state every presentation part reacts
-// to, the grid and the racers spawned on it, the countdown and start, pause, the end of the race with
-// the mission result and the rewards, knock-outs, eliminations, respawns and the ghost car. One per race
-// scene, published as `RaceManager::instance`.
+// The race: it runs the race type's rules (race/rules/), the race state every presentation part reacts
+// to, the countdown and start, pause, the end of the race with the mission result, knock-outs, respawns
+// and the ghost car, and announces all of it on its events (race/RaceEvents.h). The grid
+// (race/RacerSpawner), the names (race/RacerNames), the markers (race/RaceMarkers), the reward payment
+// (race/RaceRewardPayment) and the headless report (race/RaceReport) stand in classes of their own. One
+// per race scene, published as `RaceManager::instance`.
+//
+// The fields the scene data sets are public, under their data keys, and written only by the loader and
+// the manager; what changes as the race runs is private, with read accessors.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +15,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/data/Registry.h"
+#include "race/RaceRewardPayment.h"
 #include "race/RaceRewards.h"
 
 namespace Brumo {
@@ -26,7 +32,8 @@ public:
     enum class PlayerSpawnPosition : int32_t { Randomized, Selected };
     enum class AISpawnType : int32_t { Randomized, Order };
 
-    // The settings the race-type rules read and change, gathered so that the rules are one pure step.
+    // The settings the race-type rules read and change before the race (RaceRules::Configure, FitToGrid),
+    // gathered so that the rules are one pure step.
     struct RaceSetup {
         RaceType raceType = RaceType::Circuit;
         int32_t totalRacers = 4;
@@ -37,21 +44,29 @@ public:
         bool showStartingGrid = false;
         bool timeLimit = false;
         float eliminationTime = 30;
-        float eliminationCounter = 0;
     };
-    // The race-type table applied before the first frame.
-    static void ConfigureForRaceType(RaceSetup& s);
     // Fits the race onto the grid: racers to 1..spawnPoints, the player's slot to the racers, then the
     // rules that depend on the number of racers (a lap-knockout race has one lap fewer than racers), then
     // laps to 1..1000. The racer-count rules run after the clamp so they see the racers that really start.
-    static void ClampToGrid(RaceSetup& s, int spawnPoints);
+    static void ClampToGrid(RaceSetup& s, int spawnPoints, const RaceRules& rules);
 
     static inline Ref<RaceManager> instance;
 
+    // Code above the race (the game's ads) joins every race through a function it adds once, at start-up:
+    // each is called from the manager's Awake, before any Start of the race scene, with the race to listen
+    // to, and may hand back a listener that the race keeps until it is destroyed. Adding the same function
+    // again changes nothing; the result is for a static initializer.
+    struct Listener {
+        virtual ~Listener() = default;
+    };
+    using Joiner = std::unique_ptr<Listener> (*)(RaceManager&);
+    static bool AddJoiner(Joiner join);
+
+    // ---- what the scene data sets (the loader and the manager write these; everything else reads them)
     // Difficulty given to every AI opponent: 0 Custom, 1 Easy, 2 Meduim, 3 Hard.
     int32_t aiDifficulty = 0;
     RaceType _raceType = RaceType::Circuit;
-    RaceState _raceState = RaceState::StartingGrid;
+    RaceState _raceState = RaceState::StartingGrid;  // the state the race starts in, then the race's own
     PlayerSpawnPosition _playerSpawnPosition = PlayerSpawnPosition::Randomized;
     AISpawnType _aiSpawnType = AISpawnType::Randomized;
     TimerType timerType = TimerType::CountUp;  // direction of every racer's lap clock; set by the race type
@@ -59,14 +74,11 @@ public:
     int32_t totalRacers = 4;       // racers including the player
     int32_t playerStartRank = 4;   // the player's grid slot, from 1
     int32_t countdownFrom = 3;
-    int32_t currentCountdownTime = 0;
-    float raceDistance = 0;        // route length, metres
     float countdownDelay = 3;      // seconds before the countdown numbers start
     float countdownTimer = 1;      // seconds left on the current number
     float initialCheckpointTime = 10;
     float driftTimeLimit = 60;
     float eliminationTime = 30;    // seconds between eliminations
-    float eliminationCounter = 0;  // seconds to the next elimination
     float ghostAlpha = 0.3f;
     float goldDriftPoints = 10000;
     float silverDriftPoints = 5000;
@@ -79,24 +91,17 @@ public:
     TemplateRef playerPointer;            // marker above the player
     TemplateRef opponentPointer;          // marker above each opponent
     TemplateRef racerName;                // floating name label
-    Ref<GameObject> activeGhostCar;
     std::vector<TemplateRef> opponentCars;  // entries are removed as they are used unless duplicates are allowed
-    std::vector<Ref<GameObject>> spawnpoints;
     std::vector<RaceRewards> raceRewards;   // entry 0 for first place
     std::vector<std::string> opponentNamesList;  // names are removed as they are given out
-    std::vector<Ref<Statistics>> eliminationList;
-    std::string opponentNames;  // the loaded name list
     std::string playerName = "You";
     std::string ghostShader;    // shader of the ghost car; empty = "Transparent/Diffuse"
     std::string ghostMaterial;  // shared material of the ghost car when useGhostMaterial
-    bool startCountdown = false;
     bool continueAfterFinish = true;
     bool showRacerNames = true;
     bool showRacerPointers = true;
     bool showRaceInfoMessages = true;
     bool forceWrongwayRespawn = false;
-    bool raceStarted = false;
-    bool raceCompleted = false;
     bool loadRacePreferences = false;
     bool allowDuplicateRacers = false;
     bool assignAiRacerNames = true;
@@ -107,13 +112,9 @@ public:
     bool autoStartReplay = false;
     bool showStartingGrid = false;
     bool timeTrialAutoDrive = true;
-    bool penalties = true;  // race option flag; no rule consults it
+    bool penalties = true;  // a race option the data carries; no rule reads it, it only loads
     bool timeLimit = false;
-    bool raceStartBool = false;
     Ref<GameObject> missionText;
-    bool brakeBool = false;
-    bool MissionBool = false;
-    Ref<GameObject> car;  // the player's racer, held where it stops after the finish
 
     template <class V> void Fields(V& v) {
         v("aiDifficulty", aiDifficulty);
@@ -185,8 +186,21 @@ public:
 
     // What the race announces: state changes and race moments (race/RaceEvents.h).
     RaceEvents& events() { return *events_; }
-    // The rules of the race type being run (race/rules/).
+    // The rules of the race type being run (race/rules/), made for this race: at Start, or by the first
+    // question before it.
     const RaceRules& rules() const;
+    RaceRules& rules();
+
+    // ---- the race as it runs (the manager's own; read here)
+    bool raceStarted() const { return raceStarted_; }      // from "GO!"
+    bool raceCompleted() const { return raceCompleted_; }  // the player's race ended with a result
+    bool missionPassed() const { return missionPassed_; }  // the result cleared the track
+    bool holdsPlayer() const { return holdsPlayer_; }      // the finished player's car is held where it stops
+    GameObject* activeGhostCar() const { return activeGhostCar_.get(); }
+    // What the player's finish paid, for the report and the results panel.
+    int32_t lastRewardCurrency() const { return payment_.currencyPaid(); }
+    // Seconds to the next elimination in an elimination race, else 0.
+    float eliminationCounter() const;
 
     void Awake() override;
     void Start() override;
@@ -202,7 +216,6 @@ public:
     void BeginCountdown(float delay) { StartRoutine(Countdown(delay)); }
     void PauseRace();
     void ResetTime();
-    void LoadRacerNames();
     void SpawnRacers();
     void SetRacerPreferences();
 
@@ -221,11 +234,10 @@ public:
     void CalculateRaceRewards(int pos);
     void KnockoutRacer(Statistics* racer);
     Statistics* GetLastPlace() const;
-    void AllOpponentsEliminated();
     void RespawnRacer(GameObject* racer, GameObject* node, float ignoreCollisionTime);
     void CreateGhostVehicle(GameObject* racer);
-    // Moves the racer and everything below it to the named layer.
-    static void ChangeLayer(GameObject* racer, const std::string& layerName);
+    // Moves the racer and everything below it to a layer (Layers::).
+    static void ChangeLayer(GameObject* racer, int layer);
     void ChangeMaterial(GameObject* racer);
     void DisableRacerInput(GameObject* racer);
     void AutoStartReplay();
@@ -239,32 +251,36 @@ public:
     static int CurrentTrackIndex();
     static const char* RaceTypeName(RaceType t);
 
-    // Puts the race into the engine's report, the JSON line a headless run prints: the race type, the
-    // laps, every racer in race order with the position the race gave it, and the player's result.
-    // Headless runs refresh it every frame.
+    // Puts the race into the engine's report, the JSON line a headless run prints (race/RaceReport.h).
     void WriteReport();
-
-    // What the player's finish paid, for the headless report.
-    int32_t lastRewardCurrency = 0;
 
 private:
     static void SetChildLayers(GameObject* racer, int layer);
     RaceSetup Setup() const;
     void Apply(const RaceSetup& s);
     void ConfigureRouteNodes();
-    void ConfigureCountdown();
     Routine Respawn(Ref<GameObject> racer, Ref<GameObject> node, float ignoreCollisionTime);
     bool RaceIsOver() const;
     void HoldPlayer();
     void FailWithoutPlayer(const char* why);
     std::unique_ptr<RaceEvents> events_;
+    std::vector<std::unique_ptr<Listener>> joined_;  // what joined the race (AddJoiner), gone before events_
+    mutable std::unique_ptr<RaceRules> rules_;
+    mutable RaceType rulesType_ = RaceType::Circuit;  // the type rules_ was made for
     Ref<GameObject> player_;
+    Ref<GameObject> activeGhostCar_;
+    RaceRewardPayment payment_;
 
     RaceState stateBeforePause_ = RaceState::Racing;
+    int currentCountdownTime_ = 0;
     int finishedRacers_ = 0;
     int askedRacers_ = 0;  // racers and laps before the race type and the grid had their say
     int askedLaps_ = 0;
-    bool rewardsPaid_ = false;
+    bool startCountdown_ = false;
+    bool raceStarted_ = false;
+    bool raceCompleted_ = false;
+    bool missionPassed_ = false;
+    bool holdsPlayer_ = false;
     bool quitRequested_ = false;
 };
 

@@ -91,7 +91,7 @@ void Statistics::GetPath() {
 void Statistics::CalculateRaceTimes() {
     RaceManager* rm = RaceManager::instance.get();
     const float dt = Time::deltaTime();
-    if (rm->raceStarted && !knockedOut && !finishedRace) {
+    if (rm->raceStarted() && !knockedOut && !finishedRace) {
         if (rm->timerType == TimerType::CountUp) {
             lapTimeCounter += dt;
         } else {

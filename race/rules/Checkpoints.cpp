@@ -7,12 +7,12 @@ namespace Brumo {
 
 class CheckpointRules : public RaceRules {
 public:
-    void Configure(RaceManager::RaceSetup& s) const override { s.timerType = RaceManager::TimerType::CountDown; }
+    void Configure(RaceManager::RaceSetup& s) override { s.timerType = RaceManager::TimerType::CountDown; }
     float StartingLapClock(const RaceManager& rm) const override { return rm.initialCheckpointTime; }
     bool Counts(Checkpoint::CheckpointType t) const override {
         return t == Checkpoint::CheckpointType::TimeCheckpoint;
     }
-    void LapClockRanOut(RaceManager& rm, Statistics& racer) const override {
+    void LapClockRanOut(RaceManager& rm, Statistics& racer) override {
         racer.knockedOut = true;
         rm.KnockoutRacer(&racer);
     }

@@ -5,7 +5,7 @@ namespace Brumo {
 
 class CircuitRules : public RaceRules {
 public:
-    void Configure(RaceManager::RaceSetup& s) const override { s.timerType = RaceManager::TimerType::CountUp; }
+    void Configure(RaceManager::RaceSetup& s) override { s.timerType = RaceManager::TimerType::CountUp; }
 };
 
 RL_RACE_RULES(RaceManager::RaceType::Circuit, CircuitRules)

@@ -8,13 +8,13 @@ namespace Brumo {
 
 class DriftRules : public RaceRules {
 public:
-    void Configure(RaceManager::RaceSetup& s) const override {
+    void Configure(RaceManager::RaceSetup& s) override {
         s.totalRacers = 1;
         s.showStartingGrid = false;
         s.timerType = s.timeLimit ? RaceManager::TimerType::CountDown : RaceManager::TimerType::CountUp;
     }
     float StartingLapClock(const RaceManager& rm) const override { return rm.timeLimit ? rm.driftTimeLimit : 0.0f; }
-    void LapClockRanOut(RaceManager&, Statistics& racer) const override {
+    void LapClockRanOut(RaceManager&, Statistics& racer) override {
         if (!racer.knockedOut && !racer.finishedRace) racer.FinishRace();
     }
     int PositionForSlot(int, const RaceManager& rm) const override {

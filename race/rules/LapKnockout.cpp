@@ -10,7 +10,7 @@ namespace Brumo {
 
 class LapKnockoutRules : public RaceRules {
 public:
-    void Configure(RaceManager::RaceSetup& s) const override {
+    void Configure(RaceManager::RaceSetup& s) override {
         if (s.totalRacers <= 1) s.totalRacers = 2;
         s.totalLaps = s.totalRacers - 1;
         s.timerType = RaceManager::TimerType::CountUp;
@@ -18,7 +18,7 @@ public:
     // The laps follow the racers who really start, after the grid has had its say.
     void FitToGrid(RaceManager::RaceSetup& s) const override { s.totalLaps = std::max(1, s.totalRacers - 1); }
 
-    void LapCompleted(RaceManager& rm, Statistics& racer) const override {
+    void LapCompleted(RaceManager& rm, Statistics& racer) override {
         // The racer running second to last knocks out the last one as it completes a lap. Its position is
         // taken from a ranking made now: the written rank can be half a second old.
         RankManager* rk = RankManager::instance.get();

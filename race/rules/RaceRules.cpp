@@ -9,28 +9,28 @@ namespace Brumo {
 
 namespace {
 constexpr size_t kMaxTypes = 16;
-std::array<const RaceRules*, kMaxTypes>& Table() {
-    static std::array<const RaceRules*, kMaxTypes> table{};
+std::array<rules_detail::Factory, kMaxTypes>& Table() {
+    static std::array<rules_detail::Factory, kMaxTypes> table{};
     return table;
 }
 }  // namespace
 
-bool rules_detail::Register(RaceManager::RaceType type, const RaceRules& rules) {
+bool rules_detail::Register(RaceManager::RaceType type, Factory make) {
     auto i = static_cast<size_t>(type);
-    if (i < kMaxTypes) Table()[i] = &rules;
+    if (i < kMaxTypes) Table()[i] = make;
     return true;
 }
 
-const RaceRules& RaceRules::For(RaceManager::RaceType type) {
+std::unique_ptr<RaceRules> RaceRules::Make(RaceManager::RaceType type) {
     auto i = static_cast<size_t>(type);
-    if (i < kMaxTypes && Table()[i]) return *Table()[i];
+    if (i < kMaxTypes && Table()[i]) return Table()[i]();
     Log::Error("Race type {} is unknown; the race runs as a circuit", static_cast<int>(type));
-    return *Table()[static_cast<size_t>(RaceManager::RaceType::Circuit)];
+    return Table()[static_cast<size_t>(RaceManager::RaceType::Circuit)]();
 }
 
 bool RaceRules::HeadlessRunOver(const RaceManager& rm) const {
     using RaceState = RaceManager::RaceState;
-    if (!rm.raceStarted) return false;
+    if (!rm.raceStarted()) return false;
     if (rm._raceState != RaceState::Complete && rm._raceState != RaceState::KnockedOut) return false;
     thread_local std::vector<Statistics*> racers;  // asked every frame once the race is over: kept for its room
     Engine::current()->FindObjectsOfType(racers);

@@ -7,7 +7,7 @@ namespace Brumo {
 
 class TimeTrialRules : public RaceRules {
 public:
-    void Configure(RaceManager::RaceSetup& s) const override {
+    void Configure(RaceManager::RaceSetup& s) override {
         s.enableReplay = false;
         s.timerType = RaceManager::TimerType::CountUp;
         s.totalRacers = 1;
@@ -16,7 +16,7 @@ public:
     bool EndlessLaps() const override { return true; }
 
     bool HeadlessRunOver(const RaceManager& rm) const override {
-        if (!rm.raceStarted) return false;
+        if (!rm.raceStarted()) return false;
         for (Statistics* s : FindObjectsOfType<Statistics>())
             if (s->IsPlayer()) return s->LapsCompleted() >= rm.totalLaps;
         return true;  // nobody to time

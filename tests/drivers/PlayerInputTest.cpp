@@ -261,8 +261,8 @@ TEST_F(PlayerLap, ControllerPlayerIsDetectedAndCompletesALap) {
 
 TEST_F(PlayerLap, RespawnKeyOncePerPressControllerButtonEveryFrameHeld) {
     Load();
-    for (int f = 0; f < 60 * 10 && !Brumo::RaceManager::instance->raceStarted; ++f) engine_->RunFrames(1, 1.0 / 60.0);
-    ASSERT_TRUE(Brumo::RaceManager::instance->raceStarted);
+    for (int f = 0; f < 60 * 10 && !Brumo::RaceManager::instance->raceStarted(); ++f) engine_->RunFrames(1, 1.0 / 60.0);
+    ASSERT_TRUE(Brumo::RaceManager::instance->raceStarted());
     Input::Script().PressKey(KeyCode::Return);
     engine_->RunFrames(10, 1.0 / 60.0);
     Input::Script().ReleaseKey(KeyCode::Return);

@@ -64,7 +64,8 @@ TEST(RaceHud, EveryRaceTypeShowsTheLinesItsRulesCallFor) {
     };
     for (const HudRow& row : table) {
         SCOPED_TRACE(RaceManager::RaceTypeName(row.type));
-        const RaceRules& rules = RaceRules::For(row.type);
+        const std::unique_ptr<RaceRules> made = RaceRules::Make(row.type);
+        const RaceRules& rules = *made;
         const RaceUI::HudLines l = RaceUI::LinesFor(RaceUI::StyleFor(rules, row.type), SampleState());
         EXPECT_EQ(l.rank, row.rank);
         EXPECT_EQ(l.lap, row.lap);

@@ -152,7 +152,7 @@ TEST_F(RaceEventsTest, PauseHidesTheControlsAndSilencesTheAudioAndResumeRestores
     Prefs::SetFloat("MasterVolume", 0.6f);
     Frames(1);
     EXPECT_FALSE(controls->activeSelf()) << "hidden until the start";
-    while (!rm().raceStarted) Frames(1);
+    while (!rm().raceStarted()) Frames(1);
     EXPECT_TRUE(controls->activeSelf()) << "shown at \"GO!\"";
 
     rm().PauseRace();
@@ -188,7 +188,7 @@ TEST_F(RaceEventsTest, AHeadlessRaceWhosePlayerCannotBeBuiltStopsWithAFailure) {
     EXPECT_EQ(engine_->exitCode(), 1);
     EXPECT_EQ(engine_->report().value("error", ""), "the player's vehicle could not be built");
     EXPECT_TRUE(log.Contains("could not be built; the race cannot start"));
-    EXPECT_FALSE(rm().raceStarted);
+    EXPECT_FALSE(rm().raceStarted());
 }
 
 }  // namespace racetest

@@ -25,7 +25,7 @@ void TestMover::Start() {
 void TestMover::Update() {
     auto* rm = Brumo::RaceManager::instance.get();
     auto* c = FindObjectOfType<Brumo::WaypointCircuit>();
-    if (!placed_ || !rm || !rm->raceStarted || !c) return;
+    if (!placed_ || !rm || !rm->raceStarted() || !c) return;
     if (stopAfter >= 0 && along >= stopAfter) return;
     float from = along;
     along += (slowAfter >= 0 && along >= slowAfter ? slowSpeed : speed) * Time::deltaTime();
@@ -175,7 +175,7 @@ void RaceTest::RunRace(float maxSeconds) {
     for (int f = 0; f < static_cast<int>(maxSeconds * 60); ++f) {
         Frames(1);
         auto* m = Brumo::RaceManager::instance.get();
-        if (!m || !m->raceStarted) continue;
+        if (!m || !m->raceStarted()) continue;
         bool over = m->_raceState == Brumo::RaceManager::RaceState::Complete ||
                     m->_raceState == Brumo::RaceManager::RaceState::KnockedOut;
         for (auto* s : Racers()) over = over && (s->finishedRace || s->knockedOut);

@@ -38,7 +38,7 @@ TEST_F(RaceFlowTest, CircuitRaceFinishesEveryRacerAndPaysTheWinnerOnce) {
     LoadTrack();
     ASSERT_NE(RaceManager::instance.get(), nullptr);
     EXPECT_EQ(rm()._raceState, RaceState::Racing);  // the countdown runs in Racing
-    EXPECT_FALSE(rm().raceStarted);
+    EXPECT_FALSE(rm().raceStarted());
     RunRace();
 
     ASSERT_EQ(Racers().size(), 4u);
@@ -56,7 +56,7 @@ TEST_F(RaceFlowTest, CircuitRaceFinishesEveryRacerAndPaysTheWinnerOnce) {
     // A lap of the 100 m circle at 34 m/s takes about 18.4 s.
     EXPECT_NEAR(Player()->bestLapCounter, 2 * kPi * 100 / 34, 0.5f);
     EXPECT_EQ(rm()._raceState, RaceState::Complete);
-    EXPECT_TRUE(rm().MissionBool);
+    EXPECT_TRUE(rm().missionPassed());
     EXPECT_EQ(Prefs::GetInt("Currency"), 1000);
     EXPECT_EQ(Prefs::GetInt("TotalCurrency"), 1000);
     EXPECT_EQ(Prefs::GetInt("RocketUnlocked"), 1);
@@ -106,7 +106,7 @@ TEST_F(RaceFlowTest, ThePlayersPlaceIsTheOrderOfFinishingNotAStaleRank) {
     EXPECT_EQ(Player()->rank, 1);
     EXPECT_EQ(Prefs::GetInt("Currency"), 1000);
     EXPECT_EQ(Prefs::GetInt("FIRSTPOS_COUNT"), 1);
-    EXPECT_TRUE(rm().MissionBool);
+    EXPECT_TRUE(rm().missionPassed());
 }
 
 TEST_F(RaceFlowTest, MissionAndUnlockFollowTheTrackOfTheCareer) {
@@ -132,8 +132,8 @@ TEST_F(RaceFlowTest, MissionAndUnlockFollowTheTrackOfTheCareer) {
         LoadTrack();
         RunRace();
         ASSERT_TRUE(Player()->finishedRace);
-        EXPECT_EQ(rm().MissionBool, c.pass);
-        EXPECT_TRUE(rm().brakeBool);
+        EXPECT_EQ(rm().missionPassed(), c.pass);
+        EXPECT_TRUE(rm().holdsPlayer());
         EXPECT_EQ(Prefs::GetInt("levelLocking"), c.levelLockingAfter);
         EXPECT_EQ(Brumo::TrackSelection::instance->trackIndex, c.trackAfter);
     }
@@ -174,7 +174,7 @@ TEST_F(RaceFlowTest, EliminationRemovesTheLastRacerEveryInterval) {
     LoadTrack();
     // Countdown (0.5 s delay + about 4 s), then one elimination every 10 s.
     Frames(60 * 5);
-    ASSERT_TRUE(rm().raceStarted);
+    ASSERT_TRUE(rm().raceStarted());
     Frames(60 * 10 + 10);
     EXPECT_TRUE(Named("Opp3")->knockedOut);
     EXPECT_FALSE(Named("Opp2")->knockedOut);
@@ -185,7 +185,7 @@ TEST_F(RaceFlowTest, EliminationRemovesTheLastRacerEveryInterval) {
     EXPECT_TRUE(Named("Opp1")->knockedOut);
     // The player is the last one left and finishes at once, in first place.
     EXPECT_TRUE(Player()->finishedRace);
-    EXPECT_TRUE(rm().raceCompleted);
+    EXPECT_TRUE(rm().raceCompleted());
     EXPECT_EQ(Prefs::GetInt("Currency"), 1000);
     // The lap clock counted down from 10 s and ran on below zero; it reads zero, and the laps completed
     // meanwhile were stored as the time they took.
@@ -206,7 +206,7 @@ TEST_F(RaceFlowTest, EliminatedPlayerIsKnockedOutAndTheLastOpponentWins) {
     Frames(60 * 8);
     EXPECT_TRUE(Named("Opp2")->knockedOut);
     EXPECT_TRUE(Named("Opp1")->finishedRace);
-    EXPECT_FALSE(rm().raceCompleted);  // no reward for a knocked-out player
+    EXPECT_FALSE(rm().raceCompleted());  // no reward for a knocked-out player
     EXPECT_FALSE(Prefs::HasKey("Currency"));
 }
 

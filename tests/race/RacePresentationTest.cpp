@@ -174,7 +174,7 @@ TEST_F(RacePresentationTest, MoreRacersThanRowsFillOnlyTheRowsThereAre) {
     Field(30, {29, 28, 27, 26, 25, 24, 23}, {{"totalLaps", 1}}, 3, 2);
     LoadTrack();
     Frames(8 * 60);
-    ASSERT_TRUE(rm().raceStarted);
+    ASSERT_TRUE(rm().raceStarted());
     for (int k = 0; k < 3; ++k) EXPECT_NE(TextOf("std" + std::to_string(k) + "name"), "");
     RunRace();
     Frames(5);
@@ -198,7 +198,7 @@ TEST_F(RacePresentationTest, AStartingGridWaitsForItsStartButton) {
     Frames(6 * 60);
     EXPECT_EQ(rm()._raceState, RaceState::StartingGrid);
     ASSERT_NE(Obj("gridPanel"), nullptr);
-    EXPECT_FALSE(rm().raceStarted);
+    EXPECT_FALSE(rm().raceStarted());
     EXPECT_TRUE(Obj("gridPanel")->activeSelf());
     EXPECT_EQ(TextOf("g0pos"), "1");  // one row for three racers: the rest are left out
     EXPECT_NE(TextOf("g0name"), "");
@@ -210,7 +210,7 @@ TEST_F(RacePresentationTest, AStartingGridWaitsForItsStartButton) {
     (*start)(ui(), CallArg{0.5f});  // a second press does not start a second countdown
     EXPECT_FALSE(ui().startingGridPanel->activeSelf());
     Frames(6 * 60);
-    EXPECT_TRUE(rm().raceStarted);
+    EXPECT_TRUE(rm().raceStarted());
 }
 
 TEST_F(RacePresentationTest, CentreMessagesQueueAndShowNewestFirst) {

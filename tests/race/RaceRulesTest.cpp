@@ -5,8 +5,10 @@
 
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
+#include "race/rules/RaceRules.h"
 
 using Brumo::RaceManager;
+using Brumo::RaceRules;
 using RaceType = RaceManager::RaceType;
 using TimerType = RaceManager::TimerType;
 
@@ -67,14 +69,15 @@ TEST(RaceRules, RaceTypeConfigurationTable) {
         s.timeLimit = c.timeLimit;
         s.timerType = TimerType::CountDown;  // every type but SpeedTrap sets its own
         s.showStartingGrid = true;
-        RaceManager::ConfigureForRaceType(s);
+        std::unique_ptr<RaceRules> rules = RaceRules::Make(c.type);
+        rules->Configure(s);
         const char* name = RaceManager::RaceTypeName(c.type);
         EXPECT_EQ(s.totalRacers, c.racers) << name;
         EXPECT_EQ(s.totalLaps, c.laps) << name;
         EXPECT_EQ(s.timerType, c.timer) << name;
         EXPECT_EQ(s.enableReplay, c.replay) << name;
         EXPECT_EQ(s.showStartingGrid, c.grid) << name;
-        EXPECT_EQ(s.eliminationCounter, c.eliminationCounter) << name;
+        EXPECT_EQ(rules->EliminationCountdown(), c.eliminationCounter) << name;
     }
 }
 
@@ -100,7 +103,7 @@ TEST(RaceRules, TheGridClampComesBeforeTheRacerCountRules) {
         s.totalRacers = c.racers;
         s.totalLaps = c.laps;
         s.playerStartRank = c.playerRank;
-        RaceManager::ClampToGrid(s, c.spawnPoints);
+        RaceManager::ClampToGrid(s, c.spawnPoints, *RaceRules::Make(c.type));
         EXPECT_EQ(s.totalRacers, c.racersOut) << c.what;
         EXPECT_EQ(s.totalLaps, c.lapsOut) << c.what;
         EXPECT_EQ(s.playerStartRank, c.rankOut) << c.what;

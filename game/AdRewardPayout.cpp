@@ -1,4 +1,4 @@
-#include "race/AdRewardPayout.h"
+#include "game/AdRewardPayout.h"
 
 #include "ads/AdManager.h"
 #include "platform/core/Engine.h"

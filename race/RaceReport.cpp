@@ -1,0 +1,70 @@
+#include "race/RaceReport.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "race/PlayerData.h"
+#include "race/RaceFigures.h"
+#include "race/RaceManager.h"
+#include "race/RankManager.h"
+#include "race/Statistics.h"
+#include "race/rules/RaceRules.h"
+
+namespace Brumo {
+
+namespace {
+double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+}  // namespace
+
+void RaceReport::Write(const RaceManager& race, nlohmann::json& rep) {
+    rep["race_type"] = RaceManager::RaceTypeName(race._raceType);
+    rep["laps"] = race.totalLaps;
+
+    std::vector<Statistics*> order;
+    if (RankManager* rk = RankManager::instance.get()) {
+        for (const RankManager::Ranker& r : rk->racerRanks)
+            if (Statistics* s = r.stats.get()) order.push_back(s);
+    } else {
+        order = FindObjectsOfType<Statistics>();
+    }
+    const RaceRules& rules = race.rules();
+    const RaceFigures* figures = race.GetComponent<RaceFigures>();
+    nlohmann::json racers = nlohmann::json::array();
+    for (size_t k = 0; k < order.size(); ++k) {
+        Statistics* s = order[k];
+        nlohmann::json r;
+        r["name"] = s->racerDetails.racerName;
+        r["vehicle"] = s->racerDetails.vehicleName;
+        r["player"] = s->IsPlayer();
+        // The position the race gave the racer: its place at the finish, else its ranking slot as the race
+        // type counts it (a drift race by medal tier).
+        r["position"] = s->finishedRace && s->rank > 0 ? s->rank : rules.PositionForSlot(static_cast<int>(k), race);
+        r["laps_completed"] = s->LapsCompleted();
+        r["best_lap"] = s->bestLapCounter > 0 ? nlohmann::json(Round3(s->bestLapCounter)) : nlohmann::json();
+        r["total_time"] = Round3(s->totalTimeCounter);
+        r["finished"] = s->finishedRace;
+        r["knocked_out"] = s->knockedOut;
+        if (figures) figures->WriteRacer(s, r);
+        racers.push_back(std::move(r));
+    }
+    rep["racers"] = std::move(racers);
+    if (figures) figures->WriteRace(rep);
+    // A time trial has no end; a headless one stops once the player drove the race's laps.
+    if (rules.EndlessLaps()) rep["stopped_after_laps"] = race.totalLaps;
+    rep["player"] = {{"mission_passed", race.missionPassed()},
+                     {"reward", race.lastRewardCurrency()},
+                     {"currency", PlayerData::Currency()}};
+}
+
+void RaceReport::UpdateCurrencyAtEnd(Engine& engine) {
+    // Held by no component, so it outlives the race scene and runs just before the line is printed.
+    engine.WriteReportAtEnd(nullptr, [&engine] {
+        nlohmann::json& rep = engine.report();
+        auto player = rep.find("player");
+        if (player != rep.end() && player->is_object()) (*player)["currency"] = PlayerData::Currency();
+    });
+}
+
+}  // namespace Brumo
