@@ -73,7 +73,7 @@ public:
             auto* driver = go->AddComponent<ScriptedDriver>();
             driver->controls = {.throttle = 0.35f, .steering = 0.7f};
             car->SetDriver(driver);
-            car->canControl = true;
+            car->controllable = true;
             cars_.push_back(car);
         }
         engine_->RunFrames(100, kStep);  // settled and driving

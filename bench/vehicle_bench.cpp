@@ -58,7 +58,7 @@ public:
             pilot->targetSpeed = 60;
             pilot->SetEnabled(false);
             pilot->SetEnabled(true);
-            if (auto* car = go->GetComponent<PlayerCar>()) car->canControl = true;
+            if (auto* car = go->GetComponent<PlayerCar>()) car->controllable = true;
             if (auto* car = go->GetComponent<Brumo::Car_Controller>()) car->controllable = true;
             if (auto* bike = go->GetComponent<Brumo::Motorbike_Controller>()) bike->controllable = true;
         }

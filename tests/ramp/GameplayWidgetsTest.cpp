@@ -52,7 +52,7 @@ TEST_F(RampTest, SpeedReadoutFollowsTheActivePlayerCar) {
     ASSERT_NE(t, nullptr);
     GameObject* carObj = engine_->Instantiate(*t, {0, 0.5f, 0}, Quat::identity());
     auto* car = carObj->GetComponent<PlayerCar>();
-    car->canControl = true;
+    car->controllable = true;
     Seconds(1.0);
     EXPECT_EQ(text->text, "0\nKMH");  // standing
     auto* driver = carObj->AddComponent<ScriptedDriver>();
@@ -60,8 +60,8 @@ TEST_F(RampTest, SpeedReadoutFollowsTheActivePlayerCar) {
     car->SetDriver(driver);
     Seconds(3.0);
     EXPECT_GT(speed->KMPH, 20.0f);
-    EXPECT_FLOAT_EQ(speed->KMPH, car->speed());
-    EXPECT_EQ(text->text, RampRules::SpeedText(car->speed()));
+    EXPECT_FLOAT_EQ(speed->KMPH, car->SpeedKmh());
+    EXPECT_EQ(text->text, RampRules::SpeedText(car->SpeedKmh()));
 }
 
 TEST_F(RampTest, PickUpSpinsAtItsRateAndEffectsRemoveThemselvesAfterThreeSeconds) {

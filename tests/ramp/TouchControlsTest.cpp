@@ -58,7 +58,7 @@ TEST_F(TouchPedals, TwoFingersAccelerateAndSteerTogetherAndLiftingLetsGo) {
     float yaw0 = car_->transform()->eulerAngles().y;
     Input::Script().BeginTouch(0, Centre("GasPedal"));
     Frames(90);
-    EXPECT_GT(car_->speed(), 20.0f);
+    EXPECT_GT(car_->SpeedKmh(), 20.0f);
     EXPECT_EQ(car_->controls().throttle, 1.0f);
 
     Input::Script().BeginTouch(1, Centre("RightPedal"));
@@ -78,7 +78,7 @@ TEST_F(TouchPedals, TheMouseIsAPointerToo) {
     Input::Script().SetMousePosition(Centre("GasPedal"));
     Input::Script().SetMouseButton(0, true);
     Frames(60);
-    EXPECT_GT(car_->speed(), 10.0f);
+    EXPECT_GT(car_->SpeedKmh(), 10.0f);
     Input::Script().SetMouseButton(0, false);
     Frames(2);
     EXPECT_EQ(car_->controls().throttle, 0.0f);
