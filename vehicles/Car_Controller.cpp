@@ -40,8 +40,6 @@ bool Car_Controller::drivenWheel(int i) const {
 
 // ---------------------------------------------------------------- start-up
 
-void Car_Controller::Start() { StartFramework(); }
-
 void Car_Controller::SetupRigidbody() { SetupBody("Car_Controller"); }
 
 void Car_Controller::SetupWheels() {
@@ -70,9 +68,6 @@ void Car_Controller::Update() {
     onPenaltySurface = CheckForPenalty();
     currentSpeed = CalculateSpeed();
 }
-
-// The front-left wheel's turning says whether the car drives forwards.
-void Car_Controller::ShiftGears() { Vehicle::ShiftGears(FL_WheelCollider.get()); }
 
 void Car_Controller::WheelAllignment() {
     const Ref<GameObject>* visuals[] = {&FL_Wheel, &FR_Wheel, &RL_Wheel, &RR_Wheel};
@@ -111,15 +106,6 @@ bool Car_Controller::CheckForPenalty() const {
 }
 
 // ---------------------------------------------------------------- every physics step
-
-void Car_Controller::FixedUpdate() {
-    if (!TakeInputs()) return;
-    if (controllable) Drive();
-    SpeedLimiter();
-    ApplyDownforce();
-    StabilizerBars();
-    velocityDir = CalculateVelocityDirection();
-}
 
 void Car_Controller::Drive() {
     float dt = Time::deltaTime();

@@ -18,13 +18,9 @@
 #include "platform/data/Registry.h"
 #include "vehicles/Vehicle.h"
 
-class AudioSource;
-class Rigidbody;
 class WheelCollider;
 
 namespace Brumo {
-
-class Wheels;
 
 class Car_Controller : public Vehicle {
 public:
@@ -64,28 +60,15 @@ public:
         v("traction", traction);
         v("forwardSlipLimit", forwardSlipLimit);
         v("sidewaySlipLimit", sidewaySlipLimit);
-        v("engineAudioSource", audio.engineAudioSource);
-        v("nitroAudioSource", audio.nitroAudioSource);
-        v("engineSound", audio.engineSound);
-        v("nitroSound", audio.nitroSound);
-        v("crashSounds", audio.crashSounds);
+        audio.Fields(v);
         v("controllable", controllable);
         v("enableSlipstream", enableSlipstream);
         v("enableNitro", enableNitro);
         v("brakelightGroup", brakelightGroup);
         v("steeringWheel", steeringWheel);
-        v("slipstreamRayHeight", slipstream.slipstreamRayHeight);
-        v("slipstreamRayLength", slipstream.slipstreamRayLength);
-        v("slipstreamStrength", slipstream.slipstreamStrength);
-        v("nitroStrength", nitro.nitroStrength);
-        v("nitroRegenerationRate", nitro.nitroRegenerationRate);
-        v("nitroDepletionRate", nitro.nitroDepletionRate);
-        v("nitroCapacity", nitro.nitroCapacity);
-        v("nitroAddedSpeed", nitro.nitroAddedSpeed);
-        v("nitroGroup", nitro.nitroGroup);
-        v("wheelMass", wheelMass);
-        v("suspensionSpring", suspensionSpring);
-        v("suspensionDamper", suspensionDamper);
+        slipstream.Fields(v);
+        nitro.Fields(v);
+        WheelSetupFields(v);
     }
 
     Kind kind() const override { return Kind::Car; }
@@ -94,15 +77,12 @@ public:
     // drive car says so once). The race asks it of the vehicle when a drift race hands out control.
     void ApplyDriftSetup() override;
 
-    void Start() override;
     void Update() override;
-    void FixedUpdate() override;
 
     // The car's own routines, public so that tests and tools can run one alone (the shared ones are
     // Vehicle's).
     void SetupRigidbody() override;
     void SetupWheels() override;
-    void ShiftGears();
     void WheelAllignment();
     void WheelSpin();
     void DriftController();
@@ -122,6 +102,10 @@ private:
     WheelCollider* wheel(int i) const;  // 0 FL, 1 FR, 2 RL, 3 RR; null when absent
     float AntiRoll(WheelCollider* left, WheelCollider* right);
     bool drivenWheel(int i) const;
+    // The front-left wheel's turning says whether the car drives forwards.
+    const WheelCollider* GearWheel() const override { return FL_WheelCollider.get(); }
+    void Propel() override { Drive(); }
+    void Steady() override { StabilizerBars(); }
     bool DrivenWheel(size_t i) const override { return drivenWheel(static_cast<int>(i)); }
     bool HasDrive() const override { return _propulsion == Propulsion::RWD || _propulsion == Propulsion::FWD; }
     bool driftSetupDone_ = false;

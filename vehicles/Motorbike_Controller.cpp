@@ -33,8 +33,6 @@ Motorbike_Controller::Motorbike_Controller() {
 
 // ---------------------------------------------------------------- start-up
 
-void Motorbike_Controller::Start() { StartFramework(); }
-
 void Motorbike_Controller::SetupRigidbody() {
     Rigidbody* rb = SetupBody("Motorbike_Controller");
     if (!rb) return;
@@ -57,9 +55,6 @@ void Motorbike_Controller::Update() {
     WheelAllignment();
     currentSpeed = CalculateSpeed();
 }
-
-// The driven rear wheel's turning says whether the bike rides forwards.
-void Motorbike_Controller::ShiftGears() { Vehicle::ShiftGears(rearWheelCollider.get()); }
 
 void Motorbike_Controller::WheelSpin() {
     drifting = false;
@@ -102,15 +97,6 @@ void Motorbike_Controller::WheelAllignment() {
 }
 
 // ---------------------------------------------------------------- every physics step
-
-void Motorbike_Controller::FixedUpdate() {
-    if (!TakeInputs()) return;
-    if (controllable) Ride();
-    SpeedLimiter();
-    ApplyDownforce();
-    LeanChassis();
-    velocityDir = CalculateVelocityDirection();
-}
 
 void Motorbike_Controller::Ride() {
     WheelCollider* rear = rearWheelCollider.get();

@@ -14,13 +14,9 @@
 #include "platform/data/Registry.h"
 #include "vehicles/Vehicle.h"
 
-class AudioSource;
-class Rigidbody;
 class WheelCollider;
 
 namespace Brumo {
-
-class Wheels;
 
 class Motorbike_Controller : public Vehicle {
 public:
@@ -59,41 +55,25 @@ public:
         v("leanDamping", leanDamping);
         v("steerHelper", steerHelper);
         v("traction", traction);
-        v("engineAudioSource", audio.engineAudioSource);
-        v("nitroAudioSource", audio.nitroAudioSource);
-        v("engineSound", audio.engineSound);
-        v("nitroSound", audio.nitroSound);
-        v("crashSounds", audio.crashSounds);
+        audio.Fields(v);
         v("controllable", controllable);
         v("enableSlipstream", enableSlipstream);
         v("enableNitro", enableNitro);
         v("chassis", chassis);
         v("handlebars", handlebars);
         v("brakelightGroup", brakelightGroup);
-        v("slipstreamRayHeight", slipstream.slipstreamRayHeight);
-        v("slipstreamRayLength", slipstream.slipstreamRayLength);
-        v("slipstreamStrength", slipstream.slipstreamStrength);
-        v("nitroStrength", nitro.nitroStrength);
-        v("nitroRegenerationRate", nitro.nitroRegenerationRate);
-        v("nitroDepletionRate", nitro.nitroDepletionRate);
-        v("nitroCapacity", nitro.nitroCapacity);
-        v("nitroAddedSpeed", nitro.nitroAddedSpeed);
-        v("nitroGroup", nitro.nitroGroup);
-        v("wheelMass", wheelMass);
-        v("suspensionSpring", suspensionSpring);
-        v("suspensionDamper", suspensionDamper);
+        slipstream.Fields(v);
+        nitro.Fields(v);
+        WheelSetupFields(v);
     }
 
     Kind kind() const override { return Kind::Motorbike; }
 
-    void Start() override;
     void Update() override;
-    void FixedUpdate() override;
 
     // The motorbike's own routines (the shared ones are Vehicle's).
     void SetupRigidbody() override;
     void SetupWheels() override;
-    void ShiftGears();
     void WheelSpin();
     void WheelAllignment();
     void Ride();
@@ -103,6 +83,10 @@ public:
     void Traction();
 
 private:
+    // The driven rear wheel's turning says whether the bike rides forwards.
+    const WheelCollider* GearWheel() const override { return rearWheelCollider.get(); }
+    void Propel() override { Ride(); }
+    void Steady() override { LeanChassis(); }
     bool DrivenWheel(size_t i) const override { return i == 1; }  // the rear wheel
     float spin_[2] = {0, 0};  // visual wheel spin angles (degrees)
 };

@@ -80,6 +80,7 @@ public:
     std::vector<WheelCollider*> wheels() const;  // FL, FR, RL, RR (those that are set)
 
     void Awake() override;
+    void Start() override {}  // the framework's start-up is not the ramp car's: it sets itself up in Awake
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

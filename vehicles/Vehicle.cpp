@@ -54,6 +54,15 @@ bool Vehicle::TakeInputs() {
     return started_ && rigid();
 }
 
+void Vehicle::FrameworkStep() {
+    if (!TakeInputs()) return;
+    if (controllable) Propel();
+    SpeedLimiter();
+    ApplyDownforce();
+    Steady();
+    velocityDir = CalculateVelocityDirection();
+}
+
 // ---------------------------------------------------------------- readings
 
 Rigidbody* Vehicle::rigid() const {
@@ -118,6 +127,10 @@ Vehicle* Vehicle::ActivePlayerVehicle() {
 
 // ---------------------------------------------------------------- the framework's start-up
 
+void Vehicle::Start() { StartFramework(); }
+
+void Vehicle::FixedUpdate() { FrameworkStep(); }
+
 void Vehicle::StartFramework() {
     SetupRigidbody();
     SetupWheels();
@@ -172,9 +185,10 @@ void Vehicle::SetupMisc() {
 
 // ---------------------------------------------------------------- every frame
 
-void Vehicle::ShiftGears(const WheelCollider* countingWheel) {
+void Vehicle::ShiftGears() {
     if (gears.gearSpeeds.empty()) SetupGears();
-    gears.Shift(currentSpeed, countingWheel && countingWheel->rpm() > 0);
+    const WheelCollider* counting = GearWheel();
+    gears.Shift(currentSpeed, counting && counting->rpm() > 0);
     EngineSound();
 }
 

@@ -76,6 +76,13 @@ public:
     // Wheel set-up handed to each Wheels at start: mass (kg), spring (N/m), damper (N·s/m).
     float wheelMass = 50, suspensionSpring = 25000, suspensionDamper = 2000;
 
+    // The wheel set-up's keys, in the framework vehicles' field lists.
+    template <class V> void WheelSetupFields(V& v) {
+        v("wheelMass", wheelMass);
+        v("suspensionSpring", suspensionSpring);
+        v("suspensionDamper", suspensionDamper);
+    }
+
     // ---- the framework's shared parts
     Brumo::VehicleParts::Gearbox gears;
     Brumo::VehicleParts::EngineAudio audio;
@@ -114,7 +121,12 @@ public:
     // one enabled last (the later one in creation order when two did so in the same frame); null when none.
     static Vehicle* ActivePlayerVehicle();
 
-    // ---- the framework's shared routines, public so that tests and tools can run one alone
+    // ---- the framework's shared routines, public so that tests and tools can run one alone. Start and
+    // FixedUpdate are the framework vehicles' (the ramp car has its own).
+    void Start() override;
+    void FixedUpdate() override;
+    // Gears with the wheel that counts (GearWheel), then the engine sound.
+    void ShiftGears();
     void SetupGears();
     void SetupAudio();
     void SetupMisc();
@@ -130,8 +142,16 @@ public:
 protected:
     // This step's controls from the driver. Call once at the top of the vehicle's FixedUpdate.
     const VehicleControls& PollDriver();
-    // The framework's physics step starts here: polls the driver into the input fields; false until the
-    // vehicle has started and while it has no body (nothing else runs then).
+    // The framework's physics step: the driver's controls into the input fields (then nothing more until
+    // the vehicle has started, nor without a body), the kind's drive while controllable, the speed
+    // limiter, downforce, the kind's steadying (anti-roll bars, the bike's upright body), and last the
+    // velocity in the vehicle's own axes.
+    void FrameworkStep();
+    virtual const WheelCollider* GearWheel() const { return nullptr; }
+    virtual void Propel() {}
+    virtual void Steady() {}
+    // Polls the driver into the input fields; false until the vehicle has started and while it has no
+    // body.
     bool TakeInputs();
     // Start-up of the framework's vehicles: the body, the kind's wheels, gears, audio and the rest.
     void StartFramework();
@@ -140,10 +160,9 @@ protected:
     Rigidbody* SetupBody(const char* component);
     // Sets up the Wheels of every collider in wheelcolliderList (adding one where missing).
     void SetupWheelList();
-    // The shared steps of a framework vehicle's drive: gears with the wheel that counts, the foot brake's
+    // The shared steps of a framework vehicle's drive: the foot brake's
     // force, coasting and brake lights, reverse or forward limit, the boost with slipstream and nitro, the
     // steering help with its share of the yaw change.
-    void ShiftGears(const WheelCollider* countingWheel);
     void BrakeForce();
     void CoastAndBrakeLights();
     void SelectReverse();

@@ -62,6 +62,14 @@ struct EngineAudio {
     // Once a frame: pitch and volume move towards their targets by at most 0.05.
     void Engine(float pitch, float volume);
     void Crash(const Collision& collision, float currentSpeed) const;
+
+    template <class V> void Fields(V& v) {
+        v("engineAudioSource", engineAudioSource);
+        v("nitroAudioSource", nitroAudioSource);
+        v("engineSound", engineSound);
+        v("nitroSound", nitroSound);
+        v("crashSounds", crashSounds);
+    }
 };
 
 // The nitro tank: capacity 0..1, burnt and refilled per second; while it burns the top speed is
@@ -79,6 +87,15 @@ struct NitroTank {
     // One step of `dt` seconds: burns while requested under throttle with some left; the tank and the
     // nitro sound follow, the flames show. Returns whether it burns.
     bool Step(bool requested, float motorInput, AudioSource* sound, float dt);
+
+    template <class V> void Fields(V& v) {
+        v("nitroStrength", nitroStrength);
+        v("nitroRegenerationRate", nitroRegenerationRate);
+        v("nitroDepletionRate", nitroDepletionRate);
+        v("nitroCapacity", nitroCapacity);
+        v("nitroAddedSpeed", nitroAddedSpeed);
+        v("nitroGroup", nitroGroup);
+    }
 };
 
 // The slipstream ray: another vehicle straight ahead pulls this one along.
@@ -90,6 +107,12 @@ struct Slipstream {
     // Above 40 display units under throttle, true when the ray finds another vehicle.
     bool Pulls(const Rigidbody* self, const Vec3& position, const Vec3& forward, float currentSpeed,
                float motorInput) const;
+
+    template <class V> void Fields(V& v) {
+        v("slipstreamRayHeight", slipstreamRayHeight);
+        v("slipstreamRayLength", slipstreamRayLength);
+        v("slipstreamStrength", slipstreamStrength);
+    }
 };
 
 }  // namespace Brumo::VehicleParts
