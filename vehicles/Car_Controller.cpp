@@ -7,10 +7,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-#include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
-#include "vehicles/VehicleParts.h"
 #include "vehicles/VehicleRules.h"
 #include "vehicles/Wheels.h"
 
