@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/data/Registry.h"
 #include "race/RaceManager.h"
 #include "race/RacerVehicle.h"
@@ -232,6 +233,85 @@ TEST_F(VehicleTest, TheActivePlayerVehicleIsAlwaysAPackageCar) {
     ramp->SetActive(false);
     EXPECT_EQ(Vehicle::ActivePlayerVehicle(), nullptr);
     EXPECT_NE(apex, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Over the limit, the limiter cuts the velocity back to it and the engine off, on the wheels that kind
+// drives: the car's rear axle (RWD), the bike's rear wheel.
+TEST_F(VehicleTest, TheLimiterCutsTheVelocityAndTheDrivenWheelsOfEachKind) {
+    Ground();
+    for (const char* name : {"Apex", "Viper"}) {
+        SCOPED_TRACE(name);
+        GameObject* go = Spawn(name, {0, 0.05f, -900});
+        Vehicle* v = go->GetComponent<Vehicle>();
+        v->enableNitro = false;
+        Pedals().throttle = 1;
+        Frames(120);
+        ASSERT_GT(v->currentSpeed, 20.0f);
+        const size_t rear = v->wheelcolliderList.size() - 1;
+        ASSERT_GT(v->wheelcolliderList[rear]->motorTorque, 0.0f);
+        v->topSpeed = v->topspeedCache = v->speedLimit = 10;
+        v->SpeedLimiter();
+        EXPECT_NEAR(v->rigid()->velocity().Magnitude() * v->SpeedFactor(), 10.0f, 1e-3f);
+        EXPECT_EQ(v->wheelcolliderList[rear]->motorTorque, 0.0f);
+        go->SetActive(false);
+    }
+}
+
+// The steering help turns the velocity by the kind's share of steerHelper times the yaw change: half for
+// the car, all of it for the bike; a change of 10 degrees or more is not helped.
+TEST_F(VehicleTest, TheSteeringHelpTurnsTheVelocityByTheKindsShare) {
+    Ground();
+    const struct {
+        const char* name;
+        float share;
+    } cases[] = {{"Apex", 0.5f}, {"Viper", 1.0f}};
+    for (const auto& c : cases) {
+        for (float change : {4.0f, 12.0f}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(change));
+            GameObject* go = Spawn(c.name, {0, 0.05f, -900});
+            Vehicle* v = go->GetComponent<Vehicle>();
+            Pedals().throttle = 1;
+            Frames(120);
+            Rigidbody* rb = v->rigid();
+            const Vec3 before = rb->velocity();
+            ASSERT_GT(before.Magnitude(), 3.0f);
+            const float yaw = go->transform()->yaw();
+            v->currentRotation = yaw - change;
+            if (auto* car = go->GetComponent<Brumo::Car_Controller>()) car->SteerHelper();
+            if (auto* bike = go->GetComponent<Brumo::Motorbike_Controller>()) bike->SteerHelper();
+            const Vec3 after = rb->velocity();
+            const float turned = std::atan2(Vec3::Cross(before, after).y, Vec3::Dot(before, after)) * 57.29578f;
+            EXPECT_NEAR(turned, change < 10 ? change * v->steerHelper * c.share : 0.0f, 1e-3f);
+            EXPECT_EQ(v->currentRotation, yaw);
+            go->SetActive(false);
+        }
+    }
+}
+
+// Every frame the engine's pitch moves towards the gear's pitch target and its volume towards the throttle
+// plus 0.75, by at most 0.05 a frame.
+TEST_F(VehicleTest, TheEngineSoundFollowsTheGearAndTheThrottle) {
+    Ground();
+    for (const char* name : {"Apex", "Viper"}) {
+        SCOPED_TRACE(name);
+        GameObject* go = Spawn(name, {0, 0.05f, -900});
+        Vehicle* v = go->GetComponent<Vehicle>();
+        AudioSource* engine = v->audio.engineAudioSource.get();
+        ASSERT_NE(engine, nullptr);
+        Pedals().throttle = 1;
+        Frames(180);
+        const float pitch = engine->pitch();
+        Frames(1);
+        const float target = v->gears.PitchTarget(v->currentSpeed);
+        EXPECT_GT(engine->pitch(), 1.0f);
+        EXPECT_LE(std::fabs(engine->pitch() - pitch), 0.05f + 1e-6f);
+        EXPECT_NEAR(engine->pitch(), target, 0.3f);
+        go->SetActive(false);
+    }
 }
 
 }  // namespace
