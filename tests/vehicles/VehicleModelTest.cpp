@@ -208,6 +208,8 @@ TEST_F(VehicleTest, TheRaceAsksTheVehicleForItsDriftSetUp) {
         for (GameObject* go : {car, bike}) {
             Brumo::RacerVehicle::SetControllable(go, false);
             EXPECT_FALSE(go->GetComponent<Vehicle>()->controllable);
+            // Holding a racer is not handing out control: no set-up yet.
+            EXPECT_EQ(brute->_propulsion, Brumo::Car_Controller::Propulsion::FWD);
             Brumo::RacerVehicle::SetControllable(go, true);
             EXPECT_TRUE(go->GetComponent<Vehicle>()->controllable);
         }
