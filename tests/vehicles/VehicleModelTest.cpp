@@ -209,7 +209,9 @@ TEST_F(VehicleTest, TheRaceAsksTheVehicleForItsDriftSetUp) {
             Brumo::RacerVehicle::SetControllable(go, false);
             EXPECT_FALSE(go->GetComponent<Vehicle>()->controllable);
             // Holding a racer is not handing out control: no set-up yet.
-            if (go == car) EXPECT_EQ(brute->_propulsion, Brumo::Car_Controller::Propulsion::FWD);
+            if (go == car) {
+                EXPECT_EQ(brute->_propulsion, Brumo::Car_Controller::Propulsion::FWD);
+            }
             Brumo::RacerVehicle::SetControllable(go, true);
             EXPECT_TRUE(go->GetComponent<Vehicle>()->controllable);
         }
