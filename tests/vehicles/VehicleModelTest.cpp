@@ -319,3 +319,34 @@ TEST_F(VehicleTest, TheEngineSoundFollowsTheGearAndTheThrottle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Braking at a standstill reverses every kind, each up to its own limit in its own unit: the car's
+// maxReverseSpeed (scene data), the bike's slow 10, the ramp car's 40 km/h.
+TEST_F(VehicleTest, EachKindReversesUpToItsOwnLimit) {
+    Ground();
+    const struct {
+        const char* name;
+        float limitKmh;
+    } cases[] = {{"Viper", 10.0f}, {"Scrambler", 10.0f}, {"Rampster", 40.0f}};
+    float x = -30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* go = Spawn(c.name, {x += 30, 0.05f, 0});
+        Vehicle* v = go->GetComponent<Vehicle>();
+        ASSERT_TRUE(v->kind() == Kind::PackageCar || v->_speedUnit == Vehicle::SpeedUnit::KPH);
+        Pedals().brake = 1;
+        float fastest = 0;
+        for (int f = 0; f < 60 * 10; ++f) {
+            Frames(1);
+            fastest = std::max(fastest, -v->ForwardSpeedKmh());
+        }
+        EXPECT_TRUE(v->reversing);
+        EXPECT_GT(fastest, c.limitKmh * 0.6f);  // it does reverse
+        EXPECT_LE(fastest, c.limitKmh + 1.0f);
+        go->SetActive(false);
+    }
+}
+
+}  // namespace
