@@ -1,6 +1,7 @@
 // The one vehicle model: what every vehicle answers through Vehicle (its kind, the controllability flag
 // behind either data key, the speed readings in each unit) and the parts the framework's car and
 // motorbike share (gearbox, nitro tank, slipstream), run on the shipped templates.
+#include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -345,6 +346,61 @@ TEST_F(VehicleTest, EachKindReversesUpToItsOwnLimit) {
         EXPECT_TRUE(v->reversing);
         EXPECT_GT(fastest, c.limitKmh * 0.6f);  // it does reverse
         EXPECT_LE(fastest, c.limitKmh + 1.0f);
+        go->SetActive(false);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each kind keeps its own defaults for the tuning values the kinds share by name (a scene that sets none
+// of them, as the ramp tests' cars do, drives on these). NAN: the kind does not use the value.
+TEST(VehicleDefaults, EachKindKeepsItsOwnDefaultsForTheSharedValues) {
+    // engineTorque, brakeTorque, handbrakeTorque, maxSteerAngle, topSpeed, maxReverseSpeed, boost,
+    // brakeForce, downforce, antiRoll, steerHelper, wheelMass, suspensionSpring, suspensionDamper
+    using Values = std::array<float, 14>;
+    const float n = NAN;
+    const struct {
+        const char* type;
+        Values want;
+    } cases[] = {
+        {"Car_Controller", {800, 2000, 6000, 30, 150, 75, 100, 15000, 50, 8000, 0.8f, 50, 25000, 2000}},
+        {"Motorbike_Controller", {1000, 1000, n, 30, 150, 10, 2000, 8000, 100, n, 0.5f, 150, 60000, 4500}},
+        {"PlayerCar", {2400, 2500, 5000, 32, 180, 40, n, n, 0.5f, 6000, 0.3f, n, n, n}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::unique_ptr<Component> made = Registry::Find(c.type)->make();
+        const auto* v = dynamic_cast<const Vehicle*>(made.get());
+        ASSERT_NE(v, nullptr);
+        const Values got{v->engineTorque, v->brakeTorque, v->handbrakeTorque, v->maxSteerAngle,
+                         v->topSpeed,     v->maxReverseSpeed, v->boost,       v->brakeForce,
+                         v->downforce,    v->antiRoll,        v->steerHelper, v->wheelMass,
+                         v->suspensionSpring, v->suspensionDamper};
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (std::isnan(c.want[i])) continue;
+            EXPECT_EQ(got[i], c.want[i]) << "value " << i;
+        }
+        EXPECT_FALSE(v->controllable);
+    }
+}
+
+// A vehicle with a wheel in the air gets no steering help and does not remember the yaw.
+TEST_F(VehicleTest, NoSteeringHelpWithAWheelInTheAir) {
+    Ground();
+    for (const char* name : {"Apex", "Viper"}) {
+        SCOPED_TRACE(name);
+        GameObject* go = Spawn(name, {0, 20, 0}, Quat::identity(), 1);
+        Vehicle* v = go->GetComponent<Vehicle>();
+        Rigidbody* rb = v->rigid();
+        rb->SetVelocity({0, 0, 10});
+        const float yaw = go->transform()->yaw();
+        v->currentRotation = yaw - 4;
+        if (auto* car = go->GetComponent<Brumo::Car_Controller>()) car->SteerHelper();
+        if (auto* bike = go->GetComponent<Brumo::Motorbike_Controller>()) bike->SteerHelper();
+        EXPECT_EQ(rb->velocity().x, 0.0f);
+        EXPECT_EQ(v->currentRotation, yaw - 4);
         go->SetActive(false);
     }
 }
