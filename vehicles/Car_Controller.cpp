@@ -149,9 +149,6 @@ void Car_Controller::Brake() {
     CoastAndBrakeLights();
 }
 
-// The car turns half of its steerHelper share of each yaw change into its velocity.
-void Car_Controller::SteerHelper() { SteerHelp(0.5f); }
-
 void Car_Controller::Traction() {
     for (int i = 0; i < 4; ++i)
         if (WheelCollider* w = wheel(i); w && drivenWheel(i)) w->sidewaysFriction.stiffness = traction + 1.0f;

@@ -90,7 +90,6 @@ public:
     void Drive();
     void StabilizerBars();
     void Brake();
-    void SteerHelper();
     void Traction();
 
     float lastYawTorque() const { return lastYawTorque_; }  // the turning torque of the last step (N·m)
@@ -105,6 +104,7 @@ private:
     // The front-left wheel's turning says whether the car drives forwards.
     const WheelCollider* GearWheel() const override { return FL_WheelCollider.get(); }
     void Propel() override { Drive(); }
+    float SteerHelpShare() const override { return 0.5f; }  // half of steerHelper
     void Steady() override { StabilizerBars(); }
     bool DrivenWheel(size_t i) const override { return drivenWheel(static_cast<int>(i)); }
     bool HasDrive() const override { return _propulsion == Propulsion::RWD || _propulsion == Propulsion::FWD; }

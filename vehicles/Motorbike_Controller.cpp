@@ -126,9 +126,6 @@ void Motorbike_Controller::Brake() {
     CoastAndBrakeLights();
 }
 
-// The bike turns its whole steerHelper share of each yaw change into its velocity.
-void Motorbike_Controller::SteerHelper() { SteerHelp(1.0f); }
-
 void Motorbike_Controller::Traction() {
     if (WheelCollider* rear = rearWheelCollider.get()) rear->sidewaysFriction.stiffness = traction + 1.0f;
 }

@@ -79,7 +79,6 @@ public:
     void Ride();
     void LeanChassis();
     void Brake();
-    void SteerHelper();
     void Traction();
 
 private:

@@ -233,7 +233,7 @@ void Vehicle::Accelerate() {
     if (enableNitro) Nitro();
 }
 
-void Vehicle::SteerHelp(float share) {
+void Vehicle::SteerHelper() {
     for (const Ref<WheelCollider>& ref : wheelcolliderList) {
         WheelCollider* w = ref.get();
         if (!w || !w->isGrounded()) return;  // a wheel in the air: no help, the yaw is not remembered
@@ -241,7 +241,8 @@ void Vehicle::SteerHelp(float share) {
     float yaw = transform()->yaw();
     if (std::fabs(currentRotation - yaw) < 10.0f) {
         Rigidbody* rb = rigid();
-        rb->SetVelocity(Quat::AngleAxis((yaw - currentRotation) * steerHelper * share, Vec3::up()) * rb->velocity());
+        rb->SetVelocity(Quat::AngleAxis((yaw - currentRotation) * steerHelper * SteerHelpShare(), Vec3::up()) *
+                        rb->velocity());
     }
     currentRotation = yaw;
 }

@@ -134,6 +134,9 @@ public:
     void EngineSound();
     void ApplyDownforce();
     void SpeedLimiter();
+    // With every wheel on the ground, turns the velocity by the kind's share (SteerHelpShare) of
+    // steerHelper times the yaw change since the last step (under 10 degrees), and remembers the yaw.
+    void SteerHelper();
     Vec3 CalculateVelocityDirection() const;
     void Slipstream();
     void Nitro();
@@ -160,14 +163,13 @@ protected:
     Rigidbody* SetupBody(const char* component);
     // Sets up the Wheels of every collider in wheelcolliderList (adding one where missing).
     void SetupWheelList();
-    // The shared steps of a framework vehicle's drive: the foot brake's
-    // force, coasting and brake lights, reverse or forward limit, the boost with slipstream and nitro, the
-    // steering help with its share of the yaw change.
+    // The shared steps of a framework vehicle's drive: the foot brake's force, coasting and brake lights,
+    // reverse or forward limit, the boost with slipstream and nitro.
     void BrakeForce();
     void CoastAndBrakeLights();
     void SelectReverse();
     void Accelerate();
-    void SteerHelp(float share);
+    virtual float SteerHelpShare() const { return 1.0f; }
     // A framework vehicle's wheel i of wheelcolliderList: driven by the engine? And may the limiter cut
     // the engine at all?
     virtual bool DrivenWheel(size_t) const { return false; }

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "game/MegaRampHandler.h"
-#include "vehicles/PlayerCar.h"
+#include "vehicles/Vehicle.h"
 #include "vehicles/PlayerDriver.h"
 #include "vehicles/TouchPedal.h"
 #include "platform/core/Engine.h"
@@ -28,7 +28,7 @@ protected:
         engine_->SetBuildList(SceneLoader::ReadBuildList(error));
         ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("MegaRamp")));
         Frames(30);  // settle on the start line
-        car_ = MegaRampHandler::instance->currentCar->GetComponent<PlayerCar>();
+        car_ = MegaRampHandler::instance->currentCar->GetComponent<Vehicle>();
         ASSERT_NE(car_, nullptr);
         ASSERT_NE(dynamic_cast<PlayerDriver*>(car_->driver()), nullptr) << "the player drives";
     }
@@ -50,7 +50,7 @@ protected:
 
     std::filesystem::path dir_;
     std::unique_ptr<Engine> engine_;
-    PlayerCar* car_ = nullptr;
+    Vehicle* car_ = nullptr;
 };
 }  // namespace
 

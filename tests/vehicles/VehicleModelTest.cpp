@@ -286,8 +286,7 @@ TEST_F(VehicleTest, TheSteeringHelpTurnsTheVelocityByTheKindsShare) {
             ASSERT_GT(before.Magnitude(), 3.0f);
             const float yaw = go->transform()->yaw();
             v->currentRotation = yaw - change;
-            if (auto* car = go->GetComponent<Brumo::Car_Controller>()) car->SteerHelper();
-            if (auto* bike = go->GetComponent<Brumo::Motorbike_Controller>()) bike->SteerHelper();
+            v->SteerHelper();
             const Vec3 after = rb->velocity();
             const float turned = std::atan2(Vec3::Cross(before, after).y, Vec3::Dot(before, after)) * 57.29578f;
             EXPECT_NEAR(turned, change < 10 ? change * v->steerHelper * c.share : 0.0f, 1e-3f);
@@ -397,8 +396,7 @@ TEST_F(VehicleTest, NoSteeringHelpWithAWheelInTheAir) {
         rb->SetVelocity({0, 0, 10});
         const float yaw = go->transform()->yaw();
         v->currentRotation = yaw - 4;
-        if (auto* car = go->GetComponent<Brumo::Car_Controller>()) car->SteerHelper();
-        if (auto* bike = go->GetComponent<Brumo::Motorbike_Controller>()) bike->SteerHelper();
+        v->SteerHelper();
         EXPECT_EQ(rb->velocity().x, 0.0f);
         EXPECT_EQ(v->currentRotation, yaw - 4);
         go->SetActive(false);
