@@ -1,6 +1,7 @@
 // The one vehicle model: what every vehicle answers through Vehicle (its kind, the controllability flag
-// behind either data key, the speed readings in each unit) and the parts the framework's car and
-// motorbike share (gearbox, nitro tank, slipstream), run on the shipped templates.
+// behind either data key, the speed readings in each unit, its defaults) and what the framework's car and
+// motorbike share (gearbox, engine sound, nitro tank, slipstream, limiter, reverse, steering help), run
+// on the shipped templates.
 #include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -240,9 +241,6 @@ TEST_F(VehicleTest, TheActivePlayerVehicleIsAlwaysAPackageCar) {
     EXPECT_NE(apex, nullptr);
 }
 
-}  // namespace
-
-namespace {
 
 // Over the limit, the limiter cuts the velocity back to it and the engine off, on the wheels that kind
 // drives: the car's rear axle (RWD), the bike's rear wheel.
@@ -318,9 +316,6 @@ TEST_F(VehicleTest, TheEngineSoundFollowsTheGearAndTheThrottle) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // Braking at a standstill reverses every kind, each up to its own limit in its own unit: the car's
 // maxReverseSpeed (scene data), the bike's slow 10, the ramp car's 40 km/h.
@@ -349,9 +344,6 @@ TEST_F(VehicleTest, EachKindReversesUpToItsOwnLimit) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 // Each kind keeps its own defaults for the tuning values the kinds share by name (a scene that sets none
 // of them, as the ramp tests' cars do, drives on these). NAN: the kind does not use the value.
