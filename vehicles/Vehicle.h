@@ -169,6 +169,7 @@ protected:
     void CoastAndBrakeLights();
     void SelectReverse();
     void Accelerate();
+    // The share of steerHelper the kind turns into its velocity (the car: half).
     virtual float SteerHelpShare() const { return 1.0f; }
     // A framework vehicle's wheel i of wheelcolliderList: driven by the engine? And may the limiter cut
     // the engine at all?
