@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "vehicles/PlayerCar.h"
+#include "vehicles/Vehicle.h"
 #include "vehicles/ScriptedDriver.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -69,11 +69,11 @@ public:
         const Template* t = Resources::LoadTemplate("PlayerVehicles/Rampster");
         for (int i = 0; i < cars; ++i) {
             GameObject* go = engine_->Instantiate(*t, Slot(i, cars), Quat::identity());
-            PlayerCar* car = go->GetComponent<PlayerCar>();
+            Vehicle* car = go->GetComponent<Vehicle>();
             auto* driver = go->AddComponent<ScriptedDriver>();
             driver->controls = {.throttle = 0.35f, .steering = 0.7f};
             car->SetDriver(driver);
-            car->canControl = true;
+            car->controllable = true;
             cars_.push_back(car);
         }
         engine_->RunFrames(100, kStep);  // settled and driving
@@ -82,7 +82,7 @@ public:
 
 private:
     std::unique_ptr<Engine> engine_;
-    std::vector<PlayerCar*> cars_;
+    std::vector<Vehicle*> cars_;
 };
 
 // ---------------------------------------------------------------- raw Bullet

@@ -19,9 +19,6 @@
 #include "race/OpponentControl.h"
 #include "race/Statistics.h"
 #include "vehicles/CarAutopilot.h"
-#include "vehicles/Car_Controller.h"
-#include "vehicles/Motorbike_Controller.h"
-#include "vehicles/PlayerCar.h"
 #include "vehicles/Vehicle.h"
 
 namespace {
@@ -58,9 +55,7 @@ public:
             pilot->targetSpeed = 60;
             pilot->SetEnabled(false);
             pilot->SetEnabled(true);
-            if (auto* car = go->GetComponent<PlayerCar>()) car->canControl = true;
-            if (auto* car = go->GetComponent<Brumo::Car_Controller>()) car->controllable = true;
-            if (auto* bike = go->GetComponent<Brumo::Motorbike_Controller>()) bike->controllable = true;
+            if (auto* v = go->GetComponent<Vehicle>()) v->controllable = true;
         }
         for (int f = 0; f < 150; ++f) engine_->Frame(0.02);  // under way
     }

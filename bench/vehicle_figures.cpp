@@ -25,8 +25,6 @@
 #include "platform/prefs/Prefs.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
-#include "vehicles/Car_Controller.h"
-#include "vehicles/Motorbike_Controller.h"
 #include "vehicles/ScriptedDriver.h"
 #include "vehicles/Vehicle.h"
 
@@ -36,8 +34,7 @@ const char* kVehicles[] = {"Apex", "Slider", "Comet", "Brute", "Viper", "Scrambl
 const char* kTracks[] = {"SunsetOval", "CanyonLoop", "HarbourCircuit"};
 
 void Release(GameObject* go) {
-    if (auto* c = go->GetComponent<Brumo::Car_Controller>()) c->controllable = true;
-    if (auto* b = go->GetComponent<Brumo::Motorbike_Controller>()) b->controllable = true;
+    if (auto* v = go->GetComponent<Vehicle>()) v->controllable = true;
 }
 
 struct Straight {
@@ -122,7 +119,7 @@ Lap MeasureLap(const std::string& vehicle, const std::string& track) {
             if (!s->IsPlayer()) continue;
             Transform* tr = s->transform();
             out.lowestUp = std::min(out.lowestUp, Vec3::Dot(tr->up(), Vec3::up()));
-            if (s->GetComponent<Brumo::Motorbike_Controller>()) {
+            if (Vehicle* v = s->GetComponent<Vehicle>(); v && v->isMotorbike()) {
                 float roll = tr->eulerAngles().z;
                 roll = roll > 180 ? 360 - roll : roll;
                 out.largestRoll = std::max(out.largestRoll, roll);

@@ -5,7 +5,7 @@
 #include "ads/AdManager.h"
 #include "platform/prefs/PrefKeys.h"
 #include "game/RampRules.h"
-#include "vehicles/PlayerCar.h"
+#include "vehicles/Vehicle.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 
@@ -61,7 +61,7 @@ void MegaRampHandler::Start_Level() {
     } else {
         Log::Error("MegaRamp: level {} of mode {} has no start point", currentLevel, mode_);
     }
-    if (PlayerCar* driver = car->GetComponent<PlayerCar>()) driver->canControl = true;
+    if (Vehicle* driver = car->GetComponent<Vehicle>()) driver->controllable = true;
     else Log::Error("MegaRamp: player car \"{}\" has no PlayerCar", car->name);
 }
 

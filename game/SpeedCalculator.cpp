@@ -1,14 +1,14 @@
 #include "game/SpeedCalculator.h"
 
 #include "game/RampRules.h"
-#include "vehicles/PlayerCar.h"
+#include "vehicles/Vehicle.h"
 #include "platform/render/TextMesh.h"
 
 RL_COMPONENT(SpeedCalculator, "SpeedCalculator");
 
 void SpeedCalculator::Update() {
-    PlayerCar* car = PlayerCar::ActivePlayerVehicle();
+    Vehicle* car = Vehicle::ActivePlayerVehicle();
     if (!car) return;
-    KMPH = car->speed();
+    KMPH = car->SpeedKmh();
     if (TextMesh* text = GetComponent<TextMesh>()) text->text = RampRules::SpeedText(KMPH);
 }

@@ -19,9 +19,7 @@
 #include "race/RankManager.h"
 #include "race/Statistics.h"
 #include "race/rules/RaceRules.h"
-#include "vehicles/Car_Controller.h"
-#include "vehicles/Motorbike_Controller.h"
-#include "vehicles/PlayerCar.h"
+#include "vehicles/Vehicle.h"
 #include "vehicles/Vehicle.h"
 
 namespace Brumo {
@@ -291,17 +289,14 @@ void RaceUI::VehicleGUI() {
     Vehicle* v = s->gameObject()->GetComponent<Vehicle>();
     const float kmh = v ? v->SpeedKmh() : 0.0f;
     const int mph = Mathf::RoundToInt(RacerVehicle::KphToMph(kmh));
-    const PlayerCar* car = dynamic_cast<const PlayerCar*>(v);
-    // The framework's vehicles keep their own gearbox and nitro tank; the car package's car has neither,
+    // The framework's vehicles keep their own gearbox and nitro tank; the car package's car uses neither,
     // so its gear is worked out from the speed and its gauge stays full.
-    std::string gear = v ? DisplayGear(v->ForwardSpeedKmh(), car ? car->topSpeed : 0.0f) : "N";
+    const bool packageCar = v && v->kind() == Vehicle::Kind::PackageCar;
+    std::string gear = v ? DisplayGear(v->ForwardSpeedKmh(), packageCar ? v->TopSpeedKmh() : 0.0f) : "N";
     float nitroLeft = 1.0f;
-    if (const auto* c = dynamic_cast<const Car_Controller*>(v)) {
-        gear = std::to_string(c->currentGear);
-        nitroLeft = c->nitroCapacity;
-    } else if (const auto* b = dynamic_cast<const Motorbike_Controller*>(v)) {
-        gear = std::to_string(b->currentGear);
-        nitroLeft = b->nitroCapacity;
+    if (v && !packageCar) {
+        gear = std::to_string(v->gears.currentGear);
+        nitroLeft = v->nitro.nitroCapacity;
     }
     Set(vehicleUI.currentSpeed, std::to_string(mph));
     Set(vehicleUI.currentGear, gear);

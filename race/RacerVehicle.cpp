@@ -1,9 +1,6 @@
 #include "race/RacerVehicle.h"
 
-#include "vehicles/Car_Controller.h"
-#include "vehicles/Motorbike_Controller.h"
 #include "vehicles/HoldDriver.h"
-#include "vehicles/PlayerCar.h"
 #include "vehicles/Vehicle.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
@@ -15,28 +12,18 @@
 namespace Brumo::RacerVehicle {
 
 void SetControllable(GameObject* racer, bool controllable) {
-    if (!racer) return;
-    // Each kind of vehicle names its driver-control flag itself.
-    if (PlayerCar* car = racer->GetComponent<PlayerCar>()) car->canControl = controllable;
-    if (Car_Controller* car = racer->GetComponent<Car_Controller>()) {
-        // A drift race hands out a rear-driven car without steering help or traction bonus.
-        RaceManager* rm = RaceManager::instance.get();
-        if (controllable && rm && rm->_raceType == RaceManager::RaceType::Drift) car->ApplyDriftSetup();
-        car->controllable = controllable;
-    }
-    if (Motorbike_Controller* bike = racer->GetComponent<Motorbike_Controller>()) bike->controllable = controllable;
+    Vehicle* v = VehicleOf(racer);
+    if (!v) return;
+    // A drift race hands out its vehicles in their drift set-up (the framework's car: rear-driven, without
+    // steering help or traction bonus).
+    RaceManager* rm = RaceManager::instance.get();
+    if (controllable && rm && rm->_raceType == RaceManager::RaceType::Drift) v->ApplyDriftSetup();
+    v->controllable = controllable;
 }
 
 float SpeedMph(GameObject* racer) {
-    // The car-physics package reads km/h; the framework's controllers read whole numbers in their own
-    // unit (MPH or KPH).
-    if (!racer) return 0;
-    if (PlayerCar* car = racer->GetComponent<PlayerCar>()) return KphToMph(car->speed());
-    if (Car_Controller* car = racer->GetComponent<Car_Controller>())
-        return car->_speedUnit == Car_Controller::SpeedUnit::KPH ? KphToMph(car->currentSpeed) : car->currentSpeed;
-    if (Motorbike_Controller* bike = racer->GetComponent<Motorbike_Controller>())
-        return bike->_speedUnit == Motorbike_Controller::SpeedUnit::KPH ? KphToMph(bike->currentSpeed) : bike->currentSpeed;
-    return 0;
+    Vehicle* v = VehicleOf(racer);
+    return v ? v->SpeedMph() : 0;
 }
 
 Vec3 Velocity(GameObject* racer) {
@@ -84,14 +71,8 @@ void Give(GameObject* racer, Driver* driver) {
 }  // namespace
 
 float TopSpeedKmh(GameObject* racer) {
-    if (!racer) return 0;
-    if (PlayerCar* car = racer->GetComponent<PlayerCar>()) return car->topSpeed;
-    // The framework's controllers state their top speed in their own display unit.
-    if (Car_Controller* car = racer->GetComponent<Car_Controller>())
-        return car->_speedUnit == Car_Controller::SpeedUnit::KPH ? car->topSpeed : car->topSpeed * kKphPerMph;
-    if (Motorbike_Controller* bike = racer->GetComponent<Motorbike_Controller>())
-        return bike->_speedUnit == Motorbike_Controller::SpeedUnit::KPH ? bike->topSpeed : bike->topSpeed * kKphPerMph;
-    return 0;
+    Vehicle* v = VehicleOf(racer);
+    return v ? v->TopSpeedKmh() : 0;
 }
 
 void UseAIDriver(GameObject* racer) {

@@ -1,9 +1,10 @@
 #pragma once
-// What the race rules need from a racer's vehicle and drivers, in one place: the controllers a racer may
-// carry differ (the car-physics package's car today; the framework's car and motorbike controllers
-// later), and the rules should not care which one it is. A racer's vehicle holds one
-// driver at a time (vehicles/Vehicle.h); the functions below choose it.
+// What the race rules need from a racer's vehicle and drivers, in one place. A racer carries one Vehicle
+// (the car-physics package's car, the framework's car or motorbike); everything here asks that Vehicle,
+// never which class it is. A racer's vehicle holds one driver at a time (vehicles/Vehicle.h); the
+// functions below choose it.
 #include "platform/core/Math.h"
+#include "vehicles/VehicleRules.h"
 
 class GameObject;
 class Vehicle;
@@ -33,7 +34,7 @@ void Hold(GameObject* racer);
 void DisableInput(GameObject* racer);
 
 // Unit conversions of speed-trap readings.
-constexpr float kKphPerMph = 1.609344f;
-constexpr float KphToMph(float kph) { return kph / kKphPerMph; }
+constexpr float kKphPerMph = VehicleRules::kKphPerMph;
+using VehicleRules::KphToMph;
 
 }  // namespace Brumo::RacerVehicle

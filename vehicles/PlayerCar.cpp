@@ -10,6 +10,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "vehicles/VehicleRules.h"
 
 RL_COMPONENT(PlayerCar, "PlayerCar");
 
@@ -22,25 +23,19 @@ constexpr float kHoldShare = 0.6f;  // of brakeTorque
 
 }  // namespace
 
-// ---------------------------------------------------------------- the active player vehicle
-
-void PlayerCar::NoteControl() {
-    if (canControl && !hadControl_) controlFrame_ = Time::frameCount() + 1;
-    hadControl_ = canControl;
+PlayerCar::PlayerCar() {
+    engineTorque = 2400.0f;    // N·m at the driven wheels in total, full gas, low speed
+    brakeTorque = 2500.0f;     // N·m per wheel, full brake
+    handbrakeTorque = 5000.0f; // N·m per rear wheel
+    maxSteerAngle = 32.0f;     // degrees at a standstill
+    topSpeed = 180.0f;         // km/h; the engine fades out towards it
+    maxReverseSpeed = 40.0f;   // km/h
+    downforce = 0.5f;          // N per (m/s)² of speed, pushing the car onto the road
+    antiRoll = 6000.0f;        // N per unit of travel difference across an axle
+    steerHelper = 0.3f;        // 0..1 share of a yaw change turned into velocity direction
 }
 
-PlayerCar* PlayerCar::ActivePlayerVehicle() {
-    // Creation order, so that of two cars stamped in the same frame the later one wins.
-    PlayerCar* best = nullptr;
-    for (PlayerCar* c : FindObjectsOfType<PlayerCar>()) {
-        if (!c->isActiveAndEnabled()) continue;
-        c->NoteControl();
-        if (!best) best = c;
-        else if (c->canControl != best->canControl) best = c->canControl ? c : best;
-        else if (c->canControl ? c->controlFrame_ >= best->controlFrame_ : c->enableFrame_ >= best->enableFrame_) best = c;
-    }
-    return best;
-}
+float PlayerCar::SpeedMph() const { return Brumo::VehicleRules::KphToMph(speedKmh_); }
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -56,8 +51,6 @@ void PlayerCar::OnEnable() {
 }
 
 void PlayerCar::OnDisable() { hadControl_ = false; }
-
-Rigidbody* PlayerCar::rigid() const { return GetComponent<Rigidbody>(); }
 
 std::vector<WheelCollider*> PlayerCar::wheels() const {
     std::vector<WheelCollider*> out;
@@ -120,18 +113,18 @@ void PlayerCar::ApplyDrive(const VehicleControls& c, float dt) {
     float brake = c.brake;
     float steer = c.steering;
     float handbrake = c.handbrake;
-    if (!canControl) gas = brake = steer = 0.0f;
+    if (!controllable) gas = brake = steer = 0.0f;
 
     // Braking while (nearly) stopped or rolling backwards turns into reverse; gas while rolling backwards
     // brakes first.
-    reversing_ = brake > 0 && forwardKmh_ < 1.0f && gas == 0;
-    float drivePedal = reversing_ ? -brake : gas;
-    float footBrake = reversing_ ? 0.0f : brake;
+    reversing = brake > 0 && forwardKmh_ < 1.0f && gas == 0;
+    float drivePedal = reversing ? -brake : gas;
+    float footBrake = reversing ? 0.0f : brake;
     if (gas > 0 && forwardKmh_ < -1.0f) footBrake = std::max(footBrake, gas);
 
     // The engine fades out towards top speed (and towards the reverse limit).
-    float limit = reversing_ ? maxReverseSpeed : topSpeed;
-    float along = reversing_ ? -forwardKmh_ : forwardKmh_;
+    float limit = reversing ? maxReverseSpeed : topSpeed;
+    float along = reversing ? -forwardKmh_ : forwardKmh_;
     float fade = limit > 0 ? std::clamp(1.0f - std::pow(std::max(0.0f, along) / limit, 3.0f), 0.0f, 1.0f) : 0.0f;
     float torque = engineTorque * drivePedal * fade;
 
@@ -148,7 +141,7 @@ void PlayerCar::ApplyDrive(const VehicleControls& c, float dt) {
     for (int i = 0; i < drivenCount; ++i) driven[i]->motorTorque = torque / static_cast<float>(drivenCount);
 
     // With no pedal pressed and hardly any speed, the brakes hold the car.
-    bool hold = (gas == 0 && brake == 0 && std::fabs(forwardKmh_) < kHoldSpeed) || !canControl;
+    bool hold = (gas == 0 && brake == 0 && std::fabs(forwardKmh_) < kHoldSpeed) || !controllable;
     float wheelBrake = std::max(footBrake * brakeTorque, hold ? brakeTorque * kHoldShare : 0.0f);
     for (WheelCollider* w : set) w->brakeTorque = wheelBrake;
     for (WheelCollider* w : {rearLeftWheel.get(), rearRightWheel.get()})

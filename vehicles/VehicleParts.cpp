@@ -11,6 +11,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
 #include "vehicles/Vehicle.h"
+#include "vehicles/VehicleRules.h"
 
 namespace Brumo::VehicleParts {
 
@@ -76,6 +77,47 @@ void CrashSound(const Collision& collision, const std::vector<std::string>& cras
         // Headless, nothing hears it: the clip is still drawn, so the game's random sequence is the same.
         if (!EffectsHidden()) AudioSource::PlayClipAtPoint(clip, c.point, volume, 1.0f);
     }
+}
+
+}  // namespace Brumo::VehicleParts
+
+namespace Brumo::VehicleParts {
+
+void Gearbox::Setup(float topSpeed) {
+    gearSpeeds = VehicleRules::GearSpeeds(topSpeed, numberOfGears);
+    currentGear = 1;
+}
+
+void Gearbox::Shift(float speed, bool wheelTurnsForwards) {
+    currentGear = VehicleRules::ShiftGear(currentGear, speed, wheelTurnsForwards, gearSpeeds);
+}
+
+float Gearbox::PitchTarget(float speed) const { return VehicleRules::EnginePitchTarget(speed, currentGear, gearSpeeds); }
+
+void EngineAudio::Setup() {
+    SetupEmitter(engineAudioSource.get(), engineSound, true);
+    SetupEmitter(nitroAudioSource.get(), nitroSound, false);
+}
+
+void EngineAudio::Engine(float pitch, float volume) { EngineSound(engineAudioSource.get(), pitch, volume); }
+
+void EngineAudio::Crash(const Collision& collision, float currentSpeed) const {
+    CrashSound(collision, crashSounds, currentSpeed);
+}
+
+bool NitroTank::Step(bool requested, float motorInput, AudioSource* sound, float dt) {
+    burning = requested && nitroCapacity > 0 && motorInput > 0;
+    nitroCapacity =
+        VehicleRules::NitroTank(nitroCapacity, burning, requested, nitroDepletionRate, nitroRegenerationRate, dt);
+    NitroSound(sound, burning, dt);
+    if (burning) EmitNitroFlames(nitroGroup.get());
+    return burning;
+}
+
+bool Slipstream::Pulls(const Rigidbody* self, const Vec3& position, const Vec3& forward, float currentSpeed,
+                       float motorInput) const {
+    return currentSpeed > 40 && motorInput > 0 &&
+           InSlipstream(self, position, forward, slipstreamRayHeight, slipstreamRayLength);
 }
 
 }  // namespace Brumo::VehicleParts

@@ -1,15 +1,12 @@
 #pragma once
-// The pieces the framework's car and motorbike controllers share word for word: engine and nitro sound,
-// the nitro flames, the slipstream ray and the crash sound. Each takes what it needs; a missing emitter,
-// group or clip list skips its step. The slipstream and nitro steps are templates over the controller:
-// both carry the same fields under the same names.
+// The parts every vehicle holds (vehicles/Vehicle.h) and the framework's car and motorbike use: the
+// gearbox, the engine audio with its crash clips, the nitro tank and the slipstream ray, with the effect
+// helpers under them. A missing emitter, group or clip list skips its step.
 #include <string>
 #include <vector>
 
-#include "platform/core/Engine.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Math.h"
-#include "platform/physics/Rigidbody.h"
-#include "vehicles/VehicleRules.h"
 
 class AudioSource;
 class GameObject;
@@ -40,31 +37,82 @@ bool InSlipstream(const Rigidbody* self, const Vec3& position, const Vec3& forwa
 // but not played.
 void CrashSound(const Collision& collision, const std::vector<std::string>& crashSounds, float currentSpeed);
 
-// Above 40 km/h under throttle, a vehicle caught by the slipstream ray pulls this one along.
-template <class Controller> void Slipstream(Controller& c) {
-    Rigidbody* rb = c.rigid();
-    if (c.currentSpeed > 40 && c.motorInput > 0 &&
-        InSlipstream(rb, c.transform()->position(), c.transform()->forward(), c.slipstreamRayHeight,
-                     c.slipstreamRayLength))
-        rb->AddForce(c.transform()->forward() * c.slipstreamStrength, ForceMode::Acceleration);
-}
+// The gearbox: the upshift speed of each gear, built at start from the top speed, and the displayed gear.
+struct Gearbox {
+    int numberOfGears = 6;
+    int currentGear = 1;            // 1 at start
+    std::vector<float> gearSpeeds;  // upshift speed of each gear, built at start
 
-// One frame of nitro: burns while asked for under throttle with some left in the tank (more top speed,
-// a push, the flames), the tank and its sound follow. Returns whether it burns.
-template <class Controller> bool Nitro(Controller& c) {
-    float dt = Time::deltaTime();
-    bool burning = c.usingNitro && c.nitroCapacity > 0 && c.motorInput > 0;
-    c.nitroCapacity = VehicleRules::NitroTank(c.nitroCapacity, burning, c.usingNitro, c.nitroDepletionRate,
-                                              c.nitroRegenerationRate, dt);
-    NitroSound(c.nitroAudioSource.get(), burning, dt);
-    if (burning) {
-        c.topSpeed = c.nitroTopSpeed;
-        c.rigid()->AddForce(c.transform()->forward() * c.nitroStrength, ForceMode::Acceleration);
-        EmitNitroFlames(c.nitroGroup.get());
-    } else {
-        c.topSpeed = c.topspeedCache;
+    void Setup(float topSpeed);
+    // One frame at `speed`: up when the speed reaches the gear's entry and the counting wheel turns
+    // forwards, down when below the entry of the gear beneath.
+    void Shift(float speed, bool wheelTurnsForwards);
+    // What the engine's pitch moves towards at `speed`.
+    float PitchTarget(float speed) const;
+};
+
+// The engine and nitro emitters with their loops, and the crash clips.
+struct EngineAudio {
+    Ref<AudioSource> engineAudioSource, nitroAudioSource;
+    std::string engineSound, nitroSound;
+    std::vector<std::string> crashSounds;
+
+    // Both emitters looping and fully 3D; the engine plays, the nitro waits.
+    void Setup();
+    // Once a frame: pitch and volume move towards their targets by at most 0.05.
+    void Engine(float pitch, float volume);
+    void Crash(const Collision& collision, float currentSpeed) const;
+
+    template <class V> void Fields(V& v) {
+        v("engineAudioSource", engineAudioSource);
+        v("nitroAudioSource", nitroAudioSource);
+        v("engineSound", engineSound);
+        v("nitroSound", nitroSound);
+        v("crashSounds", crashSounds);
     }
-    return burning;
-}
+};
+
+// The nitro tank: capacity 0..1, burnt and refilled per second; while it burns the top speed is
+// nitroTopSpeed and the vehicle is pushed forwards.
+struct NitroTank {
+    float nitroStrength = 5;            // acceleration (m/s²) while burning
+    float nitroRegenerationRate = 0.1f; // capacity refilled per second
+    float nitroDepletionRate = 0.25f;   // capacity burnt per second
+    float nitroCapacity = 1;            // nitro left, 0..1
+    float nitroAddedSpeed = 20;         // top-speed increase while burning
+    float nitroTopSpeed = 170;          // topSpeed + nitroAddedSpeed, set at start
+    Ref<GameObject> nitroGroup;         // children carry the flames
+    bool burning = false;               // burnt in the last step
+
+    // One step of `dt` seconds: burns while requested under throttle with some left; the tank and the
+    // nitro sound follow, the flames show. Returns whether it burns.
+    bool Step(bool requested, float motorInput, AudioSource* sound, float dt);
+
+    template <class V> void Fields(V& v) {
+        v("nitroStrength", nitroStrength);
+        v("nitroRegenerationRate", nitroRegenerationRate);
+        v("nitroDepletionRate", nitroDepletionRate);
+        v("nitroCapacity", nitroCapacity);
+        v("nitroAddedSpeed", nitroAddedSpeed);
+        v("nitroGroup", nitroGroup);
+    }
+};
+
+// The slipstream ray: another vehicle straight ahead pulls this one along.
+struct Slipstream {
+    float slipstreamRayHeight = 0;
+    float slipstreamRayLength = 20;
+    float slipstreamStrength = 2.5f;    // acceleration (m/s²)
+
+    // Above 40 display units under throttle, true when the ray finds another vehicle.
+    bool Pulls(const Rigidbody* self, const Vec3& position, const Vec3& forward, float currentSpeed,
+               float motorInput) const;
+
+    template <class V> void Fields(V& v) {
+        v("slipstreamRayHeight", slipstreamRayHeight);
+        v("slipstreamRayLength", slipstreamRayLength);
+        v("slipstreamStrength", slipstreamStrength);
+    }
+};
 
 }  // namespace Brumo::VehicleParts

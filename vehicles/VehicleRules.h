@@ -9,6 +9,9 @@ namespace Brumo::VehicleRules {
 // Metres per second to the display unit.
 constexpr float kMphFactor = 2.237f;
 constexpr float kKphFactor = 3.6f;
+// Kilometres per mile: the race's speed records and speed traps are in mph.
+constexpr float kKphPerMph = 1.609344f;
+constexpr float KphToMph(float kph) { return kph / kKphPerMph; }
 
 // The speed shown and used by the vehicle logic: a whole number in the display unit, halves to the even
 // neighbour, never negative and never -0.

@@ -51,7 +51,7 @@ protected:
         EXPECT_NE(car, nullptr);
         if (car) {
             car->SetDriver(go->AddComponent<ScriptedDriver>());
-            car->canControl = true;
+            car->controllable = true;
         }
         return car;
     }

@@ -12,7 +12,7 @@ TEST_F(CarTest, TheHoldAfterTheFinishStopsTheCarAndKeepsTheHandbrakeOnEveryStep)
     pilot->targetSpeed = 90;
     Steps(300);
     ASSERT_EQ(car->driver(), pilot);
-    ASSERT_GT(car->speed(), 60.0f);
+    ASSERT_GT(car->SpeedKmh(), 60.0f);
 
     Brumo::RacerVehicle::Hold(car->gameObject());
     EXPECT_NE(dynamic_cast<HoldDriver*>(car->driver()), nullptr);
@@ -23,7 +23,7 @@ TEST_F(CarTest, TheHoldAfterTheFinishStopsTheCarAndKeepsTheHandbrakeOnEveryStep)
         EXPECT_EQ(car->controls().throttle, 0.0f);
     }
     EXPECT_EQ(handbrakeSteps, 400) << "nothing else writes the controls while the car is held";
-    EXPECT_LT(car->speed(), 1.0f);
+    EXPECT_LT(car->SpeedKmh(), 1.0f);
     // The autopilot still exists and is enabled, but it is not the driver: the car stays put.
     EXPECT_TRUE(pilot->enabled());
     Vec3 stopped = car->transform()->position();

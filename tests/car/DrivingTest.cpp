@@ -12,7 +12,7 @@ TEST_F(CarTest, ReachesHundredInFourToSixSecondsAndTopsOutNearHundredEighty) {
     Steps(25);
     Pedals(car).throttle = 1;
     int steps = 0;
-    while (car->speed() < 100 && steps < 1000) {
+    while (car->SpeedKmh() < 100 && steps < 1000) {
         Steps(1);
         ++steps;
     }
@@ -20,24 +20,24 @@ TEST_F(CarTest, ReachesHundredInFourToSixSecondsAndTopsOutNearHundredEighty) {
     EXPECT_GE(zeroToHundred, 4.0f);
     EXPECT_LE(zeroToHundred, 6.0f);
     Steps(1250 - steps);  // 25 s of full throttle in all
-    EXPECT_GT(car->speed(), 170.0f);
-    EXPECT_LT(car->speed(), 185.0f);
+    EXPECT_GT(car->SpeedKmh(), 170.0f);
+    EXPECT_LT(car->SpeedKmh(), 185.0f);
     EXPECT_NEAR(car->transform()->position().x, 0.0f, 0.5f);  // straight as an arrow
     EXPECT_GT(car->transform()->up().y, 0.99f);
     RecordProperty("zeroToHundred", std::to_string(zeroToHundred));
-    RecordProperty("topSpeed", std::to_string(car->speed()));
+    RecordProperty("topSpeed", std::to_string(car->SpeedKmh()));
 }
 
 TEST_F(CarTest, BrakesFromHundredToAStandstillAndStaysThere) {
     Ground();
     PlayerCar* car = SpawnCar({0, 0.05f, -500});
     Pedals(car).throttle = 1;
-    while (car->speed() < 100) Steps(1);
+    while (car->SpeedKmh() < 100) Steps(1);
     Pedals(car).throttle = 0;
     Pedals(car).brake = 1;
     float startZ = car->transform()->position().z;
     int steps = 0;
-    while (car->speed() > 0.5f && steps < 500) {
+    while (car->SpeedKmh() > 0.5f && steps < 500) {
         Steps(1);
         ++steps;
     }
@@ -49,7 +49,7 @@ TEST_F(CarTest, BrakesFromHundredToAStandstillAndStaysThere) {
     float z = car->transform()->position().z;
     Steps(150);
     EXPECT_NEAR(car->transform()->position().z, z, 0.05f);
-    EXPECT_FALSE(car->reversing());
+    EXPECT_FALSE(car->reversing);
 }
 
 TEST_F(CarTest, BrakingAtAStandstillReversesUpToTheReverseLimit) {
@@ -58,22 +58,22 @@ TEST_F(CarTest, BrakingAtAStandstillReversesUpToTheReverseLimit) {
     Steps(25);
     Pedals(car).brake = 1;
     Steps(400);
-    EXPECT_TRUE(car->reversing());
-    EXPECT_LT(car->forwardSpeed(), -30.0f);
-    EXPECT_GT(car->forwardSpeed(), -car->maxReverseSpeed - 1.0f);
+    EXPECT_TRUE(car->reversing);
+    EXPECT_LT(car->ForwardSpeedKmh(), -30.0f);
+    EXPECT_GT(car->ForwardSpeedKmh(), -car->maxReverseSpeed - 1.0f);
 }
 
 TEST_F(CarTest, ACarWithoutControlIgnoresItsPedals) {
     Ground();
     PlayerCar* car = SpawnCar();
-    car->canControl = false;
+    car->controllable = false;
     Pedals(car).throttle = 1;
     Pedals(car).steering = 1;
     Steps(100);
-    EXPECT_LT(car->speed(), 0.5f);
-    car->canControl = true;
+    EXPECT_LT(car->SpeedKmh(), 0.5f);
+    car->controllable = true;
     Steps(100);
-    EXPECT_GT(car->speed(), 20.0f);
+    EXPECT_GT(car->SpeedKmh(), 20.0f);
 }
 
 TEST_F(CarTest, ParkedOnAFifteenDegreeSlopeWithNoPedalItDoesNotMove) {
@@ -92,7 +92,7 @@ TEST_F(CarTest, ParkedOnAFifteenDegreeSlopeWithNoPedalItDoesNotMove) {
         Steps(500);  // 10 s
         Vec3 end = car->transform()->position();
         EXPECT_LT((end - start).Magnitude(), 0.01f) << c.name;
-        EXPECT_LT(car->speed(), 0.05f) << c.name;
+        EXPECT_LT(car->SpeedKmh(), 0.05f) << c.name;
     }
 }
 
@@ -114,14 +114,14 @@ TEST_F(CarTest, BigJumpsEndOnTheWheels) {
         Pedals(car).throttle = 1;
         float maxAir = 0;
         for (int i = 0; i < 900; ++i) {
-            Pedals(car).throttle = car->speed() > c.approachKmh ? 0.3f : 1.0f;
+            Pedals(car).throttle = car->SpeedKmh() > c.approachKmh ? 0.3f : 1.0f;
             Steps(1);
             maxAir = std::max(maxAir, car->airTime());
         }
         EXPECT_GT(maxAir, 1.5f) << c.name;  // a real jump
         EXPECT_GT(car->transform()->up().y, 0.95f) << c.name;
         EXPECT_TRUE(car->allWheelsGrounded()) << c.name;
-        EXPECT_GT(car->speed(), 60.0f) << c.name;  // still driving on
+        EXPECT_GT(car->SpeedKmh(), 60.0f) << c.name;  // still driving on
     }
 }
 
@@ -135,7 +135,7 @@ TEST_F(CarTest, ThePlayersDriverReadsTheKeyboardAxesAndAnotherDriverTakesOverInO
     Steps(50);
     EXPECT_FLOAT_EQ(car->controls().throttle, 1.0f);
     EXPECT_FLOAT_EQ(car->controls().steering, -0.5f);
-    EXPECT_GT(car->speed(), 10.0f);
+    EXPECT_GT(car->SpeedKmh(), 10.0f);
     // A replay takes over: what it gives is what the car uses, whatever the keyboard still says.
     Pedals(car) = {.throttle = 0, .brake = 0.25f};
     car->SetDriver(car->GetComponent<ScriptedDriver>());

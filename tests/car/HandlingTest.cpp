@@ -36,7 +36,7 @@ TEST_F(CarTest, TheHandbrakeLocksTheRearWheelsAndStopsTheCarSoonerThanCoasting) 
         Ground();
         PlayerCar* car = SpawnCar({0, 0.05f, -900});
         Pedals(car).throttle = 1;
-        while (car->speed() < 60) Steps(1);
+        while (car->SpeedKmh() < 60) Steps(1);
         Pedals(car).throttle = 0;
         Pedals(car).handbrake = c.handbrake;
         Vec3 start = car->transform()->position();
@@ -77,7 +77,7 @@ TEST_F(CarTest, DownforceLoadsTheTyresAtSpeedAndOnlyOnTheGround) {
         const float atRest = WheelLoad(car);
         EXPECT_NEAR(atRest, 1200 * 9.81f, 150.0f) << c.name;
         Pedals(car).throttle = 1;
-        while (car->speed() < 150) Steps(1);
+        while (car->SpeedKmh() < 150) Steps(1);
         Pedals(car).throttle = 0.6f;
         float load = 0, v2 = 0;
         for (int i = 0; i < 25; ++i) {
@@ -108,7 +108,7 @@ TEST_F(CarTest, TheSteeringLockNarrowsFromFullLockAtAStandstillToTheHighSpeedLoc
         PlayerCar* car = SpawnCar({0, 0.05f, -950});
         Steps(25);
         Pedals(car).throttle = 1;
-        while (car->speed() < kmh) Steps(1);
+        while (car->SpeedKmh() < kmh) Steps(1);
         Pedals(car).throttle = 0.3f;
         Pedals(car).steering = 1;
         Steps(15);  // the wheels reach the lock in a quarter of a second
@@ -184,7 +184,7 @@ TEST_F(CarTest, AnUpturnedCarIsSetBackOnItsWheelsTwoSecondsAfterItStops) {
                 righted = i;
                 break;
             }
-            bool stuck = UpsideDown(car) && car->speed() < 5.0f;
+            bool stuck = UpsideDown(car) && car->SpeedKmh() < 5.0f;
             if (!stuck) settled = -1;
             else if (settled < 0) settled = i;
         }
@@ -204,6 +204,6 @@ TEST_F(CarTest, AnUpturnedCarIsSetBackOnItsWheelsTwoSecondsAfterItStops) {
         Steps(100);  // it drops the 1.5 m it was lifted by and lands on its wheels
         EXPECT_TRUE(car->allWheelsGrounded()) << c.name;
         EXPECT_GT(car->transform()->up().y, 0.99f) << c.name;
-        EXPECT_LT(car->speed(), 1.0f) << c.name;
+        EXPECT_LT(car->SpeedKmh(), 1.0f) << c.name;
     }
 }

@@ -7,20 +7,20 @@ TEST_F(CarTest, TheActivePlayerVehicleIsTheCarGivenControlLast) {
     EXPECT_EQ(PlayerCar::ActivePlayerVehicle(), nullptr);
     PlayerCar* a = SpawnCar({-10, 0.05f, 0});
     PlayerCar* b = SpawnCar({10, 0.05f, 0});
-    a->canControl = b->canControl = false;
+    a->controllable = b->controllable = false;
     EXPECT_EQ(PlayerCar::ActivePlayerVehicle(), b);  // none has control: the one enabled last
     Steps(1);
-    b->canControl = true;
+    b->controllable = true;
     Steps(1);
-    a->canControl = true;
+    a->controllable = true;
     Steps(1);
     EXPECT_EQ(PlayerCar::ActivePlayerVehicle(), a);
     a->gameObject()->SetActive(false);
     EXPECT_EQ(PlayerCar::ActivePlayerVehicle(), b);
     Pedals(b).throttle = 1;
     Steps(100);
-    EXPECT_NEAR(PlayerCar::ActivePlayerVehicle()->speed(), b->rigid()->velocity().Magnitude() * 3.6f, 1.0f);
-    EXPECT_GT(PlayerCar::ActivePlayerVehicle()->speed(), 30.0f);
+    EXPECT_NEAR(PlayerCar::ActivePlayerVehicle()->SpeedKmh(), b->rigid()->velocity().Magnitude() * 3.6f, 1.0f);
+    EXPECT_GT(PlayerCar::ActivePlayerVehicle()->SpeedKmh(), 30.0f);
 }
 
 TEST_F(CarTest, TheMobileControlIndexCyclesThroughThreeModes) {
@@ -56,7 +56,7 @@ TEST_F(CarTest, ACarSwitchedOnLaterAndMovedToItsStartDrivesFromThere) {
     go->SetActive(true);
     go->transform()->SetPosition({50, 0.05f, 20});
     go->transform()->SetRotation(Quat::Euler(0, 90, 0));
-    car->canControl = true;
+    car->controllable = true;
     Steps(60);
     Vec3 p = go->transform()->position();
     EXPECT_NEAR(p.x, 50, 0.2f);
@@ -91,7 +91,7 @@ TEST_F(CarTest, TheAutopilotDrivesThroughItsTargetsAndStops) {
     EXPECT_NEAR(p.x, 60, pilot->arriveRadius);
     EXPECT_NEAR(p.z, 260, pilot->arriveRadius * 2);
     Steps(300);
-    EXPECT_LT(car->speed(), 1.0f);  // braked at the end
+    EXPECT_LT(car->SpeedKmh(), 1.0f);  // braked at the end
     // Switched off, it hands the car back to the driver it took over from.
     pilot->SetEnabled(false);
     EXPECT_EQ(car->driver(), own);
@@ -112,5 +112,5 @@ TEST_F(CarTest, TheAutopilotFollowsATargetFunction) {
     Steps(1500);
     Vec3 p = car->transform()->position() - Vec3{50, 0, 0};
     EXPECT_NEAR(std::hypot(p.x, p.z), 50.0f, 4.0f);  // on the circle
-    EXPECT_NEAR(car->speed(), 50.0f, 8.0f);
+    EXPECT_NEAR(car->SpeedKmh(), 50.0f, 8.0f);
 }

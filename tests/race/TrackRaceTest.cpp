@@ -10,8 +10,6 @@
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
-#include "vehicles/Car_Controller.h"
-#include "vehicles/Motorbike_Controller.h"
 #include "vehicles/Vehicle.h"
 #include "platform/core/Log.h"
 #include "race/RaceManager.h"
@@ -63,16 +61,10 @@ TEST_F(TrackRace, CheckpointRaceKnocksOutTheRacerWhoRunsOutOfTime) {
     constexpr float kSlowKmh = 30;
     // The controllers hold their top speed in their own unit and restore it every step from the cache
     // (nitro raises it to nitroTopSpeed): all three are set.
-    auto slowDown = [&](auto* v, bool kph) {
-        const float top = kph ? kSlowKmh : kSlowKmh / 1.609344f;
-        v->topSpeed = v->topspeedCache = v->nitroTopSpeed = top;
-    };
-    if (auto* car = slow->GetComponent<Brumo::Car_Controller>())
-        slowDown(car, car->_speedUnit == Brumo::Car_Controller::SpeedUnit::KPH);
-    else if (auto* bike = slow->GetComponent<Brumo::Motorbike_Controller>())
-        slowDown(bike, bike->_speedUnit == Brumo::Motorbike_Controller::SpeedUnit::KPH);
-    else
-        FAIL() << "the opponent drives no framework vehicle";
+    Vehicle* v = Brumo::RacerVehicle::VehicleOf(slow->gameObject());
+    if (!v || v->kind() == Vehicle::Kind::PackageCar) FAIL() << "the opponent drives no framework vehicle";
+    const float top = v->_speedUnit == Vehicle::SpeedUnit::KPH ? kSlowKmh : kSlowKmh / 1.609344f;
+    v->topSpeed = v->topspeedCache = v->nitro.nitroTopSpeed = top;
 
     for (int f = 0; f < 60 * 90 && !slow->knockedOut; ++f) engine_->RunFrames(1, 1.0 / 60.0);
     EXPECT_TRUE(slow->knockedOut);

@@ -6,7 +6,7 @@
 #include "game/destroyParticle.h"
 #include "game/gameplayController.h"
 #include "game/nosRotator.h"
-#include "vehicles/PlayerCar.h"
+#include "vehicles/Vehicle.h"
 #include "vehicles/ScriptedDriver.h"
 #include "vehicles/TouchControls.h"
 #include "platform/render/TextMesh.h"
@@ -51,8 +51,8 @@ TEST_F(RampTest, SpeedReadoutFollowsTheActivePlayerCar) {
     const Template* t = Resources::LoadTemplate("PlayerVehicles/Rampster");
     ASSERT_NE(t, nullptr);
     GameObject* carObj = engine_->Instantiate(*t, {0, 0.5f, 0}, Quat::identity());
-    auto* car = carObj->GetComponent<PlayerCar>();
-    car->canControl = true;
+    auto* car = carObj->GetComponent<Vehicle>();
+    car->controllable = true;
     Seconds(1.0);
     EXPECT_EQ(text->text, "0\nKMH");  // standing
     auto* driver = carObj->AddComponent<ScriptedDriver>();
@@ -60,8 +60,8 @@ TEST_F(RampTest, SpeedReadoutFollowsTheActivePlayerCar) {
     car->SetDriver(driver);
     Seconds(3.0);
     EXPECT_GT(speed->KMPH, 20.0f);
-    EXPECT_FLOAT_EQ(speed->KMPH, car->speed());
-    EXPECT_EQ(text->text, RampRules::SpeedText(car->speed()));
+    EXPECT_FLOAT_EQ(speed->KMPH, car->SpeedKmh());
+    EXPECT_EQ(text->text, RampRules::SpeedText(car->SpeedKmh()));
 }
 
 TEST_F(RampTest, PickUpSpinsAtItsRateAndEffectsRemoveThemselvesAfterThreeSeconds) {

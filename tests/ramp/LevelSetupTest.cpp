@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/PlayerCarUtil.h"
-#include "vehicles/PlayerCar.h"
+#include "vehicles/Vehicle.h"
 #include "tests/ramp/RampFixture.h"
 
 namespace {
@@ -55,7 +55,7 @@ TEST_F(RampTest, LevelAndCarComeFromTheStoredValues) {
         Transform* start = Level(c.level)->transform()->Find("Start");
         EXPECT_LT(Vec3::Distance(car->transform()->position(), start->position()), 1e-3f);
         EXPECT_LT(Quat::Angle(car->transform()->rotation(), start->rotation()), 0.1f);
-        EXPECT_TRUE(car->GetComponent<PlayerCar>()->canControl);
+        EXPECT_TRUE(car->GetComponent<Vehicle>()->controllable);
         EXPECT_FALSE(handler()->missionPass);
         EXPECT_FALSE(handler()->missionFail);
         EXPECT_EQ(engine_->report()["result"], "driving");

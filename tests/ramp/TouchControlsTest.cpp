@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "game/MegaRampHandler.h"
-#include "vehicles/PlayerCar.h"
+#include "vehicles/Vehicle.h"
 #include "vehicles/PlayerDriver.h"
 #include "vehicles/TouchControls.h"
 #include "vehicles/TouchPedal.h"
@@ -29,7 +29,7 @@ protected:
         engine_->SetBuildList(SceneLoader::ReadBuildList(error));
         ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("MegaRamp")));
         Frames(30);  // settle on the start line
-        car_ = MegaRampHandler::instance->currentCar->GetComponent<PlayerCar>();
+        car_ = MegaRampHandler::instance->currentCar->GetComponent<Vehicle>();
         ASSERT_NE(car_, nullptr);
         ASSERT_NE(dynamic_cast<PlayerDriver*>(car_->driver()), nullptr) << "the player drives";
     }
@@ -51,7 +51,7 @@ protected:
 
     std::filesystem::path dir_;
     std::unique_ptr<Engine> engine_;
-    PlayerCar* car_ = nullptr;
+    Vehicle* car_ = nullptr;
 };
 }  // namespace
 
@@ -59,7 +59,7 @@ TEST_F(TouchPedals, TwoFingersAccelerateAndSteerTogetherAndLiftingLetsGo) {
     float yaw0 = car_->transform()->eulerAngles().y;
     Input::Script().BeginTouch(0, Centre("GasPedal"));
     Frames(90);
-    EXPECT_GT(car_->speed(), 20.0f);
+    EXPECT_GT(car_->SpeedKmh(), 20.0f);
     EXPECT_EQ(car_->controls().throttle, 1.0f);
 
     Input::Script().BeginTouch(1, Centre("RightPedal"));
@@ -79,7 +79,7 @@ TEST_F(TouchPedals, TheMouseIsAPointerToo) {
     Input::Script().SetMousePosition(Centre("GasPedal"));
     Input::Script().SetMouseButton(0, true);
     Frames(60);
-    EXPECT_GT(car_->speed(), 10.0f);
+    EXPECT_GT(car_->SpeedKmh(), 10.0f);
     Input::Script().SetMouseButton(0, false);
     Frames(2);
     EXPECT_EQ(car_->controls().throttle, 0.0f);

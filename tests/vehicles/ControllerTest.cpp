@@ -47,8 +47,8 @@ TEST_F(VehicleTest, HandbrakeWithTheFootBrakeLocksOnlyTheRearWheels) {
     Steps(1);
     EXPECT_FLOAT_EQ(car->FL_WheelCollider->brakeTorque, 0.0f);
     EXPECT_FLOAT_EQ(car->FR_WheelCollider->brakeTorque, 0.0f);
-    EXPECT_FLOAT_EQ(car->RL_WheelCollider->brakeTorque, 0.5f * car->handbrakeTourque);
-    EXPECT_FLOAT_EQ(car->RR_WheelCollider->brakeTorque, 0.5f * car->handbrakeTourque);
+    EXPECT_FLOAT_EQ(car->RL_WheelCollider->brakeTorque, 0.5f * car->handbrakeTorque);
+    EXPECT_FLOAT_EQ(car->RR_WheelCollider->brakeTorque, 0.5f * car->handbrakeTorque);
 }
 
 TEST_F(VehicleTest, BrakingAtAStandstillReversesUpToTheReverseLimit) {
@@ -112,7 +112,7 @@ TEST_F(VehicleTest, AntiRollBarsPushOnlyGroundedWheelsAndCountAWheelInTheAirAsFu
     ASSERT_FALSE(car->FL_WheelCollider->isGrounded());
     ASSERT_TRUE(car->FR_WheelCollider->isGrounded());
     float right = car->FR_WheelCollider->suspensionTravel();
-    EXPECT_NEAR(car->antiRollForce(0), (1.0f - right) * car->antiRollAmount, 1e-2f * car->antiRollAmount);
+    EXPECT_NEAR(car->antiRollForce(0), (1.0f - right) * car->antiRoll, 1e-2f * car->antiRoll);
     EXPECT_GT(car->antiRollForce(0), 0.0f);  // lifts the grounded right wheel's side
 
     // Fully in the air: both travels are 1, no force.
@@ -128,7 +128,7 @@ TEST_F(VehicleTest, AntiRollBarsHoldTheBodyFlatterInAStraightTurn) {
         Ground();
         GameObject* go = Spawn("Apex");
         auto* car = go->GetComponent<Car_Controller>();
-        car->antiRollAmount = amount;
+        car->antiRoll = amount;
         Pedals().throttle = 1;
         while (car->currentSpeed < 70) Frames(1);
         Pedals().throttle = 0.3f;

@@ -21,10 +21,7 @@ using namespace Brumo;
 
 namespace {
 
-float TopSpeedOf(GameObject* go) {
-    if (auto* c = go->GetComponent<Car_Controller>()) return c->topSpeed;
-    return go->GetComponent<Motorbike_Controller>()->topSpeed;
-}
+float TopSpeedOf(GameObject* go) { return go->GetComponent<Vehicle>()->topSpeed; }
 
 class Shipped : public VehicleTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -105,7 +102,7 @@ TEST_P(Lap, LapsTheTrackWithoutFlipping) {
         if (!player) continue;
         Transform* t = player->transform();
         lowestUp = std::min(lowestUp, Vec3::Dot(t->up(), Vec3::up()));
-        bike = player->GetComponent<Motorbike_Controller>() != nullptr;
+        bike = player->GetComponent<Vehicle>()->isMotorbike();
         float z = t->eulerAngles().z;
         worstRoll = std::max(worstRoll, std::fabs(z > 180 ? z - 360 : z));
     }

@@ -46,9 +46,9 @@ protected:
         if (!t) return nullptr;
         GameObject* go = engine_->Instantiate(*t, pos, rot);
         driver_ = go->AddComponent<ScriptedDriver>();
-        go->GetComponent<Vehicle>()->SetDriver(driver_);
-        if (auto* c = go->GetComponent<Brumo::Car_Controller>()) c->controllable = true;
-        if (auto* b = go->GetComponent<Brumo::Motorbike_Controller>()) b->controllable = true;
+        Vehicle* v = go->GetComponent<Vehicle>();
+        v->SetDriver(driver_);
+        v->controllable = true;
         Frames(settleFrames);
         return go;
     }
