@@ -242,7 +242,7 @@ void AdManager::RequestInterstitial() {
     if (vidnetAdsHandler) vidnetAdsHandler->RequestNewInterstitial();
 }
 
-void AdManager::RequestInterstitialDelayed(float delayTime) { Invoke("RequestInterstitial", delayTime); }
+void AdManager::RequestInterstitialDelayed(float delayTime) { Invoke(&AdManager::RequestInterstitial, delayTime); }
 
 void AdManager::ReqInterstitialRechecker() {
     if (!admobHandler) return;

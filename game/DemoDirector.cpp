@@ -26,8 +26,8 @@ void DemoDirector::Start() {
     int runs = Prefs::GetInt("DemoRuns", 0) + 1;
     Prefs::SetInt("DemoRuns", runs);
     Engine::current()->report()["demo_runs"] = runs;
-    Invoke("Announce", 1.0f);
-    InvokeRepeating("Tick", tickInterval, tickInterval);
+    Invoke(&DemoDirector::Announce, 1.0f);
+    InvokeRepeating(&DemoDirector::Tick, tickInterval, tickInterval);
 }
 
 void DemoDirector::Announce() { Log::Info("Demo: run {} of the demo scene", Prefs::GetInt("DemoRuns")); }

@@ -34,13 +34,13 @@ void UI_Manager::OnDestroy() {
 void UI_Manager::LevelComplete(float delay) {
     if (result_ != Result::None) return;
     result_ = Result::Complete;
-    Invoke("ShowLevelComplete", delay);
+    Invoke(&UI_Manager::ShowLevelComplete, delay);
 }
 
 void UI_Manager::LevelFailed(float delay) {
     if (result_ != Result::None) return;
     result_ = Result::Failed;
-    Invoke("ShowLevelFailed", delay);
+    Invoke(&UI_Manager::ShowLevelFailed, delay);
 }
 
 void UI_Manager::StopTimeAndAudio() {
