@@ -224,9 +224,19 @@ Routine RaceUI::ClearCountdownLater() {
 }
 
 void RaceUI::FindPlayer() {
-    GameObject* tagged = GameObject::FindWithTag("Player");
-    if (!tagged) return;
-    player = tagged->transform()->root()->gameObject()->GetComponent<Statistics>();
+    RaceManager* rm = RaceManager::instance.get();
+    GameObject* racer = rm ? rm->player() : nullptr;
+    if (!racer) return;
+    player = racer->GetComponent<Statistics>();
+    if (!looked3D_) {
+        // The 3D speed and gear texts may ride on the vehicle, so they are looked for once the player's racer
+        // is there, and only once: a search by name walks every object of the scene.
+        looked3D_ = true;
+        if (!vehicleUI.speedText3D)
+            if (GameObject* go = GameObject::Find("3DSpeedText")) vehicleUI.speedText3D = go->GetComponent<TextMesh>();
+        if (!vehicleUI.gearText3D)
+            if (GameObject* go = GameObject::Find("3DGearText")) vehicleUI.gearText3D = go->GetComponent<TextMesh>();
+    }
 }
 
 void RaceUI::Update() {
@@ -323,14 +333,6 @@ void RaceUI::VehicleGUI() {
         bar->SetFillAmount(std::isfinite(nitroLeft) ? std::clamp(nitroLeft, 0.0f, 1.0f) : 0.0f);
         const bool boosting = v && v->controls().nitro;
         bar->color = boosting ? Color{1.0f, 0.85f, 0.2f, 1.0f} : Color{0.25f, 0.75f, 1.0f, 1.0f};
-    }
-    if (!looked3D_) {
-        // Looked for once: a search by name walks every object of the scene.
-        looked3D_ = true;
-        if (!vehicleUI.speedText3D)
-            if (GameObject* go = GameObject::Find("3DSpeedText")) vehicleUI.speedText3D = go->GetComponent<TextMesh>();
-        if (!vehicleUI.gearText3D)
-            if (GameObject* go = GameObject::Find("3DGearText")) vehicleUI.gearText3D = go->GetComponent<TextMesh>();
     }
     if (TextMesh* t = vehicleUI.speedText3D.get()) t->text = std::to_string(mph) + "MPH";
     if (TextMesh* t = vehicleUI.gearText3D.get()) t->text = gear;
