@@ -12,20 +12,9 @@
 #include <string>
 #include <string_view>
 
-namespace PrefKeys {
+#include "platform/prefs/PrefKey.h"
 
-struct IntKey {
-    const char* name;
-    int32_t defaultValue;
-};
-struct FloatKey {
-    const char* name;
-    float defaultValue;
-};
-struct StringKey {
-    const char* name;
-    const char* defaultValue;
-};
+namespace PrefKeys {
 
 // Level modes and ramp levels.
 
