@@ -1,6 +1,6 @@
 #include "game/SceneVolumeRestore.h"
 
-#include "platform/prefs/PrefKeys.h"
+#include "race/RacePrefKeys.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/prefs/Prefs.h"
 
@@ -11,5 +11,5 @@ void SceneVolumeRestore::ArmForNextScene() {
 void SceneVolumeRestore::SceneLoaded() {
     if (!armed_) return;
     armed_ = false;
-    AudioListener::SetVolume(Prefs::GetFloat(PrefKeys::MasterVolume.name, PrefKeys::MasterVolume.defaultValue));
+    AudioListener::SetVolume(Prefs::Get(PrefKeys::MasterVolume));
 }

@@ -5,7 +5,7 @@
 
 #include "ads/AdManager.h"
 #include "game/MegaRampHandler.h"
-#include "platform/prefs/PrefKeys.h"
+#include "game/GamePrefKeys.h"
 #include "game/RampRules.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -67,14 +67,14 @@ void UI_Manager::ShowLevelComplete() {
     // index out of range plays level 0); without one the stored values are read as they are.
     MegaRampHandler* handler = MegaRampHandler::instance.get();
     std::string mode = handler ? handler->mode()
-                               : Prefs::GetString(PrefKeys::Mode.name, PrefKeys::Mode.defaultValue);
+                               : Prefs::Get(PrefKeys::Mode);
     int button = handler ? handler->LevelButton()
-                         : RampRules::ButtonIndex(mode, Prefs::GetInt(PrefKeys::LevelKeyFor(mode).name, 0));
+                         : RampRules::ButtonIndex(mode, Prefs::Get(PrefKeys::LevelKeyFor(mode), 0));
     const PrefKeys::IntKey& unlockKey = PrefKeys::LevelUnlockKeyFor(mode);
-    int unlock = Prefs::GetInt(unlockKey.name, 0);
+    int unlock = Prefs::Get(unlockKey, 0);
     if (std::optional<int> raised = RampRules::RaisedUnlock(button, unlock)) {
         unlock = *raised;
-        Prefs::SetInt(unlockKey.name, unlock);
+        Prefs::Set(unlockKey, unlock);
     }
 
     nlohmann::json& r = Engine::current()->report();

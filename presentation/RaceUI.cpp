@@ -8,7 +8,7 @@
 #include "platform/app/App.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefKeys.h"
+#include "race/RacePrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Canvas.h"
@@ -273,9 +273,9 @@ void RaceUI::UpdateUI() {
     st.totalRaceTime = s->totalRaceTime;
     st.prevLapTime = s->prevLapTime;
     st.eliminationCounter = rm->eliminationCounter;
-    const std::string key = PrefKeys::BestTimeKey(Engine::current()->activeScene().name);
+    const auto key = PrefKeys::BestTimeKey(Engine::current()->activeScene().name);
     st.hasStoredBest = Prefs::HasKey(key);
-    if (st.hasStoredBest) st.storedBest = Prefs::GetString(key);
+    if (st.hasStoredBest) st.storedBest = Prefs::Get(key);
     const HudLines l = LinesFor(StyleFor(rm->rules(), rm->_raceType), st);
     Set(racingUI.rank, l.rank);
     Set(racingUI.lap, l.lap);
@@ -421,8 +421,8 @@ std::string RaceUI::GetPrevLapTime() const {
 }
 
 std::string RaceUI::GetBestLapTime() const {
-    const std::string key = PrefKeys::BestTimeKey(Engine::current()->activeScene().name);
-    return Prefs::HasKey(key) ? "Best " + Prefs::GetString(key) : "Best --:--:--";
+    const auto key = PrefKeys::BestTimeKey(Engine::current()->activeScene().name);
+    return Prefs::HasKey(key) ? "Best " + Prefs::Get(key) : "Best --:--:--";
 }
 
 // ---------------------------------------------------------------- the panels
@@ -606,7 +606,7 @@ void RaceUI::Leave(const std::string& scene, int buildIndex) {
     // Time stopped by something else (a paused replay): running again first, so the fade can finish.
     if (Time::timeScale() == 0) Time::SetTimeScale(1);
     if (AudioListener::volume() == 0)
-        AudioListener::SetVolume(Prefs::GetFloat(PrefKeys::MasterVolume.name, PrefKeys::MasterVolume.defaultValue));
+        AudioListener::SetVolume(Prefs::Get(PrefKeys::MasterVolume));
     const auto& list = Engine::current()->buildList();
     const std::string target =
         buildIndex >= 0 && static_cast<size_t>(buildIndex) < list.size() ? list[static_cast<size_t>(buildIndex)] : scene;

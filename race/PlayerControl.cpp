@@ -6,7 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
-#include "platform/prefs/PrefKeys.h"
+#include "race/RacePrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "race/InputManager.h"
 #include "race/MobileControlManager.h"
@@ -78,7 +78,7 @@ void PlayerControl::Start() {
         return;
     }
     started_ = true;
-    autoAcceleration = Prefs::GetString(PrefKeys::AutoAcceleration.name, "") == "True";
+    autoAcceleration = Prefs::Get(PrefKeys::AutoAcceleration, "") == "True";
     // The on-screen buttons are wired now, whether the control panel started before this racer was
     // spawned or starts after it.
     if (inputType != InputTypes::Desktop)

@@ -92,14 +92,15 @@ TEST_F(TypedPrefKeyTest, WritesLandUnderTheKeysNameInItsKindAndSurviveAReopen) {
 
 TEST_F(TypedPrefKeyTest, AKeyHoldingAnotherKindReadsLikeTheCallByName) {
     ASSERT_TRUE(Prefs::Open(path_));
-    Prefs::SetString(kPlain.name, "Apex");  // as a name stored where the ramp level reads an integer
+    const std::string plain = kPlain.name;  // the same key, by name
+    Prefs::SetString(plain, "Apex");  // as a name stored where the ramp level reads an integer
     LogCapture byName;
-    const int32_t a = Prefs::GetInt(kPlain.name, 3);
+    const int32_t a = Prefs::GetInt(plain, 3);
     const size_t warned = byName.lines().size();
     LogCapture typed;
     EXPECT_EQ(Prefs::Get(kPlain, 3), a);
     EXPECT_EQ(typed.lines().size(), warned);
-    EXPECT_EQ(Prefs::Get(kPlain), Prefs::GetInt(kPlain.name));
+    EXPECT_EQ(Prefs::Get(kPlain), Prefs::GetInt(plain));
 }
 
 }  // namespace
