@@ -6,7 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/FollowCamera.h"
 #include "platform/render/Camera.h"
+#include "platform/render/TextMesh.h"
+#include "presentation/RaceUI.h"
 #include "presentation/CameraManager.h"
 #include "presentation/ChildCameraPosition.h"
 #include "presentation/CinematicCamera.h"
@@ -52,7 +55,9 @@ json Obj(const std::string& name, const json& components) { return {{"name", nam
 TEST_F(PlayerLookupTest, FollowersTakeTheRacerTheRaceSpawnedWhenEverTheyStart) {
     WritePlayerWithAnchors();
     WriteRacer("Opp1", 20);
-    WriteTrack(layout_, {{"totalRacers", 2}, {"opponentCars", {"PlayerVehicles/Opp1"}}, {"_aiSpawnType", "Order"}});
+    // The opponent is spawned first: a follower must wait for the player's racer, not take the first one.
+    WriteTrack(layout_, {{"totalRacers", 2}, {"opponentCars", {"PlayerVehicles/Opp1"}}, {"_aiSpawnType", "Order"},
+                         {"playerStartRank", 2}});
     Prepend({Obj("Decoy", json::array()),
              Obj("Mark", json::array()),
              Obj("EarlyCinematic", {{{"type", "CinematicCamera"}}}),
@@ -60,7 +65,8 @@ TEST_F(PlayerLookupTest, FollowersTakeTheRacerTheRaceSpawnedWhenEverTheyStart) {
              Obj("EarlyOrbit", {{{"type", "OrbitAroundCamera"}}}),
              Obj("SetOrbit", {{{"type", "OrbitAroundCamera"}, {"target", "Mark"}}}),
              Obj("EarlyArrow", {{{"type", "WaypointArrow"}}}),
-             Obj("EarlyPlayerCamera", {{{"type", "Camera"}}, {{"type", "PlayerCamera"}}})});
+             Obj("EarlyPlayerCamera", {{{"type", "Camera"}}, {{"type", "PlayerCamera"}}}),
+             Obj("ChaseRig", {{{"type", "FollowCamera"}}})});
     json scene = json::parse(std::ifstream(root_ / "scenes" / "Track.json"));
     scene["objects"][0]["tag"] = "Player";
     Write("scenes/Track.json", scene.dump(1));
@@ -94,6 +100,8 @@ TEST_F(PlayerLookupTest, FollowersTakeTheRacerTheRaceSpawnedWhenEverTheyStart) {
     EXPECT_NEAR(map.z, car.z, 1e-3f);
     const Vec3 orbit = find("EarlyOrbit")->transform()->position();
     EXPECT_NEAR((orbit - car).Magnitude(), std::sqrt(7.0f * 7.0f + 1.0f), 0.05f);
+    // The ramp game's chase rig, used on a track, chases the race's racer.
+    EXPECT_LT((find("ChaseRig")->transform()->position() - car).Magnitude(), 15.0f);
 }
 
 TEST_F(PlayerLookupTest, WithoutARaceNothingIsTakenAndNothingBreaks) {
@@ -106,6 +114,39 @@ TEST_F(PlayerLookupTest, WithoutARaceNothingIsTakenAndNothingBreaks) {
     EXPECT_EQ(orbit->target.get(), nullptr);
     EXPECT_EQ(arrow->_stats.get(), nullptr);
     EXPECT_EQ(pc->target.get(), nullptr);
+}
+
+// The HUD reads the player's racer that the race spawned (a decoy tagged "Player" with statistics of its
+// own stands first in the scene), and looks for its named 3D speed text once, when that racer is there:
+// a text that appears later is not searched for every frame.
+TEST_F(PlayerLookupTest, TheHudTakesThePlayersRacerAndItsNamedSpeedTextOnce) {
+    json t = {{"name", "Player"},
+              {"components",
+               {{{"type", "Statistics"}, {"racerDetails", {{"racerName", "You"}, {"vehicleName", "Player"}}}},
+                {{"type", "ProgressTracker"}},
+                {{"type", "TestMover"}, {"speed", 20}}}},
+              {"children", {{{"name", "3DSpeedText"}, {"components", {{{"type", "TextMesh"}}}}}}}};
+    Write("templates/PlayerVehicles/Player.json", t.dump(1));
+    WriteTrack(layout_, {{"totalRacers", 1}});
+    Prepend({{{"name", "Decoy"}, {"tag", "Player"}, {"components", {{{"type", "Statistics"}}}}},
+             Obj("HUD", {{{"type", "RaceUI"}, {"fadeOnStart", false}}})});
+    LoadTrack();
+    Frames(3);
+    RaceUI* ui = RaceUI::instance.get();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(player(), nullptr);
+    EXPECT_EQ(ui->player.get(), player()->GetComponent<Statistics>());
+    Transform* text = player()->transform()->Find("3DSpeedText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(ui->vehicleUI.speedText3D.get(), text->gameObject()->GetComponent<TextMesh>());
+    EXPECT_NE(ui->vehicleUI.speedText3D->text.find("MPH"), std::string::npos);
+
+    Engine::current()->Destroy(text->gameObject());
+    Frames(1);
+    GameObject* later = GameObject::Create("3DGearText");
+    later->AddComponent<TextMesh>();
+    Frames(5);
+    EXPECT_EQ(ui->vehicleUI.gearText3D.get(), nullptr);
 }
 
 // The race's request for the next view, as the view key or the touch button raises it.
