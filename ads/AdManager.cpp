@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "ads/AdPrefKeys.h"
 #include "ads/AdSettings.h"
 #include "ads/AdmobBanner.h"
 #include "ads/AdmobHandler.h"
@@ -9,7 +10,6 @@
 #include "ads/VidnetAdsHandler.h"
 #include "platform/app/Platform.h"
 #include "platform/core/Log.h"
-#include "ads/AdPrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Screen.h"
 #include "platform/sdk/Consent.h"

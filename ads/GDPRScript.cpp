@@ -1,9 +1,9 @@
 #include "ads/GDPRScript.h"
 
 #include "ads/AdManager.h"
+#include "ads/AdPrefKeys.h"
 #include "platform/app/Platform.h"
 #include "platform/core/GameObject.h"
-#include "ads/AdPrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/sdk/Vidnet.h"
 

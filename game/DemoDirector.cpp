@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/GamePrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
-#include "game/GamePrefKeys.h"
 
 RL_COMPONENT(Spinner, "Spinner");
 RL_COMPONENT(Blinker, "Blinker");

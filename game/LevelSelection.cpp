@@ -1,8 +1,8 @@
 #include "game/LevelSelection.h"
 
+#include "game/GamePrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
-#include "game/GamePrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

@@ -4,8 +4,8 @@
 
 #include "ads/AdManager.h"
 #include "game/GamePrefKeys.h"
-#include "race/RacePrefKeys.h"
 #include "game/RampRules.h"
+#include "race/RacePrefKeys.h"
 #include "vehicles/PlayerCar.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ads/AdManager.h"
+#include "game/GamePrefKeys.h"
 #include "game/MenuLinks.h"
 #include "game/MenuRules.h"
 #include "game/ToggleLabel.h"
@@ -12,9 +13,6 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
-#include "game/GamePrefKeys.h"
-#include "presentation/PresentationPrefKeys.h"
-#include "race/RacePrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -27,7 +25,9 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "presentation/PresentationPrefKeys.h"
 #include "race/PlayerData.h"
+#include "race/RacePrefKeys.h"
 #include "race/TrackSelection.h"
 
 RL_COMPONENT(MenuManager, "MenuManager");

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "game/GamePrefKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
 #include "race/RaceManager.h"
-#include "game/GamePrefKeys.h"
 
 class Button;
 class Dropdown;

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "platform/core/Log.h"
-#include "race/RacePrefKeys.h"
 #include "platform/prefs/Prefs.h"
+#include "race/RacePrefKeys.h"
 
 namespace MenuRules {
 

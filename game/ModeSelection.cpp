@@ -1,9 +1,9 @@
 #include "game/ModeSelection.h"
 
+#include "game/GamePrefKeys.h"
 #include "game/LevelSelection.h"
 #include "game/MenuManager.h"
 #include "platform/input/Input.h"
-#include "game/GamePrefKeys.h"
 #include "platform/prefs/Prefs.h"
 
 RL_COMPONENT(ModeSelection, "ModeSelection");

@@ -1,8 +1,8 @@
 #include "game/SceneVolumeRestore.h"
 
-#include "race/RacePrefKeys.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/prefs/Prefs.h"
+#include "race/RacePrefKeys.h"
 
 void SceneVolumeRestore::ArmForNextScene() {
     if (Engine* engine = Engine::current()) engine->GetOrAddSystem<SceneVolumeRestore>()->armed_ = true;

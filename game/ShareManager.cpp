@@ -7,10 +7,10 @@
 #include "platform/app/Platform.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
-#include "presentation/PresentationPrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "presentation/PresentationPrefKeys.h"
 
 RL_COMPONENT(ShareManager, "ShareManager");
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ads/AdManager.h"
-#include "game/MegaRampHandler.h"
 #include "game/GamePrefKeys.h"
+#include "game/MegaRampHandler.h"
 #include "game/RampRules.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"

@@ -1,13 +1,13 @@
 #include "game/menuController.h"
 
 #include "ads/AdManager.h"
+#include "game/GamePrefKeys.h"
 #include "game/ToggleLabel.h"
 #include "platform/app/Platform.h"
-#include "game/GamePrefKeys.h"
-#include "vehicles/VehiclePrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "vehicles/VehiclePrefKeys.h"
 
 RL_COMPONENT(menuController, "menuController");
 

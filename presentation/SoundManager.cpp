@@ -4,11 +4,11 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
-#include "presentation/PresentationPrefKeys.h"
-#include "race/RacePrefKeys.h"
 #include "platform/prefs/Prefs.h"
+#include "presentation/PresentationPrefKeys.h"
 #include "race/RaceEvents.h"
 #include "race/RaceManager.h"
+#include "race/RacePrefKeys.h"
 #include "race/Statistics.h"
 
 namespace Brumo {

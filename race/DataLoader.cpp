@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "race/RacePrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/data/Resources.h"
 #include "platform/prefs/Prefs.h"
+#include "race/RacePrefKeys.h"
 
 namespace Brumo {
 

@@ -1,11 +1,11 @@
 #include "race/MobileControlManager.h"
 
 #include "platform/core/Log.h"
-#include "race/RacePrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "race/InputManager.h"
 #include "race/PlayerControl.h"
 #include "race/RaceManager.h"
+#include "race/RacePrefKeys.h"
 #include "race/UIButton.h"
 
 namespace Brumo {

@@ -6,11 +6,11 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
-#include "race/RacePrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "race/InputManager.h"
 #include "race/MobileControlManager.h"
 #include "race/RaceManager.h"
+#include "race/RacePrefKeys.h"
 #include "race/Statistics.h"
 #include "race/UIButton.h"
 

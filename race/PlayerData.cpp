@@ -5,8 +5,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/data/Registry.h"
-#include "race/RacePrefKeys.h"
 #include "platform/prefs/Prefs.h"
+#include "race/RacePrefKeys.h"
 
 namespace Brumo {
 

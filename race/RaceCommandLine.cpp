@@ -13,9 +13,9 @@
 #include "platform/app/App.h"
 #include "platform/core/Numbers.h"
 #include "platform/data/Resources.h"
-#include "race/RacePrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "race/DataLoader.h"
+#include "race/RacePrefKeys.h"
 
 namespace Brumo {
 

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "ads/AdManager.h"
-#include "race/RacePrefKeys.h"
 #include "platform/app/App.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -19,6 +18,7 @@
 #include "race/DataLoader.h"
 #include "race/PlayerData.h"
 #include "race/ProgressTracker.h"
+#include "race/RacePrefKeys.h"
 #include "race/RacerVehicle.h"
 #include "race/RaceEvents.h"
 #include "race/RaceFigures.h"

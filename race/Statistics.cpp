@@ -3,12 +3,12 @@
 #include <cmath>
 #include <fmt/format.h>
 
-#include "race/RacePrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/prefs/Prefs.h"
 #include "race/RaceEvents.h"
 #include "race/RaceManager.h"
+#include "race/RacePrefKeys.h"
 #include "race/RacerVehicle.h"
 #include "race/RankManager.h"
 #include "race/rules/RaceRules.h"

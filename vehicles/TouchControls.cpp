@@ -2,10 +2,10 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-#include "vehicles/VehiclePrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "vehicles/PlayerDriver.h"
 #include "vehicles/TouchPedal.h"
+#include "vehicles/VehiclePrefKeys.h"
 
 RL_COMPONENT(TouchControls, "TouchControls");
 

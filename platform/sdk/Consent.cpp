@@ -1,7 +1,7 @@
 #include "platform/sdk/Consent.h"
 
-#include "platform/sdk/ConsentPrefKeys.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/sdk/ConsentPrefKeys.h"
 #include "platform/sdk/SdkRuntime.h"
 
 namespace Sdk {

@@ -1,7 +1,7 @@
 // Consent first: which answers start the networks, what the adapters and requests are told, and that
 // nothing reaches a network before consent is settled and the privacy panel answered.
-#include "ads/GDPRScript.h"
 #include "ads/AdPrefKeys.h"
+#include "ads/GDPRScript.h"
 #include "platform/sdk/Consent.h"
 #include "tests/ads/AdsFixture.h"
 

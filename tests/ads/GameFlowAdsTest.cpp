@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdPrefKeys.h"
 #include "tests/ads/AdRunSupport.h"
 #include "tests/support/Rampline.h"
 
@@ -160,7 +161,6 @@ TEST(GameFlowAds, TheSameClicksGiveTheSameLineAndLog) {
 #include "tests/ads/AdsFixture.h"
 #include "game/MenuManager.h"
 #include "game/panelremoval.h"
-#include "ads/AdPrefKeys.h"
 #include "platform/sdk/AdOverlay.h"
 #include "platform/ui/Image.h"
 #include "presentation/RaceUI.h"

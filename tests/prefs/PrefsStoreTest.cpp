@@ -20,8 +20,8 @@
 #include "platform/prefs/Prefs.h"
 #include "presentation/PresentationPrefKeys.h"
 #include "race/RacePrefKeys.h"
-#include "vehicles/VehiclePrefKeys.h"
 #include "tests/prefs/PrefsFixture.h"
+#include "vehicles/VehiclePrefKeys.h"
 
 namespace fs = std::filesystem;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ads/AdManager.h"
+#include "game/GamePrefKeys.h"
 #include "game/LevelSelection.h"
 #include "game/LoadingAd.h"
 #include "game/LoadingHints.h"
@@ -22,8 +23,6 @@
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/input/Input.h"
-#include "game/GamePrefKeys.h"
-#include "race/RacePrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
@@ -31,6 +30,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "race/PlayerData.h"
+#include "race/RacePrefKeys.h"
 #include "race/TrackSelection.h"
 
 namespace {
