@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "ads/AdPrefKeys.h"
 #include "ads/AdSettings.h"
 #include "ads/AdmobBanner.h"
 #include "ads/AdmobHandler.h"
@@ -9,7 +10,6 @@
 #include "ads/VidnetAdsHandler.h"
 #include "platform/app/Platform.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Screen.h"
 #include "platform/sdk/Consent.h"
@@ -118,7 +118,7 @@ void AdManager::OnPrivacyAnswered() { TryOpenGate(); }
 
 bool AdManager::PersonalisedAdsAllowed() const {
     return Sdk::ConsentInformation::personalisedConsent() && Prefs::IsOpen() &&
-           Prefs::GetInt(PrefKeys::AdmobGdpr.name, PrefKeys::AdmobGdpr.defaultValue) == 1;
+           Prefs::Get(PrefKeys::AdmobGdpr) == 1;
 }
 
 Sdk::AdRequest AdManager::MakeRequest() {
@@ -127,7 +127,7 @@ Sdk::AdRequest AdManager::MakeRequest() {
 }
 
 void AdManager::TryOpenGate() {
-    const bool answered = Prefs::IsOpen() && Prefs::GetInt(PrefKeys::Privacy.name, PrefKeys::Privacy.defaultValue) == 1;
+    const bool answered = Prefs::IsOpen() && Prefs::Get(PrefKeys::Privacy) == 1;
     if (gateOpen_ || !consentSettled_ || !answered) return;
     gateOpen_ = true;
     // The adapters hear the player's real choice; the player was not tagged as under age.
@@ -242,7 +242,7 @@ void AdManager::RequestInterstitial() {
     if (vidnetAdsHandler) vidnetAdsHandler->RequestNewInterstitial();
 }
 
-void AdManager::RequestInterstitialDelayed(float delayTime) { Invoke("RequestInterstitial", delayTime); }
+void AdManager::RequestInterstitialDelayed(float delayTime) { Invoke(&AdManager::RequestInterstitial, delayTime); }
 
 void AdManager::ReqInterstitialRechecker() {
     if (!admobHandler) return;

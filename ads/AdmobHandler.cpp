@@ -168,7 +168,7 @@ bool AdmobHandler::ShowInterstitial() {
         initReturn = interstitialHighECPM->ShowAd();
         return initReturn;
     }
-    Invoke("RequestNewInterstitial", 0.4f);
+    Invoke(&AdmobHandler::RequestNewInterstitial, 0.4f);
     return false;
 }
 

@@ -43,7 +43,6 @@ public:
         v("rewardedHighECPM", rewardedHighECPM);
     }
     static void Methods(MethodTable<AdmobHandler>& m) {
-        m("RequestNewInterstitial", &AdmobHandler::RequestNewInterstitial);
         m("RequestNewAppOpenAd", &AdmobHandler::RequestNewAppOpenAd);
     }
 

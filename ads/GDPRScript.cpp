@@ -1,9 +1,9 @@
 #include "ads/GDPRScript.h"
 
 #include "ads/AdManager.h"
+#include "ads/AdPrefKeys.h"
 #include "platform/app/Platform.h"
 #include "platform/core/GameObject.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/sdk/Vidnet.h"
 
@@ -12,7 +12,7 @@ namespace Orvel {
 RL_COMPONENT(GDPRScript, "GDPRScript");
 
 void GDPRScript::Awake() {
-    if (Prefs::GetInt(PrefKeys::Privacy.name, PrefKeys::Privacy.defaultValue) == 1) {
+    if (Prefs::Get(PrefKeys::Privacy) == 1) {
         if (PrivacyPanel) PrivacyPanel->SetActive(false);
         if (LoadingPanel) LoadingPanel->SetActive(true);
     }
@@ -20,9 +20,9 @@ void GDPRScript::Awake() {
 
 void GDPRScript::Answer(bool accept) {
     Sdk::Vidnet::SetMetaData("gdpr", "consent", accept ? "true" : "false");
-    Prefs::SetInt(PrefKeys::AdmobGdpr.name, accept ? 1 : 0);
-    if (!accept) Prefs::SetInt(PrefKeys::GdprPenal.name, 1);
-    Prefs::SetInt(PrefKeys::Privacy.name, 1);
+    Prefs::Set(PrefKeys::AdmobGdpr, accept ? 1 : 0);
+    if (!accept) Prefs::Set(PrefKeys::GdprPenal, 1);
+    Prefs::Set(PrefKeys::Privacy, 1);
     // The answer is on storage before anything acts on it, whichever it is.
     Prefs::Flush();
     if (PrivacyPanel) PrivacyPanel->SetActive(false);

@@ -11,7 +11,7 @@ void ShowAd_Inter::Start() {
     if (!ads || !ads->ShowAdsForTimeCheck()) return;
     ads->ShowBanner02();
     ads->RequestInterstitial();
-    Invoke("ShowAd", 2.0f);
+    Invoke(&ShowAd_Inter::ShowAd, 2.0f);
 }
 
 void ShowAd_Inter::ShowAd() {

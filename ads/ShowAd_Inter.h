@@ -8,7 +8,6 @@ namespace Orvel {
 
 class ShowAd_Inter : public Component {
 public:
-    static void Methods(MethodTable<ShowAd_Inter>& m) { m("ShowAd", &ShowAd_Inter::ShowAd); }
     void Start() override;
     void ShowAd();
 };

@@ -83,6 +83,23 @@ void BM_ScheduledCall(benchmark::State& state) {
 }
 BENCHMARK(BM_ScheduledCall)->Arg(1000);
 
+// The same with the member named by pointer: no look-up in the Methods table per call.
+void BM_ScheduledCallTyped(benchmark::State& state) {
+    Log::SetQuiet(true);
+    Engine e;
+    e.fixedDeltaTime = 1.0f;
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) {
+        auto* t = GameObject::Create("s")->AddComponent<Ticker>();
+        t->SetEnabled(false);
+        t->InvokeRepeating(&Ticker::Tick, 0.0f, 0.001f);  // due every frame
+    }
+    for (auto _ : state) e.Frame(1.0 / 60.0);
+    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScheduledCallTyped)->Arg(1000);
+
 void BM_SceneLoad(benchmark::State& state) {
     Log::SetQuiet(true);
     auto dir = std::filesystem::temp_directory_path() / ("rl-bench-" + std::to_string(::getpid()));

@@ -1,8 +1,11 @@
 #include "game/CameraMove.h"
 
+#include "game/MegaRampHandler.h"
+
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "race/RaceManager.h"
 
 RL_COMPONENT(CameraMove, "CameraMove");
 
@@ -16,7 +19,15 @@ Routine CameraMove::Begin() {
         body->constraints.freezeRotationX = body->constraints.freezeRotationY = body->constraints.freezeRotationZ = true;
     }
     co_await WaitSeconds(0.3f);
-    if (!isGarage) target = GameObject::FindWithTag("Player");
+    if (!isGarage) target = PlayerVehicle();
+}
+
+GameObject* CameraMove::PlayerVehicle() {
+    // The ramp level's car, or the race's player racer (free drive runs a race too).
+    if (MegaRampHandler* h = MegaRampHandler::instance.get())
+        if (GameObject* car = h->currentCar.get()) return car;
+    if (Brumo::RaceManager* rm = Brumo::RaceManager::instance.get()) return rm->player();
+    return nullptr;
 }
 
 void CameraMove::Update() {

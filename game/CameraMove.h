@@ -5,7 +5,7 @@
 
 class CameraMove : public Component {
 public:
-    Ref<GameObject> target;  // the orbited object; unless isGarage, the object tagged "Player"
+    Ref<GameObject> target;  // the orbited object; unless isGarage, the player's vehicle 0.3 s after the start
     float distance = 7.5f;
     int cameraSpeed = 5;
     float xSpeed = 175, ySpeed = 75, pinchSpeed = 1;
@@ -42,4 +42,5 @@ public:
 
 private:
     Routine Begin();
+    static GameObject* PlayerVehicle();
 };

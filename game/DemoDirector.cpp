@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/GamePrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 
@@ -23,14 +24,14 @@ Routine Blinker::Blink() {
 }
 
 void DemoDirector::Start() {
-    int runs = Prefs::GetInt("DemoRuns", 0) + 1;
-    Prefs::SetInt("DemoRuns", runs);
+    int runs = Prefs::Get(PrefKeys::DemoRuns, 0) + 1;
+    Prefs::Set(PrefKeys::DemoRuns, runs);
     Engine::current()->report()["demo_runs"] = runs;
-    Invoke("Announce", 1.0f);
-    InvokeRepeating("Tick", tickInterval, tickInterval);
+    Invoke(&DemoDirector::Announce, 1.0f);
+    InvokeRepeating(&DemoDirector::Tick, tickInterval, tickInterval);
 }
 
-void DemoDirector::Announce() { Log::Info("Demo: run {} of the demo scene", Prefs::GetInt("DemoRuns")); }
+void DemoDirector::Announce() { Log::Info("Demo: run {} of the demo scene", Prefs::Get(PrefKeys::DemoRuns)); }
 
 void DemoDirector::Tick() {
     ++ticks;

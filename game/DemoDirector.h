@@ -32,10 +32,6 @@ public:
     float tickInterval = 2.0f;
     int ticks = 0;
     template <class V> void Fields(V& v) { v("tickInterval", tickInterval); }
-    static void Methods(MethodTable<DemoDirector>& m) {
-        m("Announce", &DemoDirector::Announce);
-        m("Tick", &DemoDirector::Tick);
-    }
     void Start() override;
     void Announce();
     void Tick();

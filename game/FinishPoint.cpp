@@ -15,7 +15,7 @@ void FinishPoint::OnTriggerEnter(Collider* other) {
     MegaRampHandler* handler = MegaRampHandler::instance.get();
     if (handler && !handler->ClaimFinish()) return;
     reached_ = true;
-    Invoke("SwitchToFinishCam", kCameraDelay);
+    Invoke(&FinishPoint::SwitchToFinishCam, kCameraDelay);
 }
 
 void FinishPoint::SwitchToFinishCam() {

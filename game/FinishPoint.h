@@ -9,7 +9,6 @@ public:
     static constexpr float kCameraDelay = 0.1f;  // game seconds from the contact to the finish camera
     static constexpr float kPanelDelay = 0.4f;   // game seconds from the finish camera to the panel
 
-    static void Methods(MethodTable<FinishPoint>& m) { m("SwitchToFinishCam", &FinishPoint::SwitchToFinishCam); }
     void OnTriggerEnter(Collider* other) override;
     void SwitchToFinishCam();
 

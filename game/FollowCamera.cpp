@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/MegaRampHandler.h"
+#include "race/RaceManager.h"
 
 RL_COMPONENT(FollowCamera, "FollowCamera");
 
@@ -11,8 +12,7 @@ void FollowCamera::LateUpdate() {
     if (!car)
         if (MegaRampHandler* h = MegaRampHandler::instance.get()) car = h->currentCar.get();
     if (!car)
-        if (GameObject* tagged = GameObject::FindWithTag("Player"))  // a race's player car, spawned at run time
-            car = tagged->transform()->root()->gameObject();
+        if (Brumo::RaceManager* rm = Brumo::RaceManager::instance.get()) car = rm->player();  // spawned at run time
     if (!car || !car->activeInHierarchy()) return;
 
     Transform* t = car->transform();

@@ -7,7 +7,7 @@
 
 class FollowCamera : public Component {
 public:
-    Ref<GameObject> target;   // followed object; when empty, the ramp level's car, else the object tagged "Player"
+    Ref<GameObject> target;   // followed object; when empty, the ramp level's car, else the race's player racer
     float distance = 9.0f;    // metres behind the car, on the ground plane
     float height = 3.5f;      // metres above the car
     float lookHeight = 1.0f;  // the point looked at, above the car's origin

@@ -1,8 +1,8 @@
 #include "game/LevelSelection.h"
 
+#include "game/GamePrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -19,11 +19,11 @@ void LevelSelection::Rebuild() {
         if (Button* b = button.get()) b->onClick.RemoveListener(id);
     listeners_.clear();
 
-    const std::string mode = Prefs::GetString(PrefKeys::Mode.name, PrefKeys::Mode.defaultValue);
+    const std::string mode = Prefs::Get(PrefKeys::Mode);
     const bool mega = mode == PrefKeys::ModeMegaRamp;
     if (GameObject* g = mode_1.get()) g->SetActive(mega);
     if (GameObject* g = mode_2.get()) g->SetActive(!mega);
-    LockUnlockLevels(Prefs::GetInt(PrefKeys::LevelUnlockKeyFor(mode).name, 0));
+    LockUnlockLevels(Prefs::Get(PrefKeys::LevelUnlockKeyFor(mode), 0));
     // Stunt buttons store their index + 1: entry 0 of the stunt list is not reached from a button.
     auto& buttons = mega ? mode_1_levelButtons : mode_2_levelButtons;
     for (size_t i = 0; i < buttons.size(); ++i) {
@@ -39,7 +39,7 @@ void LevelSelection::Rebuild() {
 }
 
 void LevelSelection::LockUnlockLevels(int maxUnlockedLevel) {
-    const std::string mode = Prefs::GetString(PrefKeys::Mode.name, PrefKeys::Mode.defaultValue);
+    const std::string mode = Prefs::Get(PrefKeys::Mode);
     auto& buttons = mode == PrefKeys::ModeMegaRamp ? mode_1_levelButtons : mode_2_levelButtons;
     for (size_t i = 0; i < buttons.size(); ++i)
         if (Button* b = buttons[i].get()) b->SetInteractable(static_cast<int>(i) <= maxUnlockedLevel);
@@ -48,8 +48,8 @@ void LevelSelection::LockUnlockLevels(int maxUnlockedLevel) {
 void LevelSelection::LoadLevel(int levelIndex) {
     if (loading_) return;  // one scene load, however often the button is tapped
     loading_ = true;
-    const std::string mode = Prefs::GetString(PrefKeys::Mode.name, PrefKeys::Mode.defaultValue);
-    Prefs::SetInt(PrefKeys::LevelKeyFor(mode).name, levelIndex);
+    const std::string mode = Prefs::Get(PrefKeys::Mode);
+    Prefs::Set(PrefKeys::LevelKeyFor(mode), levelIndex);
     if (GameObject* p = loadingPanel.get()) p->SetActive(true);
     StartRoutine(loadScene());
 }

@@ -3,8 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdManager.h"
-#include "platform/prefs/PrefKeys.h"
+#include "game/GamePrefKeys.h"
 #include "game/RampRules.h"
+#include "race/RacePrefKeys.h"
 #include "vehicles/Vehicle.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -18,13 +19,13 @@ void MegaRampHandler::OnDestroy() {
 }
 
 void MegaRampHandler::Start() {
-    mode_ = Prefs::GetString(PrefKeys::Mode.name, PrefKeys::Mode.defaultValue);
-    currentLevel = Prefs::GetInt(PrefKeys::LevelKeyFor(mode_).name, 0);
+    mode_ = Prefs::Get(PrefKeys::Mode);
+    currentLevel = Prefs::Get(PrefKeys::LevelKeyFor(mode_), 0);
 
     std::vector<std::string> carNames;
     for (const Ref<GameObject>& car : playerCars) carNames.push_back(car ? car->name : std::string());
-    selectedCar = RampRules::ChooseCar(Prefs::Find(PrefKeys::PlayerVehicle.name),
-                                       Prefs::Find(PrefKeys::SelectedVehicle.name), carNames);
+    selectedCar = RampRules::ChooseCar(Prefs::Find(PrefKeys::PlayerVehicle),
+                                       Prefs::Find(PrefKeys::SelectedVehicle), carNames);
 
     Start_Level();
     if (Orvel::AdManager* ads = Singleton<Orvel::AdManager>::Instance()) ads->HideAdmobBannerRectangle();
@@ -98,5 +99,5 @@ void MegaRampHandler::Report() {
     r["result"] = "driving";
     r["checkpoints_passed"] = 0;
     r["reward"] = 0;
-    r["unlock"] = Prefs::GetInt(PrefKeys::LevelUnlockKeyFor(mode_).name, 0);
+    r["unlock"] = Prefs::Get(PrefKeys::LevelUnlockKeyFor(mode_), 0);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ads/AdManager.h"
+#include "game/GamePrefKeys.h"
 #include "game/MenuLinks.h"
 #include "game/MenuRules.h"
 #include "game/ToggleLabel.h"
@@ -12,7 +13,6 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -25,7 +25,9 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "presentation/PresentationPrefKeys.h"
 #include "race/PlayerData.h"
+#include "race/RacePrefKeys.h"
 #include "race/TrackSelection.h"
 
 RL_COMPONENT(MenuManager, "MenuManager");
@@ -187,43 +189,43 @@ void MenuManager::OnDestroy() {
 void MenuManager::unlockNextLevel() {
     // Tracks 0 .. "levelLocking" are unlocked; past the last track the store holds the track count, so the
     // loop stops at the end of the list.
-    int32_t unlockedUpTo = Prefs::GetInt(PrefKeys::LevelLocking.name, PrefKeys::LevelLocking.defaultValue);
+    int32_t unlockedUpTo = Prefs::Get(PrefKeys::LevelLocking);
     for (int32_t i = 0; i <= unlockedUpTo && i < static_cast<int32_t>(menuTracks.size()); ++i)
         menuTracks[static_cast<size_t>(i)].unlocked = true;
 }
 
 void MenuManager::LoadValues() {
     Brumo::PlayerData::LoadCurrency();
-    if (Prefs::HasKey(PrefKeys::SelectedVehicle.name)) {
-        if (auto i = MenuRules::StoredPosition(Prefs::GetInt(PrefKeys::SelectedVehicle.name),
+    if (Prefs::HasKey(PrefKeys::SelectedVehicle)) {
+        if (auto i = MenuRules::StoredPosition(Prefs::Get(PrefKeys::SelectedVehicle),
                                                static_cast<int32_t>(menuVehicles.size()), "SelectedVehicle"))
             vehicleIndex = *i;
     }
     if (Slider* s = masterVolume.get())
-        s->SetValueWithoutNotify(Prefs::GetFloat(PrefKeys::MasterVolume.name, PrefKeys::MasterVolume.defaultValue));
-    if (Prefs::HasKey(PrefKeys::GraphicLevel.name)) {
-        if (auto level = MenuRules::StoredPosition(Prefs::GetInt(PrefKeys::GraphicLevel.name),
+        s->SetValueWithoutNotify(Prefs::Get(PrefKeys::MasterVolume));
+    if (Prefs::HasKey(PrefKeys::GraphicLevel)) {
+        if (auto level = MenuRules::StoredPosition(Prefs::Get(PrefKeys::GraphicLevel),
                                                    static_cast<int32_t>(QualitySettings::names().size()), "GraphicLevel"))
             SetGraphicsQuality(*level);
     }
-    if (InputField* f = playerName.get(); f && Prefs::HasKey(PrefKeys::PlayerName.name))
-        f->SetTextWithoutNotify(Prefs::GetString(PrefKeys::PlayerName.name));
+    if (InputField* f = playerName.get(); f && Prefs::HasKey(PrefKeys::PlayerName))
+        f->SetTextWithoutNotify(Prefs::Get(PrefKeys::PlayerName));
     if (Toggle* t = mobileAutoAcceleration.get())
-        t->SetIsOnWithoutNotify(Prefs::GetString(PrefKeys::AutoAcceleration.name) == "True");
-    const std::string control = Prefs::GetString(PrefKeys::MobileControlType.name);
+        t->SetIsOnWithoutNotify(Prefs::Get(PrefKeys::AutoAcceleration) == "True");
+    const std::string control = Prefs::Get(PrefKeys::MobileControlType, "");
     if (Toggle* t = mobileTouchSteer.get()) t->SetIsOnWithoutNotify(control == PrefKeys::MobileControlTouch);
     if (Toggle* t = mobileTiltSteer.get()) t->SetIsOnWithoutNotify(control == PrefKeys::MobileControlTilt);
     CheckForUnlockedVehiclesAndTracks();
     LoadCustomizations();
-    soundOn = !Prefs::HasKey(PrefKeys::SoundOn.name) || Prefs::GetInt(PrefKeys::SoundOn.name) == 1;
+    soundOn = !Prefs::HasKey(PrefKeys::SoundOn) || Prefs::Get(PrefKeys::SoundOn, 0) == 1;
     SetSoundToggleLabel();
 }
 
 void MenuManager::CheckForUnlockedVehiclesAndTracks() {
     auto check = [](const std::string& name, bool& unlocked) {
-        const std::string key = PrefKeys::UnlockedKey(name);
-        if (unlocked) Prefs::SetInt(key, 1);
-        unlocked = Prefs::GetInt(key, 0) == 1;
+        const auto key = PrefKeys::UnlockedKey(name);
+        if (unlocked) Prefs::Set(key, 1);
+        unlocked = Prefs::Get(key, 0) == 1;
     };
     for (MenuVehicle& v : menuVehicles) check(v.name, v.unlocked);
     for (MenuTrack& t : menuTracks) check(t.name, t.unlocked);
@@ -232,21 +234,21 @@ void MenuManager::CheckForUnlockedVehiclesAndTracks() {
 void MenuManager::LoadCustomizations() {
     for (size_t i = 0; i < menuVehicles.size(); ++i) {
         const std::string& name = menuVehicles[i].name;
-        const std::string colorKey = PrefKeys::CurrentBodyColorKey(name);
+        const auto colorKey = PrefKeys::CurrentBodyColorKey(name);
         if (Prefs::HasKey(colorKey)) {
-            if (auto p = MenuRules::StoredPosition(Prefs::GetInt(colorKey), static_cast<int32_t>(bodyColors.size()), colorKey))
+            if (auto p = MenuRules::StoredPosition(Prefs::Get(colorKey), static_cast<int32_t>(bodyColors.size()), colorKey.name))
                 ApplyColorCustomization(*p, static_cast<int>(i));
         }
-        const std::string rimKey = PrefKeys::CurrentRimKey(name);
+        const auto rimKey = PrefKeys::CurrentRimKey(name);
         if (Prefs::HasKey(rimKey)) {
-            if (auto p = MenuRules::StoredPosition(Prefs::GetInt(rimKey), static_cast<int32_t>(rims.size()), rimKey))
+            if (auto p = MenuRules::StoredPosition(Prefs::Get(rimKey), static_cast<int32_t>(rims.size()), rimKey.name))
                 ApplyRimCustomization(*p, static_cast<int>(i));
         }
     }
 }
 
 void MenuManager::Start() {
-    trackIndex = MenuRules::OpeningTrack(Prefs::GetInt(PrefKeys::LevelLocking.name, 0),
+    trackIndex = MenuRules::OpeningTrack(Prefs::Get(PrefKeys::LevelLocking, 0),
                                          static_cast<int32_t>(menuTracks.size()));
     state = State::Main;
     loadingshow = false;
@@ -284,8 +286,8 @@ void MenuManager::Start() {
     UpdateUI();
 
     Show(rateUsUIPanel, false);
-    MenuRules::RateStep rate = MenuRules::NextRateCounter(Prefs::GetInt(RATEUSCOUNTER_PREF, 0));
-    Prefs::SetInt(RATEUSCOUNTER_PREF, rate.counter);
+    MenuRules::RateStep rate = MenuRules::NextRateCounter(Prefs::Get(RATEUSCOUNTER_PREF, 0));
+    Prefs::Set(RATEUSCOUNTER_PREF, rate.counter);
     if (rate.due) ShowRateUsUI();
 
     if (ads) {
@@ -363,8 +365,8 @@ void MenuManager::UpdateUI() {
                 SetText(lapCount, std::to_string(t->laps));
                 SetText(aiCount, std::to_string(t->aiCount));
                 SetText(aiDifficulty, MenuRules::DifficultyName(t->aiDifficulty));
-                const std::string best = PrefKeys::BestTimeKey(t->sceneName);
-                SetText(bestTime, Prefs::HasKey(best) ? Prefs::GetString(best) : PrefKeys::NoBestTime);
+                const auto best = PrefKeys::BestTimeKey(t->sceneName);
+                SetText(bestTime, Prefs::HasKey(best) ? Prefs::Get(best) : PrefKeys::NoBestTime);
             }
             SetText(itemPrice, !t || owned ? "" : Price(t->price));
             SetText(trackPrice, !t || owned ? "" : Price(t->price));
@@ -505,8 +507,8 @@ void MenuManager::Back() {
             state = State::Main;
             prevVehicleIndex = vehicleIndex;
             vehicleIndex = 0;
-            if (Prefs::HasKey(PrefKeys::SelectedVehicle.name))
-                if (auto i = MenuRules::StoredPosition(Prefs::GetInt(PrefKeys::SelectedVehicle.name),
+            if (Prefs::HasKey(PrefKeys::SelectedVehicle))
+                if (auto i = MenuRules::StoredPosition(Prefs::Get(PrefKeys::SelectedVehicle),
                                                        static_cast<int32_t>(menuVehicles.size()), "SelectedVehicle"))
                     vehicleIndex = *i;
             CycleVehicles();
@@ -554,7 +556,7 @@ void MenuManager::ChooseVehicle() {
     if (promptOpen()) return;
     const MenuVehicle* v = shownVehicle();
     if (!v || !v->unlocked) return;  // the select button only shows for owned vehicles
-    Prefs::SetInt(PrefKeys::SelectedVehicle.name, vehicleIndex);
+    Prefs::Set(PrefKeys::SelectedVehicle, vehicleIndex);
     Back();
 }
 
@@ -628,7 +630,7 @@ void MenuManager::AcceptPrompt() {
         MenuVehicle& v = menuVehicles[static_cast<size_t>(p.item)];
         if (pay(v.unlocked)) {
             v.unlocked = true;
-            Prefs::SetInt(PrefKeys::UnlockedKey(v.name), 1);
+            Prefs::Set(PrefKeys::UnlockedKey(v.name), 1);
             const char* count = PrefKeys::CarsUnlockedCount.name;
             Prefs::SetInt(count, Prefs::HasKey(count) ? Brumo::PlayerData::SaturatingAdd(Prefs::GetInt(count), 1) : 1);
         }
@@ -636,7 +638,7 @@ void MenuManager::AcceptPrompt() {
         MenuTrack& t = menuTracks[static_cast<size_t>(p.item)];
         if (pay(t.unlocked)) {
             t.unlocked = true;
-            Prefs::SetInt(PrefKeys::UnlockedKey(t.name), 1);
+            Prefs::Set(PrefKeys::UnlockedKey(t.name), 1);
         }
     } else if (p.state == State::Customize && p.item >= 0 && p.item < static_cast<int32_t>(menuVehicles.size())) {
         if (pay(false)) {
@@ -725,9 +727,9 @@ void MenuManager::ApplyColorCustomization(int position, int vehicle) {
     VisualUpgrade& u = bodyColors[static_cast<size_t>(position)];
     MenuVehicle& v = menuVehicles[static_cast<size_t>(vehicle)];
     u.unlocked = true;
-    const std::string owned = PrefKeys::BodyColorKey(u.ID, v.name);
-    if (!Prefs::HasKey(owned)) Prefs::SetInt(owned, 1);
-    Prefs::SetInt(PrefKeys::CurrentBodyColorKey(v.name), position);
+    const auto owned = PrefKeys::BodyColorKey(u.ID, v.name);
+    if (!Prefs::HasKey(owned)) Prefs::Set(owned, 1);
+    Prefs::Set(PrefKeys::CurrentBodyColorKey(v.name), position);
     const std::string* tex = TextureFor(u, vehicle);
     if (tex && !v.vehicleBody.empty()) Materials::Get(v.vehicleBody)->texture = *tex;
     else ConfigMessage("color", position);
@@ -743,9 +745,9 @@ void MenuManager::ApplyRimCustomization(int position, int vehicle) {
     VisualUpgrade& u = rims[static_cast<size_t>(position)];
     MenuVehicle& v = menuVehicles[static_cast<size_t>(vehicle)];
     u.unlocked = true;
-    const std::string owned = PrefKeys::VehicleRimKey(u.ID, v.name);
-    if (!Prefs::HasKey(owned)) Prefs::SetInt(owned, 1);
-    Prefs::SetInt(PrefKeys::CurrentRimKey(v.name), position);
+    const auto owned = PrefKeys::VehicleRimKey(u.ID, v.name);
+    if (!Prefs::HasKey(owned)) Prefs::Set(owned, 1);
+    Prefs::Set(PrefKeys::CurrentRimKey(v.name), position);
     const std::string* tex = TextureFor(u, vehicle);
     if (tex && !v.VehicleRims.empty()) Materials::Get(v.VehicleRims)->texture = *tex;
     else ConfigMessage("rim", position);
@@ -757,8 +759,8 @@ void MenuManager::ApplyRimCustomization(int position, int vehicle) {
 void MenuManager::CheckForUnlockedCustomizations() {
     const MenuVehicle* v = shownVehicle();
     if (!v) return;
-    for (VisualUpgrade& u : bodyColors) u.unlocked = Prefs::GetInt(PrefKeys::BodyColorKey(u.ID, v->name), 0) == 1;
-    for (VisualUpgrade& u : rims) u.unlocked = Prefs::GetInt(PrefKeys::VehicleRimKey(u.ID, v->name), 0) == 1;
+    for (VisualUpgrade& u : bodyColors) u.unlocked = Prefs::Get(PrefKeys::BodyColorKey(u.ID, v->name), 0) == 1;
+    for (VisualUpgrade& u : rims) u.unlocked = Prefs::Get(PrefKeys::VehicleRimKey(u.ID, v->name), 0) == 1;
 }
 
 void MenuManager::RevertCustomizationChanges() {
@@ -851,7 +853,7 @@ Routine MenuManager::LoadRoutine(std::string scene, float delay) {
 
 void MenuManager::SetGraphicsQuality(int level) {
     QualitySettings::SetQualityLevel(level, applyExpensiveGraphicChanges);
-    Prefs::SetInt(PrefKeys::GraphicLevel.name, QualitySettings::GetQualityLevel());
+    Prefs::Set(PrefKeys::GraphicLevel, QualitySettings::GetQualityLevel());
 }
 
 void MenuManager::GetGrahicLevelFromDropdown() {
@@ -862,7 +864,7 @@ void MenuManager::SetMasterVolFromSlider() {
     Slider* s = masterVolume.get();
     if (!s) return;
     float v = std::clamp(s->value(), 0.0f, 1.0f);
-    Prefs::SetFloat(PrefKeys::MasterVolume.name, v);
+    Prefs::Set(PrefKeys::MasterVolume, v);
     AudioListener::SetVolume(v);
 }
 
@@ -871,30 +873,30 @@ void MenuManager::SetPlayerNameFromInputField() {
     if (!f) return;
     std::string name = MenuRules::CleanPlayerName(f->text());
     if (name != f->text()) f->SetTextWithoutNotify(name);
-    Prefs::SetString(PrefKeys::PlayerName.name, name);
+    Prefs::Set(PrefKeys::PlayerName, name);
 }
 
 void MenuManager::ToggleTouchControl() {
     if (Toggle* t = mobileTouchSteer.get()) t->SetIsOnWithoutNotify(true);
     if (Toggle* t = mobileTiltSteer.get()) t->SetIsOnWithoutNotify(false);
-    Prefs::SetString(PrefKeys::MobileControlType.name, PrefKeys::MobileControlTouch);
+    Prefs::Set(PrefKeys::MobileControlType, PrefKeys::MobileControlTouch);
 }
 
 void MenuManager::ToggleTiltControl() {
     if (Toggle* t = mobileTouchSteer.get()) t->SetIsOnWithoutNotify(false);
     if (Toggle* t = mobileTiltSteer.get()) t->SetIsOnWithoutNotify(true);
-    Prefs::SetString(PrefKeys::MobileControlType.name, PrefKeys::MobileControlTilt);
+    Prefs::Set(PrefKeys::MobileControlType, PrefKeys::MobileControlTilt);
 }
 
 void MenuManager::ToggleAutoAccel() {
     Toggle* t = mobileAutoAcceleration.get();
     if (!t) return;
-    Prefs::SetString(PrefKeys::AutoAcceleration.name, t->isOn() ? "True" : "False");
+    Prefs::Set(PrefKeys::AutoAcceleration, t->isOn() ? "True" : "False");
 }
 
 void MenuManager::ToggleSound() {
     soundOn = !soundOn;
-    Prefs::SetInt(PrefKeys::SoundOn.name, soundOn ? 1 : 0);
+    Prefs::Set(PrefKeys::SoundOn, soundOn ? 1 : 0);
     SetSoundToggleLabel();
 }
 
@@ -934,14 +936,14 @@ void MenuManager::SendMail() {
 }
 
 void MenuManager::OpenRateURL() {
-    if (MenuLinks::Open(MenuLinks::RateLink())) Prefs::SetInt(RATEUSCOMPLETED_PREF, 1);
+    if (MenuLinks::Open(MenuLinks::RateLink())) Prefs::Set(RATEUSCOMPLETED_PREF, 1);
     Show(rateUsUIPanel, false);
 }
 
 void MenuManager::OpenMoreGamesURL() { MenuLinks::Open(MenuLinks::MoreLink()); }
 
 void MenuManager::ShowRateUsUI() {
-    if (Prefs::GetInt(RATEUSCOMPLETED_PREF, 0) != 1) Show(rateUsUIPanel, true);
+    if (Prefs::Get(RATEUSCOMPLETED_PREF, 0) != 1) Show(rateUsUIPanel, true);
 }
 
 void MenuManager::CloseRateUsUI() { Show(rateUsUIPanel, false); }

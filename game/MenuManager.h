@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GamePrefKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
@@ -30,8 +31,8 @@ public:
 
     enum class State : int32_t { Main = 0, VehicleSelect = 1, TrackSelect = 2, Customize = 3, Settings = 4, Loading = 5 };
 
-    static constexpr const char* RATEUSCOUNTER_PREF = "RATEUS_COUNTER";
-    static constexpr const char* RATEUSCOMPLETED_PREF = "RATEUS_COMPLETED";
+    static constexpr const PrefKeys::IntKey& RATEUSCOUNTER_PREF = PrefKeys::RateUsCounter;
+    static constexpr const PrefKeys::IntKey& RATEUSCOMPLETED_PREF = PrefKeys::RateUsCompleted;
     static constexpr const char* kFreeModeScene = "freeMode";
     static constexpr float kPlayDelay = 3.8f;  // game seconds of loading panel before a track loads
 

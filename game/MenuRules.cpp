@@ -3,8 +3,8 @@
 #include <array>
 
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
+#include "race/RacePrefKeys.h"
 
 namespace MenuRules {
 
@@ -57,11 +57,11 @@ const char* DifficultyName(int32_t difficulty) {
 }
 
 void WriteRaceKeys(const RaceKeys& k) {
-    Prefs::SetString(PrefKeys::PlayerVehicle.name, k.playerVehicle);
-    Prefs::SetString(PrefKeys::RaceType.name, RaceTypeName(k.raceType));
-    Prefs::SetString(PrefKeys::AiDifficulty.name, DifficultyName(k.aiDifficulty));
-    Prefs::SetInt(PrefKeys::Opponents.name, k.opponents);
-    Prefs::SetInt(PrefKeys::Laps.name, k.laps);
+    Prefs::Set(PrefKeys::PlayerVehicle, k.playerVehicle);
+    Prefs::Set(PrefKeys::RaceType, RaceTypeName(k.raceType));
+    Prefs::Set(PrefKeys::AiDifficulty, DifficultyName(k.aiDifficulty));
+    Prefs::Set(PrefKeys::Opponents, k.opponents);
+    Prefs::Set(PrefKeys::Laps, k.laps);
 }
 
 std::string FormatCurrency(int64_t amount) {

@@ -1,16 +1,16 @@
 #include "game/ModeSelection.h"
 
+#include "game/GamePrefKeys.h"
 #include "game/LevelSelection.h"
 #include "game/MenuManager.h"
 #include "platform/input/Input.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 
 RL_COMPONENT(ModeSelection, "ModeSelection");
 
 void ModeSelection::SelectMode(int i) {
-    if (i == 1) Prefs::SetString(PrefKeys::Mode.name, PrefKeys::ModeMegaRamp);
-    else if (i == 2) Prefs::SetString(PrefKeys::Mode.name, PrefKeys::ModeStunt);
+    if (i == 1) Prefs::Set(PrefKeys::Mode, PrefKeys::ModeMegaRamp);
+    else if (i == 2) Prefs::Set(PrefKeys::Mode, PrefKeys::ModeStunt);
     gameObject()->SetActive(false);
     if (GameObject* panel = levelSelection.get()) {
         panel->SetActive(true);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/prefs/PrefKeys.h"
+#include "game/GamePrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 

@@ -1,8 +1,8 @@
 #include "game/SceneVolumeRestore.h"
 
-#include "platform/prefs/PrefKeys.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/prefs/Prefs.h"
+#include "race/RacePrefKeys.h"
 
 void SceneVolumeRestore::ArmForNextScene() {
     if (Engine* engine = Engine::current()) engine->GetOrAddSystem<SceneVolumeRestore>()->armed_ = true;
@@ -11,5 +11,5 @@ void SceneVolumeRestore::ArmForNextScene() {
 void SceneVolumeRestore::SceneLoaded() {
     if (!armed_) return;
     armed_ = false;
-    AudioListener::SetVolume(Prefs::GetFloat(PrefKeys::MasterVolume.name, PrefKeys::MasterVolume.defaultValue));
+    AudioListener::SetVolume(Prefs::Get(PrefKeys::MasterVolume));
 }

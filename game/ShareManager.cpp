@@ -7,17 +7,17 @@
 #include "platform/app/Platform.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "presentation/PresentationPrefKeys.h"
 
 RL_COMPONENT(ShareManager, "ShareManager");
 
 void ShareManager::Awake() {
     // The menu keeps its own sound toggle; here the scene's toggle stays as it was set.
     if (Engine::current()->activeScene().name == "CarMenu") return;
-    soundOn = !Prefs::HasKey(PrefKeys::SoundOn.name) || Prefs::GetInt(PrefKeys::SoundOn.name) == 1;
+    soundOn = !Prefs::HasKey(PrefKeys::SoundOn) || Prefs::Get(PrefKeys::SoundOn, 0) == 1;
     ShowSound();
 }
 
@@ -30,7 +30,7 @@ void ShareManager::ShowSound() {
 
 void ShareManager::ToggleSound() {
     soundOn = !soundOn;
-    Prefs::SetInt(PrefKeys::SoundOn.name, soundOn ? 1 : 0);
+    Prefs::Set(PrefKeys::SoundOn, soundOn ? 1 : 0);
     ShowSound();
 }
 

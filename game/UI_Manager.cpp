@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ads/AdManager.h"
+#include "game/GamePrefKeys.h"
 #include "game/MegaRampHandler.h"
-#include "platform/prefs/PrefKeys.h"
 #include "game/RampRules.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -34,13 +34,13 @@ void UI_Manager::OnDestroy() {
 void UI_Manager::LevelComplete(float delay) {
     if (result_ != Result::None) return;
     result_ = Result::Complete;
-    Invoke("ShowLevelComplete", delay);
+    Invoke(&UI_Manager::ShowLevelComplete, delay);
 }
 
 void UI_Manager::LevelFailed(float delay) {
     if (result_ != Result::None) return;
     result_ = Result::Failed;
-    Invoke("ShowLevelFailed", delay);
+    Invoke(&UI_Manager::ShowLevelFailed, delay);
 }
 
 void UI_Manager::StopTimeAndAudio() {
@@ -67,14 +67,14 @@ void UI_Manager::ShowLevelComplete() {
     // index out of range plays level 0); without one the stored values are read as they are.
     MegaRampHandler* handler = MegaRampHandler::instance.get();
     std::string mode = handler ? handler->mode()
-                               : Prefs::GetString(PrefKeys::Mode.name, PrefKeys::Mode.defaultValue);
+                               : Prefs::Get(PrefKeys::Mode);
     int button = handler ? handler->LevelButton()
-                         : RampRules::ButtonIndex(mode, Prefs::GetInt(PrefKeys::LevelKeyFor(mode).name, 0));
+                         : RampRules::ButtonIndex(mode, Prefs::Get(PrefKeys::LevelKeyFor(mode), 0));
     const PrefKeys::IntKey& unlockKey = PrefKeys::LevelUnlockKeyFor(mode);
-    int unlock = Prefs::GetInt(unlockKey.name, 0);
+    int unlock = Prefs::Get(unlockKey, 0);
     if (std::optional<int> raised = RampRules::RaisedUnlock(button, unlock)) {
         unlock = *raised;
-        Prefs::SetInt(unlockKey.name, unlock);
+        Prefs::Set(unlockKey, unlock);
     }
 
     nlohmann::json& r = Engine::current()->report();

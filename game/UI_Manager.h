@@ -29,8 +29,6 @@ public:
     static void Methods(MethodTable<UI_Manager>& m) {
         m("LevelComplete", &UI_Manager::LevelComplete);
         m("LevelFailed", &UI_Manager::LevelFailed);
-        m("ShowLevelComplete", &UI_Manager::ShowLevelComplete);
-        m("ShowLevelFailed", &UI_Manager::ShowLevelFailed);
         m("PauseBtnCallback", &UI_Manager::PauseBtnCallback);
         m("ResumeBtnCallback", &UI_Manager::ResumeBtnCallback);
         m("NextBtnCallback", &UI_Manager::NextBtnCallback);

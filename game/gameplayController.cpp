@@ -25,8 +25,8 @@ void gameplayController::Start() {
         completed_ = events.completed.Subscribe(this, [this](const Brumo::RaceCompleted&) { falseCarController(); });
     }
     HideAds();
-    Invoke("HideAds", 2.0f);
-    Invoke("HideAds", 5.0f);
+    Invoke(&gameplayController::HideAds, 2.0f);
+    Invoke(&gameplayController::HideAds, 5.0f);
 }
 
 void gameplayController::HideAds() {

@@ -12,7 +12,6 @@ public:
 
     template <class V> void Fields(V& v) { v("PlayerControllerUI", PlayerControllerUI); }
     static void Methods(MethodTable<gameplayController>& m) {
-        m("HideAds", &gameplayController::HideAds);
         m("trueCarController", &gameplayController::trueCarController);
         m("falseCarController", &gameplayController::falseCarController);
     }

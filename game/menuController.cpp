@@ -1,12 +1,13 @@
 #include "game/menuController.h"
 
 #include "ads/AdManager.h"
+#include "game/GamePrefKeys.h"
 #include "game/ToggleLabel.h"
 #include "platform/app/Platform.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "vehicles/VehiclePrefKeys.h"
 
 RL_COMPONENT(menuController, "menuController");
 
@@ -23,9 +24,9 @@ void menuController::Start() {
 }
 
 void menuController::initialSettings() {
-    controllerIndex = Prefs::GetInt(PrefKeys::SteerControl.name, PrefKeys::SteerControl.defaultValue);
+    controllerIndex = Prefs::Get(PrefKeys::SteerControl);
     if (controllerIndex >= 0 && controllerIndex <= 2) ShowToggles(controllerIndex);
-    autoDrive = !Prefs::HasKey(PrefKeys::AutoMode.name) || Prefs::GetInt(PrefKeys::AutoMode.name) == 1;
+    autoDrive = !Prefs::HasKey(PrefKeys::AutoMode) || Prefs::Get(PrefKeys::AutoMode, 0) == 1;
     ShowAutoDrive();
 }
 
@@ -43,7 +44,7 @@ void menuController::ShowAutoDrive() {
 }
 
 void menuController::Choose(int index) {
-    Prefs::SetInt(PrefKeys::SteerControl.name, index);
+    Prefs::Set(PrefKeys::SteerControl, index);
     controllerIndex = index;
     ShowToggles(index);
 }
@@ -51,11 +52,11 @@ void menuController::Choose(int index) {
 void menuController::touchCntrol() { Choose(0); }
 void menuController::GyroControl() { Choose(1); }
 void menuController::steerControl() { Choose(2); }
-void menuController::setControllerIndex() { controllerIndex = Prefs::GetInt(PrefKeys::SteerControl.name, 0); }
+void menuController::setControllerIndex() { controllerIndex = Prefs::Get(PrefKeys::SteerControl, 0); }
 
 void menuController::ToggleAutoDrive() {
     autoDrive = !autoDrive;
-    Prefs::SetInt(PrefKeys::AutoMode.name, autoDrive ? 1 : 0);
+    Prefs::Set(PrefKeys::AutoMode, autoDrive ? 1 : 0);
     ShowAutoDrive();
 }
 

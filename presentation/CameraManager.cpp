@@ -41,6 +41,19 @@ void CameraManager::Start() {
         else if (e.from == S::StartingGrid || e.from == S::Replay) ActivatePlayerCamera();
         FollowRace();
     });
+    switchSub_ = rm->events().switchCamera.Subscribe(this, [this](const CameraSwitchRequested&) { NextView(); });
+}
+
+void CameraManager::NextView() {
+    // In a replay's cinematic view the request goes back to the player camera, as the replay button does;
+    // otherwise the player camera steps on to its next view, as the view key does.
+    Camera* cinematic = cinematicCamera.get();
+    if (cinematic && cinematic->enabled()) {
+        ActivatePlayerCamera();
+        return;
+    }
+    if (Camera* player = playerCamera.get())
+        if (PlayerCamera* pc = player->gameObject()->GetComponent<PlayerCamera>()) pc->SwitchCameras();
 }
 
 void CameraManager::FollowRace() {

@@ -2,7 +2,8 @@
 // The race scene's cameras: the starting-grid, player, cinematic and minimap cameras. Exactly one of the
 // first three is enabled at a time, and the scene's one audio listener rides on it. The manager follows the
 // race: the grid camera while the grid is shown, the player camera from the countdown on, the cinematic
-// camera in a replay; the minimap camera is on exactly while racing.
+// camera in a replay; the minimap camera is on exactly while racing. A request for the next view
+// (events().switchCamera: the view key, a pad button, the touch button) is answered by NextView.
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -44,6 +45,9 @@ public:
     void ActivatePlayerCamera() { Activate(playerCamera.get()); }
     void ActivateCinematicCamera() { Activate(cinematicCamera.get()); }
     void SwicthBetweenReplayCameras();
+    // The player camera's next view (chase -> anchors -> chase); from the cinematic view of a replay, back to
+    // the player camera.
+    void NextView();
     void SetAudioListerParent(Transform* t);
     // Whether a replay is being played back (the race is in its replay state).
     bool ReplayPlaying() const;
@@ -51,7 +55,7 @@ public:
 private:
     void Activate(Camera* wanted);
     void FollowRace();
-    Subscription stateSub_;
+    Subscription stateSub_, switchSub_;
 };
 
 }  // namespace Brumo

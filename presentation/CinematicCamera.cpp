@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/render/Camera.h"
+#include "presentation/PlayerWatch.h"
 
 namespace Brumo {
 
@@ -21,12 +22,11 @@ void CinematicCamera::Start() {
         for (Transform* t : all)
             if (t != parent->transform() && t->gameObject()->activeInHierarchy()) cameraPositions.emplace_back(t->gameObject());
     }
+    playerSub_ = WatchPlayer(this, [this](GameObject* racer) {
+        if (!target) target = racer;
+    });
 }
 
-void CinematicCamera::Update() {
-    if (target) return;
-    if (GameObject* p = GameObject::FindWithTag("Player")) target = p->transform()->root()->gameObject();
-}
 
 void CinematicCamera::LateUpdate() {
     GameObject* t = target.get();

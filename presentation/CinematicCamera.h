@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
 
 namespace Brumo {
@@ -24,9 +25,11 @@ public:
     // The field of view wanted at a distance from the target.
     static float TargetFieldOfView(float distance);
 
-    void Start() override;
-    void Update() override;
+    void Start() override;  // unless `target` is set, the player's racer, once the race has spawned it
     void LateUpdate() override;
+
+private:
+    Subscription playerSub_;
 };
 
 }  // namespace Brumo

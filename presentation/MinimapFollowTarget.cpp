@@ -1,12 +1,15 @@
 #include "presentation/MinimapFollowTarget.h"
 
+#include "presentation/PlayerWatch.h"
+
 namespace Brumo {
 
 RL_COMPONENT(MinimapFollowTarget, "MinimapFollowTarget");
 
-void MinimapFollowTarget::Update() {
-    if (target) return;
-    if (GameObject* p = GameObject::FindWithTag("Player")) target = p->transform()->root()->gameObject();
+void MinimapFollowTarget::Start() {
+    playerSub_ = WatchPlayer(this, [this](GameObject* racer) {
+        if (!target) target = racer;
+    });
 }
 
 void MinimapFollowTarget::LateUpdate() {

@@ -2,6 +2,7 @@
 // The minimap camera: hovers `height` metres up over the player's car (with followPosition) and turns
 // with it (with followRotation). CameraManager enables its camera only while racing.
 #include "platform/core/Engine.h"
+#include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
 
 namespace Brumo {
@@ -18,8 +19,11 @@ public:
         v("followPosition", followPosition);
         v("followRotation", followRotation);
     }
-    void Update() override;
+    void Start() override;  // unless `target` is set, the player's racer, once the race has spawned it
     void LateUpdate() override;
+
+private:
+    Subscription playerSub_;
 };
 
 }  // namespace Brumo

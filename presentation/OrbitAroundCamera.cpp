@@ -1,12 +1,15 @@
 #include "presentation/OrbitAroundCamera.h"
 
+#include "presentation/PlayerWatch.h"
+
 namespace Brumo {
 
 RL_COMPONENT(OrbitAroundCamera, "OrbitAroundCamera");
 
-void OrbitAroundCamera::Update() {
-    if (target) return;
-    if (GameObject* p = GameObject::FindWithTag("Player")) target = p->transform()->root()->gameObject();
+void OrbitAroundCamera::Start() {
+    playerSub_ = WatchPlayer(this, [this](GameObject* racer) {
+        if (!target) target = racer;
+    });
 }
 
 void OrbitAroundCamera::LateUpdate() {

@@ -2,6 +2,7 @@
 // Circles a camera around the player's car at `rotateSpeed` degrees per second (unscaled time, so it
 // turns on while the game is paused), `distance` metres out and `height` up, looking at the car.
 #include "platform/core/Engine.h"
+#include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
 
 namespace Brumo {
@@ -20,8 +21,11 @@ public:
         v("rotateSpeed", rotateSpeed);
         v("x", x);
     }
-    void Update() override;
+    void Start() override;  // unless `target` is set, the player's racer, once the race has spawned it
     void LateUpdate() override;
+
+private:
+    Subscription playerSub_;
 };
 
 }  // namespace Brumo

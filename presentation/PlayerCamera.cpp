@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "presentation/CameraManager.h"
 #include "presentation/ChildCameraPosition.h"
+#include "race/RaceManager.h"
 #include "race/Statistics.h"
 
 namespace Brumo {
@@ -69,9 +70,14 @@ void PlayerCamera::Start() {
 
 void PlayerCamera::Update() {
     if (target) return;
-    GameObject* tagged = GameObject::FindWithTag("Player");
-    if (!tagged) return;
-    GameObject* root = tagged->transform()->root()->gameObject();
+    // Taken in the first frame update after the race spawned the player's racer: the chase view starts
+    // from where the car stands then.
+    RaceManager* rm = RaceManager::instance.get();
+    if (GameObject* root = rm ? rm->player() : nullptr) Follow(root);
+}
+
+void PlayerCamera::Follow(GameObject* root) {
+    if (!root) return;
     target = root;
     rigid = root->GetComponent<Rigidbody>();
     currentHeight = transform()->position().y;

@@ -30,7 +30,7 @@ public:
     static inline Ref<PlayerCamera> instance;
 
     CameraMode cameraMode = CameraMode::Chase;
-    Ref<GameObject> target;  // the player's vehicle (found by its "Player" tag)
+    Ref<GameObject> target;  // the player's vehicle (the race's player racer, or what Follow was given)
     Ref<Rigidbody> rigid;
     float distance = 5;
     float height = 1.5f;
@@ -108,8 +108,10 @@ public:
 
     void Awake() override;
     void Start() override;
-    void Update() override;
+    void Update() override;  // without a target: the race's player racer, once it is spawned
     void LateUpdate() override;
+    // Follows `root` (a vehicle's root object) from here on: its body, its view anchors, the start view.
+    void Follow(GameObject* root);
     void OnDestroy() override;
 
     void SwitchCameras();

@@ -7,7 +7,6 @@
 #include "platform/app/App.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Canvas.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/Text.h"
 #include "presentation/PlayerCamera.h"
 #include "race/RaceEvents.h"
+#include "race/RacePrefKeys.h"
 #include "race/RacerVehicle.h"
 #include "race/RankManager.h"
 #include "race/Statistics.h"
@@ -217,9 +217,19 @@ Routine RaceUI::ClearCountdownLater() {
 }
 
 void RaceUI::FindPlayer() {
-    GameObject* tagged = GameObject::FindWithTag("Player");
-    if (!tagged) return;
-    player = tagged->transform()->root()->gameObject()->GetComponent<Statistics>();
+    RaceManager* rm = RaceManager::instance.get();
+    GameObject* racer = rm ? rm->player() : nullptr;
+    if (!racer) return;
+    player = racer->GetComponent<Statistics>();
+    if (!looked3D_) {
+        // The 3D speed and gear texts may ride on the vehicle, so they are looked for once the player's racer
+        // is there, and only once: a search by name walks every object of the scene.
+        looked3D_ = true;
+        if (!vehicleUI.speedText3D)
+            if (GameObject* go = GameObject::Find("3DSpeedText")) vehicleUI.speedText3D = go->GetComponent<TextMesh>();
+        if (!vehicleUI.gearText3D)
+            if (GameObject* go = GameObject::Find("3DGearText")) vehicleUI.gearText3D = go->GetComponent<TextMesh>();
+    }
 }
 
 void RaceUI::Update() {
@@ -256,9 +266,9 @@ void RaceUI::UpdateUI() {
     st.totalRaceTime = s->totalRaceTime;
     st.prevLapTime = s->prevLapTime;
     st.eliminationCounter = rm->eliminationCounter();
-    const std::string key = PrefKeys::BestTimeKey(Engine::current()->activeScene().name);
+    const auto key = PrefKeys::BestTimeKey(Engine::current()->activeScene().name);
     st.hasStoredBest = Prefs::HasKey(key);
-    if (st.hasStoredBest) st.storedBest = Prefs::GetString(key);
+    if (st.hasStoredBest) st.storedBest = Prefs::Get(key);
     const HudLines l = LinesFor(StyleFor(rm->rules(), rm->_raceType), st);
     Set(racingUI.rank, l.rank);
     Set(racingUI.lap, l.lap);
@@ -313,14 +323,6 @@ void RaceUI::VehicleGUI() {
         bar->SetFillAmount(std::isfinite(nitroLeft) ? std::clamp(nitroLeft, 0.0f, 1.0f) : 0.0f);
         const bool boosting = v && v->controls().nitro;
         bar->color = boosting ? Color{1.0f, 0.85f, 0.2f, 1.0f} : Color{0.25f, 0.75f, 1.0f, 1.0f};
-    }
-    if (!looked3D_) {
-        // Looked for once: a search by name walks every object of the scene.
-        looked3D_ = true;
-        if (!vehicleUI.speedText3D)
-            if (GameObject* go = GameObject::Find("3DSpeedText")) vehicleUI.speedText3D = go->GetComponent<TextMesh>();
-        if (!vehicleUI.gearText3D)
-            if (GameObject* go = GameObject::Find("3DGearText")) vehicleUI.gearText3D = go->GetComponent<TextMesh>();
     }
     if (TextMesh* t = vehicleUI.speedText3D.get()) t->text = std::to_string(mph) + "MPH";
     if (TextMesh* t = vehicleUI.gearText3D.get()) t->text = gear;
@@ -409,8 +411,8 @@ std::string RaceUI::GetPrevLapTime() const {
 }
 
 std::string RaceUI::GetBestLapTime() const {
-    const std::string key = PrefKeys::BestTimeKey(Engine::current()->activeScene().name);
-    return Prefs::HasKey(key) ? "Best " + Prefs::GetString(key) : "Best --:--:--";
+    const auto key = PrefKeys::BestTimeKey(Engine::current()->activeScene().name);
+    return Prefs::HasKey(key) ? "Best " + Prefs::Get(key) : "Best --:--:--";
 }
 
 // ---------------------------------------------------------------- the panels
@@ -594,7 +596,7 @@ void RaceUI::Leave(const std::string& scene, int buildIndex) {
     // Time stopped by something else (a paused replay): running again first, so the fade can finish.
     if (Time::timeScale() == 0) Time::SetTimeScale(1);
     if (AudioListener::volume() == 0)
-        AudioListener::SetVolume(Prefs::GetFloat(PrefKeys::MasterVolume.name, PrefKeys::MasterVolume.defaultValue));
+        AudioListener::SetVolume(Prefs::Get(PrefKeys::MasterVolume));
     const auto& list = Engine::current()->buildList();
     const std::string target =
         buildIndex >= 0 && static_cast<size_t>(buildIndex) < list.size() ? list[static_cast<size_t>(buildIndex)] : scene;

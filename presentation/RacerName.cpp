@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/render/TextMesh.h"
+#include "presentation/PlayerWatch.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 
@@ -19,6 +20,10 @@ bool RacerName::Visible(DisplayMode mode, bool racing, float distance, float vis
 }
 
 void RacerName::Start() {
+    // A tag made before the player's racer exists hears its spawn.
+    playerSub_ = WatchPlayer(this, [this](GameObject* racer) {
+        if (!player) player = racer;
+    });
     if (!target) {
         std::vector<RacerName*> others = FindObjectsOfType<RacerName>();
         for (Statistics* s : FindObjectsOfType<Statistics>()) {
@@ -46,7 +51,8 @@ void RacerName::Initialize() {
     me->SetEulerAngles({own.x, t->transform()->yaw(), own.z});
     me->SetParent(t->transform(), true);
     target_stats = t->GetComponent<Statistics>();
-    if (GameObject* p = GameObject::FindWithTag("Player")) player = p->transform()->root()->gameObject();
+    if (RaceManager* rm = RaceManager::instance.get())
+        if (GameObject* p = rm->player()) player = p;
     ShowChildren(false);
 }
 
@@ -81,11 +87,7 @@ void RacerName::ShowChildren(bool on) {
 }
 
 void RacerName::Update() {
-    if (!player || !target) {
-        if (!player)
-            if (GameObject* p = GameObject::FindWithTag("Player")) player = p->transform()->root()->gameObject();
-        if (!player || !target) return;
-    }
+    if (!player || !target) return;
     RaceManager* rm = RaceManager::instance.get();
     const bool racing = rm && rm->_raceState == RaceManager::RaceState::Racing;
     const Statistics* mine = target_stats.get();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
 
 class TextMesh;
@@ -53,6 +54,7 @@ public:
 
 private:
     void ShowChildren(bool on);
+    Subscription playerSub_;
     bool shown_ = true;
     // The player's Statistics, looked up again when the player object or its component list changed.
     Ref<GameObject> playerStatsOf_;

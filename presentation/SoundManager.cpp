@@ -4,10 +4,11 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
+#include "presentation/PresentationPrefKeys.h"
 #include "race/RaceEvents.h"
 #include "race/RaceManager.h"
+#include "race/RacePrefKeys.h"
 #include "race/Statistics.h"
 
 namespace Brumo {
@@ -32,8 +33,8 @@ void SoundManager::Awake() {
     audioSource = GetComponent<AudioSource>();
     originalMusicVolume = musicVolume;
     SetVolume();
-    if (Engine::current()->activeScene().name != "CarMenu" && Prefs::HasKey(PrefKeys::SoundOn.name) &&
-        Prefs::GetInt(PrefKeys::SoundOn.name, PrefKeys::SoundOn.defaultValue) == 0)
+    if (Engine::current()->activeScene().name != "CarMenu" && Prefs::HasKey(PrefKeys::SoundOn) &&
+        Prefs::Get(PrefKeys::SoundOn) == 0)
         musicVolume = 0;
     // Listening from here hears the race's first state change, which its own start makes.
     Listen();
@@ -71,7 +72,7 @@ void SoundManager::Start() {
 }
 
 void SoundManager::SetVolume() {
-    AudioListener::SetVolume(Prefs::GetFloat(PrefKeys::MasterVolume.name, PrefKeys::MasterVolume.defaultValue));
+    AudioListener::SetVolume(Prefs::Get(PrefKeys::MasterVolume));
 }
 
 void SoundManager::StartMusic() {

@@ -1,5 +1,6 @@
 #include "presentation/WaypointArrow.h"
 
+#include "presentation/PlayerWatch.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 
@@ -10,11 +11,13 @@ RL_COMPONENT(WaypointArrow, "WaypointArrow");
 void WaypointArrow::Start() {
     if (!_stats) _stats = GetComponent<Statistics>();
     if (!waypointArrow) waypointArrow = GameObject::Find("WaypointArrow");
+    // Not on a racer: the player's.
+    playerSub_ = WatchPlayer(this, [this](GameObject* racer) {
+        if (!_stats) _stats = racer->GetComponent<Statistics>();
+    });
 }
 
 void WaypointArrow::Update() {
-    if (!_stats)
-        if (GameObject* p = GameObject::FindWithTag("Player")) _stats = p->transform()->root()->gameObject()->GetComponent<Statistics>();
     GameObject* arrow = waypointArrow.get();
     Statistics* s = _stats.get();
     if (!arrow || !s || s->path.empty()) return;

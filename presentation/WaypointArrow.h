@@ -3,6 +3,7 @@
 // `rotateSpeed` per second; shown only while the race runs (started, not completed). It sits on the
 // player's racer or, in a scene, on any object: without a racer of its own it takes the player's.
 #include "platform/core/Engine.h"
+#include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
 
 namespace Brumo {
@@ -22,6 +23,9 @@ public:
     }
     void Start() override;
     void Update() override;
+
+private:
+    Subscription playerSub_;
 };
 
 }  // namespace Brumo

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/prefs/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/data/Resources.h"
 #include "platform/prefs/Prefs.h"
+#include "race/RacePrefKeys.h"
 
 namespace Brumo {
 
@@ -73,8 +73,8 @@ std::optional<int32_t> StoredCount(const char* key, const char* what, int64_t sc
 
 void DataLoader::LoadRacePreferences(RaceManager& rm) {
     using namespace PrefKeys;
-    if (Prefs::HasKey(PlayerVehicle.name)) {
-        std::string vehicle = Prefs::GetString(PlayerVehicle.name);
+    if (Prefs::HasKey(PlayerVehicle)) {
+        std::string vehicle = Prefs::Get(PlayerVehicle);
         Log::Info("Loading Player Vehicle : {}", vehicle);
         std::string path = ResourceFolder + vehicle;
         if (IsRaceVehicle(path)) {
@@ -87,14 +87,14 @@ void DataLoader::LoadRacePreferences(RaceManager& rm) {
                        vehicle, path, rm.playerCar.path);
         }
     }
-    if (Prefs::HasKey(PlayerName.name)) {
-        std::string name = Prefs::GetString(PlayerName.name);
+    if (Prefs::HasKey(PlayerName)) {
+        std::string name = Prefs::Get(PlayerName);
         if (!name.empty()) {
             Log::Info("Loading Player Name : {}", name);
             rm.playerName = name;
         }
     }
-    if (Prefs::HasKey(Laps.name)) {
+    if (Prefs::HasKey(Laps)) {
         if (std::optional<int32_t> laps = StoredCount(Laps.name, "laps", rm.totalLaps)) {
             Log::Info("Loading Laps : {}", *laps);
             rm.totalLaps = std::clamp(*laps, 1, kMaxLaps);
@@ -102,7 +102,7 @@ void DataLoader::LoadRacePreferences(RaceManager& rm) {
                 Log::Warning("Stored laps {} are outside 1 to {}; racing {}", *laps, kMaxLaps, rm.totalLaps);
         }
     }
-    if (Prefs::HasKey(Opponents.name)) {
+    if (Prefs::HasKey(Opponents)) {
         if (std::optional<int32_t> opponents = StoredCount(Opponents.name, "opponents", static_cast<int64_t>(rm.totalRacers) - 1)) {
             if (*opponents < 0) {
                 // Not a count at all; taken as 0 it would make a race of one that pays first place.
@@ -116,14 +116,14 @@ void DataLoader::LoadRacePreferences(RaceManager& rm) {
             }
         }
     }
-    if (Prefs::HasKey(AiDifficulty.name)) {
-        if (auto d = DifficultyFromName(Prefs::GetString(AiDifficulty.name))) {
+    if (Prefs::HasKey(AiDifficulty)) {
+        if (auto d = DifficultyFromName(Prefs::Get(AiDifficulty))) {
             Log::Info("Loading AI Difficulty : {}", DifficultyName(*d));
             rm.aiDifficulty = *d;
         }
     }
-    if (Prefs::HasKey(RaceType.name)) {
-        std::string type = Prefs::GetString(RaceType.name);
+    if (Prefs::HasKey(RaceType)) {
+        std::string type = Prefs::Get(RaceType);
         if (type.empty()) {
             Log::Info("Race type was not loaded");
         } else if (auto t = RaceTypeFromName(type)) {

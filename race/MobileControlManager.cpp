@@ -1,11 +1,11 @@
 #include "race/MobileControlManager.h"
 
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "race/InputManager.h"
 #include "race/PlayerControl.h"
 #include "race/RaceManager.h"
+#include "race/RacePrefKeys.h"
 #include "race/UIButton.h"
 
 namespace Brumo {
@@ -14,7 +14,7 @@ RL_COMPONENT(MobileControlManager, "MobileControlManager");
 
 void MobileControlManager::Awake() {
     instance = this;
-    if (!Prefs::HasKey(PrefKeys::MobileControlType.name)) Prefs::SetString(PrefKeys::MobileControlType.name, "Touch");
+    if (!Prefs::HasKey(PrefKeys::MobileControlType)) Prefs::Set(PrefKeys::MobileControlType, "Touch");
 }
 
 void MobileControlManager::OnDestroy() {
@@ -69,7 +69,7 @@ void MobileControlManager::SetMobileUiButtons() {
 
 void MobileControlManager::UpdateControls(PlayerControl* control) {
     if (!control) return;
-    const std::string type = Prefs::GetString(PrefKeys::MobileControlType.name, PrefKeys::MobileControlType.defaultValue);
+    const std::string type = Prefs::Get(PrefKeys::MobileControlType);
     if (type != "Touch" && type != "Tilt") return;  // anything else leaves the scene as it is
     const bool touch = type == "Touch";
     if (GameObject* p = touchPanel.get()) p->SetActive(touch);

@@ -4,12 +4,12 @@
 
 #include "platform/app/Platform.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "race/InputManager.h"
 #include "race/MobileControlManager.h"
 #include "race/RaceEvents.h"
 #include "race/RaceManager.h"
+#include "race/RacePrefKeys.h"
 #include "race/Statistics.h"
 #include "race/UIButton.h"
 #include "vehicles/PlayerInput.h"
@@ -72,7 +72,7 @@ void PlayerControl::Start() {
         return;
     }
     started_ = true;
-    autoAcceleration = Prefs::GetString(PrefKeys::AutoAcceleration.name, "") == "True";
+    autoAcceleration = Prefs::Get(PrefKeys::AutoAcceleration, "") == "True";
     // The on-screen buttons are wired now, whether the control panel started before this racer was
     // spawned or starts after it.
     if (inputType != InputTypes::Desktop)

@@ -5,8 +5,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/data/Registry.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
+#include "race/RacePrefKeys.h"
 
 namespace Brumo {
 
@@ -23,7 +23,7 @@ int32_t PlayerData::SaturatingAdd(int32_t a, int64_t b) {
 }
 
 int32_t PlayerData::Currency() {
-    int32_t stored = Prefs::GetInt(kCurrency.name, startingCurrency);
+    int32_t stored = Prefs::Get(kCurrency, startingCurrency);
     if (stored < 0) {
         Log::Warning("Stored currency {} is negative; it counts as 0", stored);
         return 0;
@@ -33,12 +33,12 @@ int32_t PlayerData::Currency() {
 
 int32_t PlayerData::TotalCurrency() {
     const int32_t currency = Currency();
-    const int32_t stored = Prefs::GetInt(kTotal.name, currency);
+    const int32_t stored = Prefs::Get(kTotal, currency);
     return stored < 0 ? currency : stored;
 }
 
 void PlayerData::LoadCurrency() {
-    if (!Prefs::HasKey(kCurrency.name)) ClearData();
+    if (!Prefs::HasKey(kCurrency)) ClearData();
 }
 
 void PlayerData::AddCurrency(int32_t amount, bool addTotalAmount) {
@@ -54,15 +54,15 @@ void PlayerData::DeductCurrency(int32_t amount) {
 }
 
 void PlayerData::Save(int32_t currency, int32_t total) {
-    Prefs::SetInt(kCurrency.name, currency);
-    Prefs::SetInt(kTotal.name, total);
+    Prefs::Set(kCurrency, currency);
+    Prefs::Set(kTotal, total);
 }
 
 void PlayerData::ClearData() {
     // A first start used to empty the whole store here, taking the privacy answer and the level mode
     // written earlier in the same run with it. Only the account itself is reset.
-    Prefs::DeleteKey(kCurrency.name);
-    Prefs::DeleteKey(kTotal.name);
+    Prefs::DeleteKey(kCurrency);
+    Prefs::DeleteKey(kTotal);
     Save(startingCurrency, startingCurrency);
     Log::Info("Player data has been reset.");
 }

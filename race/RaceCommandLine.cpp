@@ -13,9 +13,9 @@
 #include "platform/app/App.h"
 #include "platform/core/Numbers.h"
 #include "platform/data/Resources.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "race/DataLoader.h"
+#include "race/RacePrefKeys.h"
 
 namespace Brumo {
 
@@ -132,10 +132,10 @@ int ApplyRaceOptions(Engine& engine, AppOptions& o) {
                              "(see --list-scenes)\n", scene.c_str());
         return 2;
     }
-    if (race.raceType) Prefs::SetString(PrefKeys::RaceType.name, *race.raceType);
-    if (race.laps) Prefs::SetInt(PrefKeys::Laps.name, *race.laps);
-    if (race.opponents) Prefs::SetInt(PrefKeys::Opponents.name, *race.opponents);
-    if (race.difficulty) Prefs::SetString(PrefKeys::AiDifficulty.name, *race.difficulty);
+    if (race.raceType) Prefs::Set(PrefKeys::RaceType, *race.raceType);
+    if (race.laps) Prefs::Set(PrefKeys::Laps, *race.laps);
+    if (race.opponents) Prefs::Set(PrefKeys::Opponents, *race.opponents);
+    if (race.difficulty) Prefs::Set(PrefKeys::AiDifficulty, *race.difficulty);
     // A race runs to its end (the race stops a headless run itself); the cap only guards against a race
     // that cannot end.
     if (o.headless && o.seconds < 0 && o.frames < 0) o.seconds = 3600;

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "platform/prefs/PrefKeys.h"
 #include "platform/app/App.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -18,6 +17,7 @@
 #include "race/OpponentControl.h"
 #include "race/PlayerData.h"
 #include "race/ProgressTracker.h"
+#include "race/RacePrefKeys.h"
 #include "race/RacerVehicle.h"
 #include "race/RaceEvents.h"
 #include "race/RaceFigures.h"
@@ -355,7 +355,7 @@ void RaceManager::PauseRace() {
         // Back to where the pause came from: a knocked-out player stays knocked out.
         SwitchRaceState(stateBeforePause_ == RaceState::KnockedOut ? RaceState::KnockedOut : RaceState::Racing);
         Time::SetTimeScale(1);
-        AudioListener::SetVolume(Prefs::GetFloat(PrefKeys::MasterVolume.name, PrefKeys::MasterVolume.defaultValue));
+        AudioListener::SetVolume(Prefs::Get(PrefKeys::MasterVolume));
         events().pauseToggled.Emit({false});
         return;
     }
@@ -417,9 +417,9 @@ void RaceManager::EndRace(int rank) {
     const int track = CurrentTrackIndex();
     if (rank == 1) {
         // A counter near the integer limit stays there instead of wrapping negative.
-        const int stored = Prefs::GetInt(PrefKeys::FirstPosCount.name);
-        int count = Prefs::HasKey(PrefKeys::FirstPosCount.name) ? PlayerData::SaturatingAdd(std::max(stored, 0), 1) : 1;
-        Prefs::SetInt(PrefKeys::FirstPosCount.name, count);
+        const int stored = Prefs::Get(PrefKeys::FirstPosCount);
+        int count = Prefs::HasKey(PrefKeys::FirstPosCount) ? PlayerData::SaturatingAdd(std::max(stored, 0), 1) : 1;
+        Prefs::Set(PrefKeys::FirstPosCount, count);
         if (count == 40) Log::Info("rank 1");
     }
     if (!MissionPassed(rank, track)) {
@@ -430,11 +430,11 @@ void RaceManager::EndRace(int rank) {
         events().completed.Emit({rank, false, lastRewardCurrency()});
         return;
     }
-    if (track >= Prefs::GetInt(PrefKeys::LevelLocking.name, PrefKeys::LevelLocking.defaultValue)) {
+    if (track >= Prefs::Get(PrefKeys::LevelLocking)) {
         // The next track of the career unlocks; a replayed older track unlocks nothing.
         int next = track + 1;
         if (TrackSelection* sel = TrackSelection::instance.get()) sel->trackIndex = next;
-        Prefs::SetInt(PrefKeys::LevelLocking.name, next);
+        Prefs::Set(PrefKeys::LevelLocking, next);
     }
     missionPassed_ = true;
     holdsPlayer_ = true;

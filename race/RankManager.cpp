@@ -49,7 +49,7 @@ void RankManager::Awake() {
     racerRanks.reserve(100);
 }
 
-void RankManager::Start() { InvokeRepeating("SetCarRank", 0.1f, 0.5f); }
+void RankManager::Start() { InvokeRepeating(&RankManager::SetCarRank, 0.1f, 0.5f); }
 
 void RankManager::OnDestroy() {
     if (instance.get() == this) instance = nullptr;

@@ -39,8 +39,6 @@ public:
     int totalRacers = 0;                           // racers in the scene, knocked-out ones included
     int currentRacers = 0;                         // racers still in the race
 
-    static void Methods(MethodTable<RankManager>& m) { m("SetCarRank", &RankManager::SetCarRank); }
-
     void Awake() override;
     void Start() override;
     void Update() override;

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <fmt/format.h>
 
-#include "platform/prefs/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/prefs/Prefs.h"
 #include "race/RaceEvents.h"
 #include "race/RaceManager.h"
+#include "race/RacePrefKeys.h"
 #include "race/RacerVehicle.h"
 #include "race/RankManager.h"
 #include "race/rules/RaceRules.h"
@@ -207,18 +207,18 @@ void Statistics::CheckForBestTime() {
         return;
     }
     const std::string scene = Engine::current()->activeScene().name;
-    const std::string textKey = PrefKeys::BestTimeKey(scene);
-    const std::string floatKey = PrefKeys::BestTimeFloatKey(scene);
+    const auto textKey = PrefKeys::BestTimeKey(scene);
+    const auto floatKey = PrefKeys::BestTimeFloatKey(scene);
     bool record = false;
     if (!Prefs::HasKey(floatKey)) {
-        Prefs::SetString(textKey, RaceManager::FormatTime(lapTime));
-        Prefs::SetFloat(floatKey, std::fabs(lapTime));
+        Prefs::Set(textKey, RaceManager::FormatTime(lapTime));
+        Prefs::Set(floatKey, std::fabs(lapTime));
         record = true;
         if (rm && rm->showRaceInfoMessages) rm->ShowRaceInfo("New best time!", 2.0f);
     }
-    if (Prefs::GetFloat(floatKey) > lapTime) {
-        Prefs::SetString(textKey, RaceManager::FormatTime(lapTime));
-        Prefs::SetFloat(floatKey, lapTime);
+    if (Prefs::Get(floatKey) > lapTime) {
+        Prefs::Set(textKey, RaceManager::FormatTime(lapTime));
+        Prefs::Set(floatKey, lapTime);
         record = true;
         if (rm && rm->showRaceInfoMessages) rm->ShowRaceInfo("New best time!", 2.0f);
     }

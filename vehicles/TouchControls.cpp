@@ -2,10 +2,10 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "vehicles/PlayerDriver.h"
 #include "vehicles/TouchPedal.h"
+#include "vehicles/VehiclePrefKeys.h"
 
 RL_COMPONENT(TouchControls, "TouchControls");
 
@@ -27,8 +27,8 @@ TouchControls::State TouchControls::Read() const {
 }
 
 void TouchControls::Awake() {
-    if (!Prefs::HasKey(PrefKeys::SteerControl.name)) return;
-    int stored = Prefs::GetInt(PrefKeys::SteerControl.name, PrefKeys::SteerControl.defaultValue);
+    if (!Prefs::HasKey(PrefKeys::SteerControl)) return;
+    int stored = Prefs::Get(PrefKeys::SteerControl);
     if (stored < TouchButtons || stored > SteeringWheel)
         Log::Warning("Stored steering mode {} is out of range (0 to 2); using touch buttons", stored);
     SetControlIndex(stored);
@@ -36,7 +36,7 @@ void TouchControls::Awake() {
 
 void TouchControls::ChangeControl() {
     controlIndex = (mode() + 1) % 3;
-    Prefs::SetInt(PrefKeys::SteerControl.name, controlIndex);
+    Prefs::Set(PrefKeys::SteerControl, controlIndex);
 }
 
 void TouchControls::SetControlIndex(int index) { controlIndex = index >= TouchButtons && index <= SteeringWheel ? index : TouchButtons; }

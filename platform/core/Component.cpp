@@ -34,11 +34,16 @@ void Component::Invoke(std::string_view method, float delay) { Engine::current()
 void Component::InvokeRepeating(std::string_view method, float delay, float interval) {
     Engine::current()->Invoke(this, method, delay, interval);
 }
-void Component::CancelInvoke() { Engine::current()->CancelInvoke(this, {}); }
+void Component::ScheduleMember(const MemberCall& call, bool ofThisClass, float delay, float interval) {
+    Engine::current()->Invoke(this, call, ofThisClass, delay, interval);
+}
+void Component::CancelMember(const MemberCall& call) { Engine::current()->CancelInvoke(this, call); }
+bool Component::IsInvokingMember(const MemberCall& call) const { return Engine::current()->IsInvoking(this, call); }
+void Component::CancelInvoke() { Engine::current()->CancelInvoke(this, std::string_view{}); }
 void Component::CancelInvoke(std::string_view method) {
     if (!method.empty()) Engine::current()->CancelInvoke(this, method);
 }
-bool Component::IsInvoking() const { return Engine::current()->IsInvoking(this, {}); }
+bool Component::IsInvoking() const { return Engine::current()->IsInvoking(this, std::string_view{}); }
 bool Component::IsInvoking(std::string_view method) const {
     return !method.empty() && Engine::current()->IsInvoking(this, method);
 }

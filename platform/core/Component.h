@@ -2,6 +2,7 @@
 // Base of every behaviour attached to a scene object. The engine calls the virtual hooks below; a component
 // overrides only what it needs, and the engine only lists it for the per-frame calls it overrides.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,8 +15,23 @@
 class GameObject;
 class Transform;
 class ComponentType;
+class Component;
 class Collider;
 struct Collision;
+
+// A member `void T::M()` of a component class, held without a template so the engine can queue it: which
+// class it belongs to, the member pointer's bytes, and a function that calls it on a component of that
+// class. Two are equal when they name the same member of the same class.
+struct MemberCall {
+    using Thunk = void (*)(Component& self, const MemberCall& call);
+    static constexpr size_t kBytes = 2 * sizeof(void*);  // a member function pointer: address and adjustment
+    const void* cls = nullptr;
+    alignas(void*) unsigned char bytes[kBytes] = {};
+    Thunk call = nullptr;  // null: no member
+
+    template <class T> static MemberCall Of(void (T::*method)());
+    bool operator==(const MemberCall& o) const { return cls == o.cls && std::memcmp(bytes, o.bytes, kBytes) == 0; }
+};
 
 class Component : public Object {
 public:
@@ -65,10 +81,21 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-    // Scheduled calls of a named operation (registered in the component's Methods table), in game time.
+    // Scheduled calls, in game time, of a member of this component's own class:
+    //     Invoke(&UI_Manager::ShowLevelComplete, 0.4f);
+    //     InvokeRepeating(&RankManager::SetCarRank, 0.1f, 0.5f);
+    // A member of a class this component is not is refused with an error line. A call dies with its object.
+    template <class T> void Invoke(void (T::*method)(), float delay) { ScheduleMember(method, delay, 0.0f); }
+    template <class T> void InvokeRepeating(void (T::*method)(), float delay, float interval) {
+        ScheduleMember(method, delay, interval);
+    }
+    template <class T> void CancelInvoke(void (T::*method)());
+    template <class T> bool IsInvoking(void (T::*method)()) const;
+    // The same by the name of an operation in the component's Methods table, for calls that data names.
+    // A typed call and a call by name are separate entries even when they reach the same member.
     void Invoke(std::string_view method, float delay);
     void InvokeRepeating(std::string_view method, float delay, float interval);
-    void CancelInvoke();
+    void CancelInvoke();  // every scheduled call of this component, typed or by name
     void CancelInvoke(std::string_view method);
     bool IsInvoking() const;
     bool IsInvoking(std::string_view method) const;
@@ -78,6 +105,13 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    template <class T> void ScheduleMember(void (T::*method)(), float delay, float interval) {
+        // A member of another class would be called on the wrong object: refuse it before it is queued.
+        ScheduleMember(MemberCall::Of(method), dynamic_cast<const T*>(this) != nullptr, delay, interval);
+    }
+    void ScheduleMember(const MemberCall& call, bool ofThisClass, float delay, float interval);
+    void CancelMember(const MemberCall& call);
+    bool IsInvokingMember(const MemberCall& call) const;
     GameObject* gameObject_ = nullptr;
     Transform* transform_ = nullptr;  // &gameObject_->transform_, read by nearly every hook
     const ComponentType* type_ = nullptr;
@@ -92,6 +126,29 @@ private:
     bool live_ = false;      // awoken, enabled and active in hierarchy
     bool destroyed_ = false;
 };
+
+namespace member_call_detail {
+template <class T> inline constexpr char kClassTag = 0;  // its address tells the classes apart
+}
+
+template <class T> MemberCall MemberCall::Of(void (T::*method)()) {
+    static_assert(std::is_base_of_v<Component, T>, "a scheduled call is a member of a component class");
+    static_assert(sizeof(method) <= kBytes);
+    MemberCall c;
+    c.cls = &member_call_detail::kClassTag<T>;
+    std::memcpy(c.bytes, &method, sizeof(method));
+    c.call = [](Component& self, const MemberCall& mc) {
+        void (T::*m)();
+        std::memcpy(&m, mc.bytes, sizeof(m));
+        (static_cast<T&>(self).*m)();
+    };
+    return c;
+}
+
+template <class T> void Component::CancelInvoke(void (T::*method)()) { CancelMember(MemberCall::Of(method)); }
+template <class T> bool Component::IsInvoking(void (T::*method)()) const {
+    return IsInvokingMember(MemberCall::Of(method));
+}
 
 template <class T>
 constexpr uint8_t ComponentHooksOf() {

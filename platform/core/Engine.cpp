@@ -720,7 +720,17 @@ void Engine::Invoke(Component* target, std::string_view method, float delay, flo
                    target->type_ ? target->type_->name : std::string("?"), method);
         return;
     }
-    invokes_.push_back({target, std::string(method), time_ + std::max(0.0f, delay), interval, nextInvoke_++});
+    invokes_.push_back({target, std::string(method), {}, time_ + std::max(0.0f, delay), interval, nextInvoke_++});
+}
+
+void Engine::Invoke(Component* target, const MemberCall& call, bool ofTargetClass, float delay, float interval) {
+    if (!target || !call.call) return;
+    if (!ofTargetClass) {
+        Log::Error("Trying to Invoke a member of another class on {}; it couldn't be called.",
+                   target->type_ ? target->type_->name : std::string("?"));
+        return;
+    }
+    invokes_.push_back({target, {}, call, time_ + std::max(0.0f, delay), interval, nextInvoke_++});
 }
 
 void Engine::RunInvokes() {
@@ -751,19 +761,36 @@ void Engine::RunInvokes() {
         } else {
             e.dead = true;
         }
-        if (const Method* fn = target->type_->FindMethod(e.method)) (*fn)(*target, CallArg{});
+        if (e.member.call) {
+            const MemberCall call = e.member;  // the call may schedule others and move invokes_
+            call.call(*target, call);
+        } else if (const Method* fn = target->type_->FindMethod(e.method)) {
+            (*fn)(*target, CallArg{});
+        }
     }
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
 }
 
 void Engine::CancelInvoke(const Component* target, std::string_view method) {
     for (auto& e : invokes_)
-        if (e.target.get() == target && (method.empty() || e.method == method)) e.dead = true;
+        if (e.target.get() == target && (method.empty() || (!e.member.call && e.method == method))) e.dead = true;
 }
 
 bool Engine::IsInvoking(const Component* target, std::string_view method) const {
     for (auto& e : invokes_)
-        if (!e.dead && e.target.get() == target && (method.empty() || e.method == method)) return true;
+        if (!e.dead && e.target.get() == target && (method.empty() || (!e.member.call && e.method == method)))
+            return true;
+    return false;
+}
+
+void Engine::CancelInvoke(const Component* target, const MemberCall& call) {
+    for (auto& e : invokes_)
+        if (e.target.get() == target && e.member.call && e.member == call) e.dead = true;
+}
+
+bool Engine::IsInvoking(const Component* target, const MemberCall& call) const {
+    for (auto& e : invokes_)
+        if (!e.dead && e.target.get() == target && e.member.call && e.member == call) return true;
     return false;
 }
 

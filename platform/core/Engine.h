@@ -216,8 +216,12 @@ public:
     void StopRoutine(RoutineHandle h);
     void StopRoutines(const Component* owner);
     void Invoke(Component* target, std::string_view method, float delay, float interval);
-    void CancelInvoke(const Component* target, std::string_view method);  // "" = all
+    void CancelInvoke(const Component* target, std::string_view method);  // "" = all, typed ones too
     bool IsInvoking(const Component* target, std::string_view method) const;
+    // Typed scheduled calls; `ofTargetClass` false (a member of a class the target is not) logs and drops it.
+    void Invoke(Component* target, const MemberCall& call, bool ofTargetClass, float delay, float interval);
+    void CancelInvoke(const Component* target, const MemberCall& call);
+    bool IsInvoking(const Component* target, const MemberCall& call) const;
     Component* Attach(GameObject& go, std::unique_ptr<Component> c, uint8_t hooks, const ComponentType* type);
     void OnActiveChanged(GameObject& go);
     void OnEnabledChanged(Component& c);
@@ -246,7 +250,8 @@ private:
     };
     struct InvokeEntry {
         Ref<Component> target;
-        std::string method;
+        std::string method;  // by name, when `member` holds none
+        MemberCall member;
         double due;
         float interval;  // <= 0: once
         uint64_t seq;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/prefs/PrefKey.h"
+
 enum class PrefKind { Int = 0, Float = 1, String = 2 };
 // "int", "float" or "string".
 const char* PrefKindName(PrefKind kind);
@@ -62,4 +64,40 @@ bool HasPendingWrites();
 
 std::optional<PrefEntry> Find(const std::string& key);
 std::vector<PrefEntry> All();  // sorted by key
+
+// Typed keys (platform/prefs/PrefKey.h): the read and write of the key's own kind. A value or default of
+// another kind does not compile (kPrefValueFits).
+template <TypedPrefKey K, class D>
+    requires kPrefValueFits<typename K::Value, D>
+typename K::Value Get(const K& key, const D& defaultValue) {
+    using T = typename K::Value;
+    if constexpr (std::is_same_v<T, int32_t>) return GetInt(key.name, defaultValue);
+    else if constexpr (std::is_same_v<T, float>) return GetFloat(key.name, defaultValue);
+    else return GetString(key.name, defaultValue);
+}
+// With the key's own default.
+template <TypedPrefKey K>
+typename K::Value Get(const K& key) {
+    return Get(key, key.defaultValue);
+}
+template <TypedPrefKey K, class V>
+    requires kPrefValueFits<typename K::Value, V>
+void Set(const K& key, const V& value) {
+    using T = typename K::Value;
+    if constexpr (std::is_same_v<T, int32_t>) SetInt(key.name, value);
+    else if constexpr (std::is_same_v<T, float>) SetFloat(key.name, value);
+    else SetString(key.name, value);
+}
+template <TypedPrefKey K>
+bool HasKey(const K& key) {
+    return HasKey(std::string(key.name));
+}
+template <TypedPrefKey K>
+void DeleteKey(const K& key) {
+    DeleteKey(std::string(key.name));
+}
+template <TypedPrefKey K>
+std::optional<PrefEntry> Find(const K& key) {
+    return Find(std::string(key.name));
+}
 }  // namespace Prefs

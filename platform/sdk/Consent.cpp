@@ -1,7 +1,7 @@
 #include "platform/sdk/Consent.h"
 
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/sdk/ConsentPrefKeys.h"
 #include "platform/sdk/SdkRuntime.h"
 
 namespace Sdk {
@@ -10,14 +10,14 @@ namespace {
 constexpr const char* kSdk = "consent";
 
 ConsentStatus Stored() {
-    int v = Prefs::IsOpen() ? Prefs::GetInt(PrefKeys::SdkConsentStatus.name, PrefKeys::SdkConsentStatus.defaultValue) : 0;
+    int v = Prefs::IsOpen() ? Prefs::Get(PrefKeys::SdkConsentStatus) : 0;
     return v >= 0 && v <= 3 ? static_cast<ConsentStatus>(v) : ConsentStatus::Unknown;
 }
 
 void Store(ConsentStatus s, bool personalised) {
     if (!Prefs::IsOpen()) return;
-    Prefs::SetInt(PrefKeys::SdkConsentStatus.name, static_cast<int>(s));
-    Prefs::SetInt(PrefKeys::SdkConsentPersonalised.name, personalised ? 1 : 0);
+    Prefs::Set(PrefKeys::SdkConsentStatus, static_cast<int>(s));
+    Prefs::Set(PrefKeys::SdkConsentPersonalised, personalised ? 1 : 0);
     Prefs::Flush();
 }
 
@@ -70,7 +70,7 @@ void ConsentInformation::Update(const ConsentRequestParameters& params, std::fun
             ConsentStatus s = Stored();
             if (!eea) s = ConsentStatus::NotRequired;
             else if (s != ConsentStatus::Obtained) s = ConsentStatus::Required;
-            Store(s, Prefs::IsOpen() && Prefs::GetInt(PrefKeys::SdkConsentPersonalised.name, 0) == 1);
+            Store(s, Prefs::IsOpen() && Prefs::Get(PrefKeys::SdkConsentPersonalised, 0) == 1);
             if (onDone) onDone(std::nullopt);
         });
     });
@@ -83,7 +83,7 @@ bool ConsentInformation::CanRequestAds() {
 }
 bool ConsentInformation::personalisedConsent() {
     if (Stored() == ConsentStatus::NotRequired) return true;
-    return Prefs::IsOpen() && Prefs::GetInt(PrefKeys::SdkConsentPersonalised.name, 0) == 1;
+    return Prefs::IsOpen() && Prefs::Get(PrefKeys::SdkConsentPersonalised, 0) == 1;
 }
 void ConsentInformation::Reset() {
     LogCall(kSdk, "Reset");

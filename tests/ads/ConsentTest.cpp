@@ -1,7 +1,7 @@
 // Consent first: which answers start the networks, what the adapters and requests are told, and that
 // nothing reaches a network before consent is settled and the privacy panel answered.
+#include "ads/AdPrefKeys.h"
 #include "ads/GDPRScript.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/sdk/Consent.h"
 #include "tests/ads/AdsFixture.h"
 
@@ -94,9 +94,9 @@ TEST_F(AdsTest, BothPrivacyAnswersAreOnStorageAtOnce) {
         if (std::string(answer) == "accept") panel->AcceptGdprButton();
         else panel->RejectGdprButton();
         EXPECT_FALSE(Prefs::HasPendingWrites());
-        EXPECT_EQ(Prefs::GetInt(PrefKeys::Privacy.name), 1);
-        EXPECT_EQ(Prefs::GetInt(PrefKeys::AdmobGdpr.name), std::string(answer) == "accept" ? 1 : 0);
-        EXPECT_EQ(Prefs::GetInt(PrefKeys::GdprPenal.name), std::string(answer) == "accept" ? 0 : 1);
+        EXPECT_EQ(Prefs::Get(PrefKeys::Privacy), 1);
+        EXPECT_EQ(Prefs::Get(PrefKeys::AdmobGdpr), std::string(answer) == "accept" ? 1 : 0);
+        EXPECT_EQ(Prefs::Get(PrefKeys::GdprPenal), std::string(answer) == "accept" ? 0 : 1);
         // Either answer leaves the panel for the loading panel.
         EXPECT_FALSE(panel->PrivacyPanel->activeSelf());
         EXPECT_TRUE(panel->LoadingPanel->activeSelf());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdPrefKeys.h"
 #include "tests/ads/AdRunSupport.h"
 #include "tests/support/Rampline.h"
 
@@ -160,7 +161,6 @@ TEST(GameFlowAds, TheSameClicksGiveTheSameLineAndLog) {
 #include "tests/ads/AdsFixture.h"
 #include "game/MenuManager.h"
 #include "game/panelremoval.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/sdk/AdOverlay.h"
 #include "platform/ui/Image.h"
 #include "presentation/RaceUI.h"
@@ -187,7 +187,7 @@ class RaceLeaving : public AdsTest, public ::testing::WithParamInterface<Leaving
 
 TEST_P(RaceLeaving, TheResultsContinueStepShowsOneInterstitialThatStaysOverTheWayBackToTheMenu) {
     const Leaving& c = GetParam();
-    Prefs::SetInt(PrefKeys::Privacy.name, 1);  // answered in an earlier run
+    Prefs::Set(PrefKeys::Privacy, 1);  // answered in an earlier run
     Load("Splash");
     Run(2);
     ASSERT_TRUE(ads() && ads()->CanRequestAds());

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/prefs/PrefKeys.h"
+#include "ads/AdPrefKeys.h"
 #include "race/RaceManager.h"
 #include "tests/ads/AdsFixture.h"
 
 class RaceAds : public AdsTest {
 protected:
     void IntoARace() {
-        Prefs::SetInt(PrefKeys::Privacy.name, 1);  // answered in an earlier run
+        Prefs::Set(PrefKeys::Privacy, 1);  // answered in an earlier run
         Load("Splash");
         Run(2);
         ASSERT_TRUE(ads() && ads()->CanRequestAds());
@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(RaceAds, TheRaceSceneSetsItsBannersUp) {
-    Prefs::SetInt(PrefKeys::Privacy.name, 1);
+    Prefs::Set(PrefKeys::Privacy, 1);
     Load("Splash");
     Run(2);
     ads()->ShowAdmobBannerRectangle();  // left over from the menu

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "tests/core/CoreFixture.h"
 
 namespace {
@@ -183,6 +185,105 @@ TEST_F(CoreTest, ScheduledCallsDieWithTheirObjectAndUnknownNamesAreLogged) {
     w2->Invoke("NoSuchThing", 0.0f);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Trying to Invoke method: TestWaiter.NoSuchThing couldn't be called."));
     EXPECT_FALSE(w2->IsInvoking());
+}
+
+namespace {
+// Scheduled calls by member: each call appends "<what>@<frame>" so the order across kinds shows.
+class Alarm : public Component {
+public:
+    std::vector<std::string> log;
+    static void Methods(MethodTable<Alarm>& m) { m("Named", &Alarm::Named); }
+    void Named() { Note("named"); }
+    void Typed() { Note("typed"); }
+    void Other() { Note("other"); }
+    // Schedules its follow-up from inside a scheduled call (the queue grows while it runs).
+    void Chain() {
+        Note("chain");
+        for (int i = 0; i < 64; ++i) Invoke(&Alarm::Other, 10.0f + i);
+        Invoke(&Alarm::Typed, 0.0f);
+    }
+    virtual void Hook() { Note("base-hook"); }
+
+protected:
+    void Note(const char* what) { log.push_back(std::string(what) + "@" + std::to_string(Engine::current()->frameCount())); }
+};
+class LoudAlarm : public Alarm {
+public:
+    void Hook() override { Note("derived-hook"); }
+};
+RL_COMPONENT(Alarm, "TestAlarm");
+RL_COMPONENT(LoudAlarm, "TestLoudAlarm");
+}  // namespace
+
+TEST_F(CoreTest, TypedScheduledCallsRunLikeNamedOnesInOneQueue) {
+    auto* a = GameObject::Create("A")->AddComponent<Alarm>();
+    // Same due time: the order of scheduling decides, whatever the kind of call.
+    a->Invoke(&Alarm::Typed, 0.1f);
+    a->Invoke("Named", 0.1f);
+    a->Invoke(&Alarm::Other, 0.05f);
+    EXPECT_TRUE(a->IsInvoking(&Alarm::Typed));
+    EXPECT_TRUE(a->IsInvoking("Named"));
+    Frames(8);  // 0.133 s
+    EXPECT_EQ(a->log, (std::vector<std::string>{"other@3", "typed@7", "named@7"}));
+    EXPECT_FALSE(a->IsInvoking(&Alarm::Typed));
+    EXPECT_FALSE(a->IsInvoking());
+}
+
+TEST_F(CoreTest, TypedRepeatingCallsKeepTheirIntervalAndCancelByMember) {
+    auto* a = GameObject::Create("A")->AddComponent<Alarm>();
+    a->InvokeRepeating(&Alarm::Typed, 0.5f, 0.25f);
+    a->InvokeRepeating(&Alarm::Other, 0.5f, 0.25f);
+    Frames(60);  // 1 s: each at 0.5, 0.75, 1.0
+    EXPECT_EQ(std::count_if(a->log.begin(), a->log.end(), [](auto& l) { return l.rfind("typed", 0) == 0; }), 3);
+    a->CancelInvoke(&Alarm::Typed);  // only that member
+    EXPECT_FALSE(a->IsInvoking(&Alarm::Typed));
+    EXPECT_TRUE(a->IsInvoking(&Alarm::Other));
+    a->log.clear();
+    Frames(30);  // 1.5 s: "other" at 1.25 and 1.5
+    EXPECT_EQ(a->log, (std::vector<std::string>{"other@75", "other@90"}));
+    a->CancelInvoke();  // everything, typed included
+    EXPECT_FALSE(a->IsInvoking());
+}
+
+TEST_F(CoreTest, TypedAndNamedCallsAreSeparateEntries) {
+    auto* a = GameObject::Create("A")->AddComponent<Alarm>();
+    a->Invoke("Named", 0.1f);
+    a->Invoke(&Alarm::Named, 0.1f);
+    a->CancelInvoke("Named");  // the call by name only
+    EXPECT_FALSE(a->IsInvoking("Named"));
+    EXPECT_TRUE(a->IsInvoking(&Alarm::Named));
+    Frames(10);
+    EXPECT_EQ(a->log, std::vector<std::string>{"named@7"});
+    a->Invoke(&Alarm::Named, 0.1f);
+    a->CancelInvoke(&Alarm::Named);
+    EXPECT_FALSE(a->IsInvoking());
+}
+
+TEST_F(CoreTest, TypedCallsReachOverridesDieWithTheObjectAndSurviveAGrowingQueue) {
+    auto* loud = GameObject::Create("L")->AddComponent<LoudAlarm>();
+    loud->Invoke(&Alarm::Hook, 0.0f);  // a virtual member: the override runs
+    GameObject* go = GameObject::Create("A");
+    auto* a = go->AddComponent<Alarm>();
+    a->Invoke(&Alarm::Typed, 0.1f);
+    auto* chain = GameObject::Create("C")->AddComponent<Alarm>();
+    chain->Invoke(&Alarm::Chain, 0.0f);
+    Destroy(go);
+    Frames(30);  // the pending call must not run on a freed component
+    EXPECT_EQ(loud->log, std::vector<std::string>{"derived-hook@1"});
+    EXPECT_EQ(chain->log, (std::vector<std::string>{"chain@1", "typed@2"}));
+    EXPECT_TRUE(chain->IsInvoking(&Alarm::Other));
+}
+
+TEST_F(CoreTest, AMemberOfAnotherClassIsRefusedWithAnError) {
+    LogCapture log;
+    auto* w = GameObject::Create("W")->AddComponent<Waiter>();
+    // Spelled the way a copy-paste slip reads: a member of a class the component is not.
+    w->Invoke(&Alarm::Typed, 0.0f);
+    w->InvokeRepeating(&Alarm::Typed, 0.0f, 1.0f);
+    EXPECT_FALSE(w->IsInvoking());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Trying to Invoke a member of another class on TestWaiter"));
+    Frames(5);
+    EXPECT_TRUE(w->log.empty());
 }
 
 TEST_F(CoreTest, ClocksInsideAPhysicsStepReadTheStepLength) {

@@ -14,10 +14,14 @@
 #include <variant>
 #include <vector>
 
-#include "platform/prefs/PrefKeys.h"
+#include "ads/AdPrefKeys.h"
+#include "game/GamePrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "presentation/PresentationPrefKeys.h"
+#include "race/RacePrefKeys.h"
 #include "tests/prefs/PrefsFixture.h"
+#include "vehicles/VehiclePrefKeys.h"
 
 namespace fs = std::filesystem;
 
@@ -101,13 +105,13 @@ TEST_F(PrefsStoreTest, FreshStoreGivesEveryReaderItsDefault) {
         {FirstPosCount.name, "FIRSTPOS_COUNT", presenceTested, presenceTested},
         {CarsUnlockedCount.name, "CARSUNLOCKED_COUNT", presenceTested, presenceTested},
         {SelectedVehicle.name, "SelectedVehicle", SelectedVehicle.defaultValue, 0},
-        {UnlockedKey("Roadster"), "RoadsterUnlocked", 0, 0},
-        {BodyColorKey(3, "Roadster"), "BodyColor3Roadster", 0, 0},
-        {VehicleRimKey(12, "Roadster"), "VehicleRim12Roadster", 0, 0},
-        {CurrentBodyColorKey("Roadster"), "CurrentBodyColorRoadster", presenceTested, presenceTested},
-        {CurrentRimKey("Roadster"), "CurrentRimRoadster", presenceTested, presenceTested},
-        {BestTimeKey("Harbour"), "BestTimeHarbour", std::string(NoBestTime), std::string("--:--:--")},
-        {BestTimeFloatKey("Harbour"), "BestTimeFloatHarbour", presenceTested, presenceTested},
+        {UnlockedKey("Roadster").name, "RoadsterUnlocked", 0, 0},
+        {BodyColorKey(3, "Roadster").name, "BodyColor3Roadster", 0, 0},
+        {VehicleRimKey(12, "Roadster").name, "VehicleRim12Roadster", 0, 0},
+        {CurrentBodyColorKey("Roadster").name, "CurrentBodyColorRoadster", presenceTested, presenceTested},
+        {CurrentRimKey("Roadster").name, "CurrentRimRoadster", presenceTested, presenceTested},
+        {BestTimeKey("Harbour").name, "BestTimeHarbour", std::string(NoBestTime), std::string("--:--:--")},
+        {BestTimeFloatKey("Harbour").name, "BestTimeFloatHarbour", presenceTested, presenceTested},
         {GraphicLevel.name, "GraphicLevel", presenceTested, presenceTested},
         // Volume 1.0, music on, touch steering, auto drive on, auto acceleration off.
         {MasterVolume.name, "MasterVolume", MasterVolume.defaultValue, 1.0f},
@@ -118,8 +122,8 @@ TEST_F(PrefsStoreTest, FreshStoreGivesEveryReaderItsDefault) {
          std::string("")},
         {SteerControl.name, "SteerControl", SteerControl.defaultValue, 0},
         {AutoMode.name, "AUTO_MODE", AutoMode.defaultValue, 1},
-        {RATEUSCOUNTER_PREF, "RATEUS_COUNTER", RateUsCounter.defaultValue, 0},
-        {RATEUSCOMPLETED_PREF, "RATEUS_COMPLETED", RateUsCompleted.defaultValue, 0},
+        {RateUsCounter.name, "RATEUS_COUNTER", RateUsCounter.defaultValue, 0},
+        {RateUsCompleted.name, "RATEUS_COMPLETED", RateUsCompleted.defaultValue, 0},
         {Privacy.name, "Privacy", Privacy.defaultValue, 0},
         {AdmobGdpr.name, "AdmobGdpr", presenceTested, presenceTested},
         {GdprPenal.name, "GDPRPenal", presenceTested, presenceTested},
@@ -157,8 +161,8 @@ TEST(PrefKeysTest, ModeSelectsItsLevelKeys) {
         EXPECT_STREQ(LevelKeyFor(c.mode).name, c.level) << c.mode;
         EXPECT_STREQ(LevelUnlockKeyFor(c.mode).name, c.unlock) << c.mode;
     }
-    EXPECT_EQ(BodyColorKey(-1, "Van"), "BodyColor-1Van");
-    EXPECT_EQ(UnlockedKey(""), "Unlocked");
+    EXPECT_EQ(BodyColorKey(-1, "Van").name, "BodyColor-1Van");
+    EXPECT_EQ(UnlockedKey("").name, "Unlocked");
 }
 
 TEST_F(PrefsStoreTest, ValuesRoundTripExactlyThroughTheFile) {

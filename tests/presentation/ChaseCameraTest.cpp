@@ -30,6 +30,7 @@ protected:
         cam->transform()->SetPosition({0, 2, -6});
         camera_ = cam->AddComponent<PlayerCamera>();
         camera_->distanceBasedOnVelocity = false;
+        camera_->Follow(car_);  // no race here to hand it the player's racer
     }
     void TearDown() override { engine_.reset(); }
 

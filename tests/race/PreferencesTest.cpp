@@ -1,7 +1,6 @@
 // The menu's race settings read back by the data loader, and the currency account.
 #include <gtest/gtest.h>
 
-#include "platform/prefs/PrefKeys.h"
 #include "race/DataLoader.h"
 #include "race/PlayerData.h"
 #include "tests/race/RaceFixture.h"

@@ -4,7 +4,6 @@
 
 #include <set>
 
-#include "platform/prefs/PrefKeys.h"
 #include "race/RankManager.h"
 #include "tests/race/RaceFixture.h"
 

@@ -1,7 +1,7 @@
 // The scene-free rules of a ramp run: stored values to level and car, unlocks, reward, readouts.
 #include <gtest/gtest.h>
 
-#include "platform/prefs/PrefKeys.h"
+#include "game/GamePrefKeys.h"
 #include "game/RampRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"

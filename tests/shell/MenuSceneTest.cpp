@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ads/AdManager.h"
+#include "game/GamePrefKeys.h"
 #include "game/LevelSelection.h"
 #include "game/LoadingAd.h"
 #include "game/LoadingHints.h"
@@ -22,7 +23,6 @@
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/input/Input.h"
-#include "platform/prefs/PrefKeys.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
@@ -30,6 +30,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "race/PlayerData.h"
+#include "race/RacePrefKeys.h"
 #include "race/TrackSelection.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_F(MenuScene, BuyingAVehicleThroughThePromptTable) {
         EXPECT_FALSE(Shown("PromptPanel"));
         EXPECT_EQ(menu->menuVehicles[1].unlocked, c.bought);
         EXPECT_EQ(Prefs::GetInt("SliderUnlocked", 0), c.bought ? 1 : 0);
-        EXPECT_EQ(Prefs::GetInt(PrefKeys::CarsUnlockedCount.name, 0), c.bought ? 1 : 0);
+        EXPECT_EQ(Prefs::Get(PrefKeys::CarsUnlockedCount, 0), c.bought ? 1 : 0);
         EXPECT_EQ(Brumo::PlayerData::Currency(), c.left);
         EXPECT_EQ(Shown("SelectVehicleButton"), c.bought);
         EXPECT_EQ(Shown("BuyVehicleButton"), !c.bought);
@@ -207,7 +208,7 @@ TEST_F(MenuScene, PlayWritesTheRaceKeysOfTheShownTrack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         Prefs::DeleteAll();
-        Prefs::SetInt(PrefKeys::LevelLocking.name, 2);  // every track unlocked
+        Prefs::Set(PrefKeys::LevelLocking, 2);  // every track unlocked
         MenuManager* menu = Open();
         menu->vehicleIndex = 0;
         menu->TrackSelect();
@@ -216,11 +217,11 @@ TEST_F(MenuScene, PlayWritesTheRaceKeysOfTheShownTrack) {
         menu->Play();
         menu->Play();  // a double tap
         EXPECT_EQ(menu->state, State::Loading);
-        EXPECT_EQ(Prefs::GetString(PrefKeys::PlayerVehicle.name), "Apex");
-        EXPECT_EQ(Prefs::GetString(PrefKeys::RaceType.name), c.raceType);
-        EXPECT_EQ(Prefs::GetInt(PrefKeys::Laps.name), c.laps);
-        EXPECT_EQ(Prefs::GetInt(PrefKeys::Opponents.name), c.opponents);
-        EXPECT_EQ(Prefs::GetString(PrefKeys::AiDifficulty.name), c.difficulty);
+        EXPECT_EQ(Prefs::Get(PrefKeys::PlayerVehicle), "Apex");
+        EXPECT_EQ(Prefs::Get(PrefKeys::RaceType), c.raceType);
+        EXPECT_EQ(Prefs::Get(PrefKeys::Laps), c.laps);
+        EXPECT_EQ(Prefs::Get(PrefKeys::Opponents), c.opponents);
+        EXPECT_EQ(Prefs::Get(PrefKeys::AiDifficulty), c.difficulty);
         ASSERT_NE(Brumo::TrackSelection::instance.get(), nullptr);
         EXPECT_EQ(Brumo::TrackSelection::instance->trackIndex, c.track);
         Seconds(3.7);
@@ -244,19 +245,19 @@ TEST_F(MenuScene, AdjustedRaceSettingsAreWhatPlayStores) {
     EXPECT_EQ(menu->menuTracks[0].laps, 1);
     EXPECT_EQ(menu->aiDiffIndex, 1);
     menu->Play();
-    EXPECT_EQ(Prefs::GetInt(PrefKeys::Opponents.name), 5);
-    EXPECT_EQ(Prefs::GetInt(PrefKeys::Laps.name), 1);
-    EXPECT_EQ(Prefs::GetString(PrefKeys::AiDifficulty.name), "Custom");
-    EXPECT_EQ(Prefs::GetString(PrefKeys::RaceType.name), "LapKnockout");
+    EXPECT_EQ(Prefs::Get(PrefKeys::Opponents), 5);
+    EXPECT_EQ(Prefs::Get(PrefKeys::Laps), 1);
+    EXPECT_EQ(Prefs::Get(PrefKeys::AiDifficulty), "Custom");
+    EXPECT_EQ(Prefs::Get(PrefKeys::RaceType), "LapKnockout");
 }
 
 TEST_F(MenuScene, FreeModeStoresNoOpponentsAndOneLapAndLoadsAtOnce) {
     MenuManager* menu = Open();
     menu->trackIndex = 0;
     Click("FreeModeButton");
-    EXPECT_EQ(Prefs::GetInt(PrefKeys::Opponents.name), 0);
-    EXPECT_EQ(Prefs::GetInt(PrefKeys::Laps.name), 1);
-    EXPECT_EQ(Prefs::GetString(PrefKeys::PlayerVehicle.name), "Apex");
+    EXPECT_EQ(Prefs::Get(PrefKeys::Opponents), 0);
+    EXPECT_EQ(Prefs::Get(PrefKeys::Laps), 1);
+    EXPECT_EQ(Prefs::Get(PrefKeys::PlayerVehicle), "Apex");
     Frames(3);
     EXPECT_EQ(engine_->activeScene().name, "freeMode");
 }
@@ -267,7 +268,7 @@ TEST_F(MenuScene, ALockedTrackOrVehicleIsNotRaced) {
     menu->trackIndex = 2;  // locked on a fresh install
     menu->Play();
     EXPECT_NE(menu->state, State::Loading);
-    EXPECT_FALSE(Prefs::HasKey(PrefKeys::RaceType.name));
+    EXPECT_FALSE(Prefs::HasKey(PrefKeys::RaceType));
     menu->trackIndex = 0;
     menu->vehicleIndex = 4;  // a locked vehicle
     menu->Play();
@@ -276,11 +277,11 @@ TEST_F(MenuScene, ALockedTrackOrVehicleIsNotRaced) {
 
 TEST_F(MenuScene, StoredValuesOutOfRangeAreSkippedWithALogLine) {
     const int tracks = 3;
-    Prefs::SetInt(PrefKeys::LevelLocking.name, tracks);  // after the last track
-    Prefs::SetInt(PrefKeys::SelectedVehicle.name, 17);
-    Prefs::SetInt(PrefKeys::GraphicLevel.name, 9);
-    Prefs::SetInt(PrefKeys::CurrentBodyColorKey("Apex"), 40);
-    Prefs::SetInt(PrefKeys::CurrentRimKey("Apex"), -2);
+    Prefs::Set(PrefKeys::LevelLocking, tracks);  // after the last track
+    Prefs::Set(PrefKeys::SelectedVehicle, 17);
+    Prefs::Set(PrefKeys::GraphicLevel, 9);
+    Prefs::Set(PrefKeys::CurrentBodyColorKey("Apex"), 40);
+    Prefs::Set(PrefKeys::CurrentRimKey("Apex"), -2);
     LogCapture log;
     MenuManager* menu = Open();
     ASSERT_NE(menu, nullptr);
@@ -312,6 +313,10 @@ TEST_F(MenuScene, BackFromTheResultsOpensTheGarage) {
     EXPECT_FALSE(ads->ShowGarage);
 }
 
+// The menu's names for the rate-prompt keys are the table's keys, not a second spelling of them.
+static_assert(&MenuManager::RATEUSCOUNTER_PREF == &PrefKeys::RateUsCounter);
+static_assert(&MenuManager::RATEUSCOMPLETED_PREF == &PrefKeys::RateUsCompleted);
+
 TEST_F(MenuScene, RatePromptShowsOnEveryFifthStartUntilRated) {
     std::string shown;
     for (int start = 1; start <= 10; ++start) {
@@ -319,11 +324,11 @@ TEST_F(MenuScene, RatePromptShowsOnEveryFifthStartUntilRated) {
         shown += Shown("RateUsPanel") ? '!' : '.';
     }
     EXPECT_EQ(shown, "....!....!");
-    EXPECT_EQ(Prefs::GetInt(PrefKeys::RateUsCounter.name), 0);
+    EXPECT_EQ(Prefs::Get(PrefKeys::RateUsCounter), 0);
     Click("RateNowButton");
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0], MenuLinks::RateLink());
-    EXPECT_EQ(Prefs::GetInt(PrefKeys::RateUsCompleted.name), 1);
+    EXPECT_EQ(Prefs::Get(PrefKeys::RateUsCompleted), 1);
     for (int start = 1; start <= 5; ++start) {
         Open();
         EXPECT_FALSE(Shown("RateUsPanel")) << "start " << start;
@@ -346,11 +351,11 @@ TEST_F(MenuScene, LevelButtonsAreUsableUpToTheUnlockValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " unlock " + std::to_string(c.unlock));
         Prefs::DeleteAll();
-        Prefs::SetInt(PrefKeys::LevelUnlockKeyFor(c.mode).name, c.unlock);
+        Prefs::Set(PrefKeys::LevelUnlockKeyFor(c.mode), c.unlock);
         Open();
         Click("RampLevelsButton");
         Click(std::string(c.mode) == "mode_1" ? "MegaRampMode" : "StuntMode");
-        EXPECT_EQ(Prefs::GetString(PrefKeys::Mode.name), c.mode);
+        EXPECT_EQ(Prefs::Get(PrefKeys::Mode, ""), c.mode);
         ASSERT_TRUE(Shown(c.grid));
         EXPECT_FALSE(Shown(std::string(c.mode) == "mode_1" ? "Mode2Grid" : "Mode1Grid"));
         const char m = c.mode[5];
@@ -361,7 +366,7 @@ TEST_F(MenuScene, LevelButtonsAreUsableUpToTheUnlockValue) {
         }
         Click((std::string("Mode") + m + "Level3").c_str());
         const auto& levelKey = PrefKeys::LevelKeyFor(c.mode);
-        EXPECT_EQ(Prefs::HasKey(levelKey.name) ? Prefs::GetInt(levelKey.name) : -1, c.storedByThird);
+        EXPECT_EQ(Prefs::HasKey(levelKey) ? Prefs::Get(levelKey, 0) : -1, c.storedByThird);
         EXPECT_EQ(Shown("LoadingPanel"), c.storedByThird >= 0);
     }
 }
@@ -374,19 +379,19 @@ TEST_F(MenuScene, ALevelLoadsTheRampSceneOnceAfterTheLoadingPanel) {
     const int handle = engine_->activeScene().handle;
     levels->LoadLevel(0);
     levels->LoadLevel(1);  // a double tap
-    EXPECT_EQ(Prefs::GetInt(PrefKeys::Mode1Level.name), 0);
+    EXPECT_EQ(Prefs::Get(PrefKeys::Mode1Level), 0);
     Seconds(4.2);
     EXPECT_EQ(engine_->activeScene().name, "MegaRamp");
     EXPECT_EQ(engine_->activeScene().handle, handle + 1);
 }
 
 TEST_F(MenuScene, SelectModeWithAnotherValueKeepsTheModeAndOpensTheLevels) {
-    Prefs::SetString(PrefKeys::Mode.name, PrefKeys::ModeStunt);
+    Prefs::Set(PrefKeys::Mode, PrefKeys::ModeStunt);
     Open();
     Click("RampLevelsButton");
     GameObject::Find("ModePanel")->GetComponent<ModeSelection>()->SelectMode(3);
     Frames(1);
-    EXPECT_EQ(Prefs::GetString(PrefKeys::Mode.name), PrefKeys::ModeStunt);
+    EXPECT_EQ(Prefs::Get(PrefKeys::Mode, ""), PrefKeys::ModeStunt);
     EXPECT_TRUE(Shown("LevelPanel"));
     EXPECT_TRUE(Shown("Mode2Grid"));
     // Back to the modes, choose the other one: the grid is rebuilt for it.
@@ -422,7 +427,7 @@ TEST_F(MenuScene, ThePlayersNameIsCleanedBeforeItIsStored) {
     ASSERT_NE(field, nullptr);
     field->SetTextWithoutNotify(" Ri\x07" "ck\x1b ");
     menu->SetPlayerNameFromInputField();
-    EXPECT_EQ(Prefs::GetString(PrefKeys::PlayerName.name), "Rick");
+    EXPECT_EQ(Prefs::Get(PrefKeys::PlayerName), "Rick");
     EXPECT_EQ(field->text(), "Rick");
 }
 

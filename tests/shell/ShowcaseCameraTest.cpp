@@ -7,8 +7,11 @@
 #include "game/CameraRotate.h"
 #include "game/CameraRotateArround.h"
 #include "game/CameraSwitcher.h"
+#include "game/FollowCamera.h"
+#include "game/MegaRampHandler.h"
 #include "game/RotateTanks.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 
 namespace {
@@ -76,6 +79,32 @@ TEST_F(Showcase, TheTouchOrbitStaysPutWithoutDrag) {
     move->canDrag = true;
     Frames(2);
     EXPECT_NEAR((cam->transform()->position() - target->transform()->position()).Magnitude(), move->distance, 0.01f);
+}
+
+// The ramp level has no race: its finish orbit and chase rig take the level handler's car. A stray object
+// tagged "Player" (another of the level's cars) stands before it in the scene and must not be taken.
+TEST_F(Showcase, TheRampCamerasTakeTheLevelsCarNotAnObjectTaggedPlayer) {
+    Log::SetQuiet(true);  // the handler has no levels here and says so
+    GameObject* stray = Make("OtherCar", {-50, 0, 0});
+    stray->tag = "Player";
+    GameObject* car = Make("ChosenCar", {20, 0, 5});
+    car->tag = "Player";
+    auto* handler = Make("Handler")->AddComponent<MegaRampHandler>();
+    GameObject* orbitCam = Make("FinishOrbit", {3, 3, -3});
+    orbitCam->AddComponent<Camera>();
+    auto* orbit = orbitCam->AddComponent<CameraMove>();
+    auto* garage = Make("GarageOrbit")->AddComponent<CameraMove>();
+    garage->isGarage = true;
+    auto* rig = Make("Rig")->AddComponent<FollowCamera>();
+    Frames(1);
+    handler->currentCar = car;  // as Start_Level places the chosen car
+    Frames(10);
+    EXPECT_EQ(orbit->target.get(), nullptr) << "taken only 0.3 s after its start";
+    Frames(20);
+    EXPECT_EQ(orbit->target.get(), car);
+    EXPECT_EQ(garage->target.get(), nullptr) << "the garage's orbit keeps the model it was given";
+    EXPECT_LT((rig->transform()->position() - car->transform()->position()).Magnitude(), 12.0f);
+    Log::SetQuiet(false);
 }
 
 TEST_F(Showcase, SwitchingToACameraThatIsNotThereLeavesEveryCameraOff) {
