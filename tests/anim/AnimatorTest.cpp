@@ -475,3 +475,24 @@ TEST_F(AnimatorTest, ASceneWithoutAnimatorsHasNoAnimationSystem) {
     BuildRider();
     EXPECT_NE(engine_->GetSystem<AnimationSystem>(), nullptr);
 }
+
+TEST_F(AnimatorTest, ACopiedRiderPosesItsOwnJoints) {
+    GameObject* original = BuildRider();
+    Frames(1);  // the original bound and posed once before it is copied
+    GameObject* copy = engine_->Instantiate(original, {2, 0, 0}, Quat::Euler(0, 90, 0));
+    ASSERT_NE(copy, nullptr);
+    Animator* copied = copy->GetComponent<Animator>();
+    ASSERT_NE(copied, nullptr);
+    Transform* hand = copied->GetBoneTransform(HumanBone::LeftHand);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_TRUE(hand->IsChildOf(copy->transform())) << "the copy's joints are its own";
+    const std::vector<Quat> originalPose = LocalRotations(original);
+    const Vec3 grip = copy->transform()->TransformPoint({-0.25f, 1.2f, 0.3f});
+    Probe(copy)->onIK = [&](Animator& a) {
+        a.SetIKPositionWeight(AvatarIKGoal::LeftHand, 1);
+        a.SetIKPosition(AvatarIKGoal::LeftHand, grip);
+    };
+    Frames(1);
+    ExpectNear(hand->position(), grip, 1e-4f, "the copy's hand on its grip");
+    EXPECT_EQ(LocalRotations(original), originalPose) << "the original is not touched";
+}
