@@ -2,6 +2,7 @@
 // oblique projection that keeps a mirror camera from drawing what lies behind the mirror.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -156,6 +157,17 @@ TEST_P(MirrorCameraTest, TheObliqueNearPlaneIsTheWater) {
             }
     EXPECT_GT(above, 50);
     EXPECT_GT(below, 20);
+
+    // The far plane tilts no further than it must: the old far end's furthest corner on the visible side
+    // lands on it, so no depth precision is given away.
+    float deepest = -2;
+    for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f}) {
+            Vec4 h = Multiply(inv, {sx, sy, 1, 1});
+            const Vec3 corner{h.x / h.w, h.y / h.w, h.z / h.w};
+            if (reflection::PlaneDistance(clip_, corner) > 0) deepest = std::max(deepest, Ndc(oblique_, corner).z);
+        }
+    EXPECT_NEAR(deepest, 1.0f, 1e-3f);
 }
 
 TEST_P(MirrorCameraTest, DepthOrderIsKeptBeyondTheWater) {
