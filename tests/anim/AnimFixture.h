@@ -1,7 +1,8 @@
 #pragma once
 // A fresh engine and a rider rig built from scene data: a humanoid of boxes' joints, standing at the
 // origin facing +Z, 1.8 m tall. The left arm hangs with the elbow a little back and the legs with the
-// knees a little forward; the right arm hangs dead straight (no bend of its own). Each hand has fingers.
+// knees a little forward; the right arm hangs dead straight (no bend of its own). Each hand has fingers;
+// the right thigh carries a knee pad beside its shin.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,7 +46,8 @@ inline std::string RiderJson(const std::string& animatorExtra = "", const std::s
               {"name": "LeftFoot", "id": "lf", "position": [0, -0.42, -0.04]}]}]},
           {"name": "RightThigh", "id": "rt", "position": [0.1, -0.05, 0], "children": [
             {"name": "RightShin", "id": "rs", "position": [0, -0.42, 0.04], "children": [
-              {"name": "RightFoot", "id": "rf", "position": [0, -0.42, -0.04]}]}]}]}]}]})";
+              {"name": "RightFoot", "id": "rf", "position": [0, -0.42, -0.04]}]},
+            {"name": "RightKneePad", "id": "rkp", "position": [0, -0.4, 0.08]}]}]}]}]})";
 }
 
 inline void ExpectNear(const Vec3& a, const Vec3& b, float tol, const std::string& what = "") {

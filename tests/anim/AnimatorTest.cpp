@@ -371,6 +371,8 @@ TEST_F(AnimatorTest, BrokenRigsAreReportedAndKeepTheirOtherLimbs) {
         {"a foot missing", R"(, "leftFoot": null)", AvatarIKGoal::LeftFoot, "is missing \"leftFoot\""},
         {"a shin not below its thigh", R"(, "rightShin": "ls")", AvatarIKGoal::RightFoot,
          "\"rightShin\" is not below \"rightThigh\""},
+        {"a foot hung off the thigh, beside its shin", R"(, "rightFoot": "rkp")", AvatarIKGoal::RightFoot,
+         "\"rightFoot\" is not below \"rightShin\""},
         {"the hand given as the forearm", R"(, "rightHand": "rfa")", AvatarIKGoal::RightHand,
          "\"rightHand\" is not below \"rightForearm\""},
     };
