@@ -79,8 +79,11 @@ TEST_F(AnimatorTest, TheIKPassRunsAfterTheUpdatesAndRoutinesAndBeforeLateUpdate)
     GameObject* rider = BuildRider();
     IKProbe* probe = Probe(rider);
     probe->noteFrame = true;
-    // A handler below the animator's object is not the animator's: it is not asked.
+    // A handler below the animator's object is not the animator's, and a disabled one is not asked.
     Probe(rider->transform()->Find("Hips/Spine/Head")->gameObject());
+    IKProbe* off = Probe(rider);
+    off->SetEnabled(false);
+    off->onIK = [](Animator&) { ADD_FAILURE() << "a disabled handler was asked for goals"; };
     const Vec3 grip{-0.25f, 1.2f, 0.3f};
     probe->onIK = [&](Animator& a) {
         EXPECT_EQ(&a, animator);
@@ -490,11 +493,52 @@ TEST_F(AnimatorTest, ACopiedRiderPosesItsOwnJoints) {
     EXPECT_TRUE(hand->IsChildOf(copy->transform())) << "the copy's joints are its own";
     const std::vector<Quat> originalPose = LocalRotations(original);
     const Vec3 grip = copy->transform()->TransformPoint({-0.25f, 1.2f, 0.3f});
+    const Vec3 otherGrip = copy->transform()->TransformPoint({0.25f, 1.2f, 0.3f});
     Probe(copy)->onIK = [&](Animator& a) {
         a.SetIKPositionWeight(AvatarIKGoal::LeftHand, 1);
         a.SetIKPosition(AvatarIKGoal::LeftHand, grip);
+        a.SetIKPositionWeight(AvatarIKGoal::RightHand, 1);
+        a.SetIKPosition(AvatarIKGoal::RightHand, otherGrip);
     };
     Frames(1);
     ExpectNear(hand->position(), grip, 1e-4f, "the copy's hand on its grip");
+    // The right arm was bound straight, so it bends the rig's way: the elbow back, in the copy's own frame
+    // (the copy faces +X).
+    Transform* shoulder = copied->GetBoneTransform(HumanBone::RightUpperArm);
+    const Vec3 line = (otherGrip - shoulder->position()).Normalized();
+    const Vec3 elbow = ik::Across(copied->GetBoneTransform(HumanBone::RightForearm)->position() - shoulder->position(), line);
+    EXPECT_GT(Vec3::Dot(elbow.Normalized(), copy->transform()->TransformDirection({0, 0, -1})), 0.7f);
     EXPECT_EQ(LocalRotations(original), originalPose) << "the original is not touched";
+}
+
+TEST_F(AnimatorTest, AKneeFollowsItsHint) {
+    GameObject* rider = BuildRider();
+    float hintWeight = 1;
+    const Vec3 peg{-0.16f, 0.4f, 0.1f};
+    const Vec3 outside{-1.5f, 0.6f, 0.3f};  // knees out, as on a bike's tank
+    Probe(rider)->onIK = [&](Animator& a) {
+        a.SetIKPositionWeight(AvatarIKGoal::LeftFoot, 1);
+        a.SetIKPosition(AvatarIKGoal::LeftFoot, peg);
+        a.SetIKHintPosition(AvatarIKHint::LeftKnee, outside);
+        a.SetIKHintPositionWeight(AvatarIKHint::LeftKnee, hintWeight);
+    };
+    auto kneeAcross = [&] {
+        const Vec3 hip = At(HumanBone::LeftThigh);
+        return ik::Across(At(HumanBone::LeftShin) - hip, (peg - hip).Normalized()).Normalized();
+    };
+    const Vec3 hip = At(HumanBone::LeftThigh);
+    const Vec3 towardsHint = ik::Across(outside - hip, (peg - hip).Normalized()).Normalized();
+    Frames(1);
+    ExpectNear(At(HumanBone::LeftFoot), peg, 1e-4f, "the foot on the peg");
+    EXPECT_GT(Vec3::Dot(kneeAcross(), towardsHint), 0.999f) << "the knee points at its hint";
+    hintWeight = 0.5f;
+    Frames(1);
+    const Vec3 half = kneeAcross();
+    EXPECT_GT(half.z, 0.3f) << "still partly forward, as animated";
+    EXPECT_LT(half.x, -0.3f) << "and partly out";
+    ExpectNear(At(HumanBone::LeftFoot), peg, 1e-4f);
+    hintWeight = 0;
+    Frames(1);
+    const Vec3 forward = ik::Across({0, 0, 1}, (peg - hip).Normalized()).Normalized();
+    EXPECT_GT(Vec3::Dot(kneeAcross(), forward), 0.999f) << "without the hint, forward as animated";
 }
