@@ -1,5 +1,7 @@
 #include "platform/anim/Animator.h"
 
+#include <cmath>
+
 #include "platform/anim/AnimationSystem.h"
 #include "platform/anim/TwoBoneIK.h"
 #include "platform/core/Log.h"
@@ -55,6 +57,35 @@ Transform* Animator::GetBoneTransform(HumanBone bone) const {
 bool Animator::HasLimb(AvatarIKGoal goal) {
     if (!bound_ || BindingChanged()) Bind();
     return limbOk_[Index(goal)];
+}
+
+bool Animator::Usable(const Vec3& v) {
+    if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) return true;
+    if (!warnedBadGoal_) {
+        warnedBadGoal_ = true;
+        Log::Warning("Animator on \"{}\": an IK goal that is not a number was refused", gameObject()->name);
+    }
+    return false;
+}
+
+bool Animator::Usable(const Quat& q) {
+    return std::isfinite(q.w) && Usable(Vec3{q.x, q.y, q.z});
+}
+
+void Animator::SetIKPosition(AvatarIKGoal goal, const Vec3& position) {
+    if (Usable(position)) goals_[Index(goal)].position = position;
+}
+
+void Animator::SetIKRotation(AvatarIKGoal goal, const Quat& rotation) {
+    if (Usable(rotation)) goals_[Index(goal)].rotation = rotation.Normalized();
+}
+
+void Animator::SetIKHintPosition(AvatarIKHint hint, const Vec3& position) {
+    if (Usable(position)) hints_[Index(hint)].position = position;
+}
+
+void Animator::SetLookAtPosition(const Vec3& position) {
+    if (Usable(position)) lookAtPosition_ = position;
 }
 
 void Animator::ReleaseGoals() {

@@ -82,9 +82,10 @@ public:
     // bone of zero length). Checked when the joints are bound, at the first pass or after they changed.
     bool HasLimb(AvatarIKGoal goal);
 
-    // Goals, in world space. Weights are clamped to 0..1 (NaN reads as 0).
-    void SetIKPosition(AvatarIKGoal goal, const Vec3& position) { goals_[Index(goal)].position = position; }
-    void SetIKRotation(AvatarIKGoal goal, const Quat& rotation) { goals_[Index(goal)].rotation = rotation.Normalized(); }
+    // Goals, in world space. Weights are clamped to 0..1 (NaN reads as 0). A position or rotation that is
+    // not a number is refused (the goal keeps its value), with one warning per animator.
+    void SetIKPosition(AvatarIKGoal goal, const Vec3& position);
+    void SetIKRotation(AvatarIKGoal goal, const Quat& rotation);
     void SetIKPositionWeight(AvatarIKGoal goal, float weight) { goals_[Index(goal)].positionWeight = Weight(weight); }
     void SetIKRotationWeight(AvatarIKGoal goal, float weight) { goals_[Index(goal)].rotationWeight = Weight(weight); }
     Vec3 GetIKPosition(AvatarIKGoal goal) const { return goals_[Index(goal)].position; }
@@ -92,10 +93,10 @@ public:
     float GetIKPositionWeight(AvatarIKGoal goal) const { return goals_[Index(goal)].positionWeight; }
     float GetIKRotationWeight(AvatarIKGoal goal) const { return goals_[Index(goal)].rotationWeight; }
     // A point the knee or elbow bends towards, blended by its weight with the animated bend.
-    void SetIKHintPosition(AvatarIKHint hint, const Vec3& position) { hints_[Index(hint)].position = position; }
+    void SetIKHintPosition(AvatarIKHint hint, const Vec3& position);
     void SetIKHintPositionWeight(AvatarIKHint hint, float weight) { hints_[Index(hint)].weight = Weight(weight); }
     float GetIKHintPositionWeight(AvatarIKHint hint) const { return hints_[Index(hint)].weight; }
-    void SetLookAtPosition(const Vec3& position) { lookAtPosition_ = position; }
+    void SetLookAtPosition(const Vec3& position);
     void SetLookAtWeight(float weight) { lookAtWeight_ = Weight(weight); }
     Vec3 GetLookAtPosition() const { return lookAtPosition_; }
     float GetLookAtWeight() const { return lookAtWeight_; }
@@ -136,11 +137,14 @@ private:
     void Bind();
     void SolveLookAt();
     void SolveLimb(int goal);
+    bool Usable(const Vec3& v);
+    bool Usable(const Quat& q);
 
     std::array<Goal, 4> goals_{};
     std::array<Hint, 4> hints_{};
     Vec3 lookAtPosition_;
     float lookAtWeight_ = 0;
+    bool warnedBadGoal_ = false;
 
     bool bound_ = false;
     std::array<Ref<GameObject>, kBones> boundTo_{};  // the joints the binding was made for

@@ -38,7 +38,8 @@ TwoBoneSolution SolveTwoBone(const Vec3& a, const Vec3& b, const Vec3& c, const 
     s.mid = b;
     s.end = c;
     const float l1 = Vec3::Distance(a, b), l2 = Vec3::Distance(b, c);
-    if (!(l1 > kTiny) || !(l2 > kTiny)) return s;
+    if (!(l1 > kTiny) || !(l2 > kTiny) || !std::isfinite(l1 + l2)) return s;
+    if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return s;
     s.valid = true;
 
     const Vec3 toTarget = target - a;
@@ -52,7 +53,7 @@ TwoBoneSolution SolveTwoBone(const Vec3& a, const Vec3& b, const Vec3& c, const 
     s.reached = dist <= reach * (1.0f + 1e-5f) && dist >= fold * (1.0f - 1e-5f);
     const float d = std::max(std::clamp(dist, fold, reach), reach * 1e-5f);
 
-    Vec3 across = Across(bend, dir);
+    Vec3 across = std::isfinite(bend.x + bend.y + bend.z) ? Across(bend, dir) : Vec3{};
     if (across.SqrMagnitude() < kTiny * kTiny) across = Across(b - a, dir);  // no bend given: keep the current
     across = across.SqrMagnitude() < kTiny * kTiny ? AnyAcross(dir) : across.Normalized();
 

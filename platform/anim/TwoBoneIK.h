@@ -15,7 +15,8 @@ struct TwoBoneSolution {
     Vec3 mid;               // where the middle joint goes
     Vec3 end;               // where the end joint goes
     bool reached = false;   // the end is on the target (within the bones' range)
-    bool valid = false;     // false for a chain with a bone of no length: nothing moves
+    bool valid = false;     // false for a chain with a bone of no length or a target that is not a
+                            // number: nothing moves
 };
 
 // Joint positions for a chain at `upper`, `mid`, `end` (their distances are the bone lengths) reaching

@@ -542,3 +542,32 @@ TEST_F(AnimatorTest, AKneeFollowsItsHint) {
     const Vec3 forward = ik::Across({0, 0, 1}, (peg - hip).Normalized()).Normalized();
     EXPECT_GT(Vec3::Dot(kneeAcross(), forward), 0.999f) << "without the hint, forward as animated";
 }
+
+TEST_F(AnimatorTest, GoalsThatAreNotNumbersAreRefused) {
+    GameObject* rider = BuildRider();
+    const Vec3 grip{-0.25f, 1.2f, 0.3f};
+    const Quat turn = Quat::Euler(-60, 0, 0);
+    int pass = 0;
+    Probe(rider)->onIK = [&](Animator& a) {
+        a.SetIKPositionWeight(AvatarIKGoal::LeftHand, 1);
+        a.SetIKRotationWeight(AvatarIKGoal::LeftHand, 1);
+        if (pass++ == 0) {
+            a.SetIKPosition(AvatarIKGoal::LeftHand, grip);
+            a.SetIKRotation(AvatarIKGoal::LeftHand, turn);
+            return;
+        }
+        a.SetIKPosition(AvatarIKGoal::LeftHand, {NAN, 1, 0});
+        a.SetIKRotation(AvatarIKGoal::LeftHand, {0, NAN, 0, 1});
+        a.SetIKHintPosition(AvatarIKHint::LeftElbow, {0, -INFINITY, 0});
+        a.SetLookAtWeight(1);
+        a.SetLookAtPosition({NAN, NAN, NAN});
+    };
+    LogCapture log;
+    Frames(3);
+    EXPECT_EQ(animator->GetIKPosition(AvatarIKGoal::LeftHand), grip) << "the goal keeps its value";
+    ExpectNear(At(HumanBone::LeftHand), grip, 1e-4f);
+    EXPECT_LT(Quat::Angle(Bone(HumanBone::LeftHand)->rotation(), turn), 0.05f);
+    for (Quat q : LocalRotations(rider)) EXPECT_TRUE(std::isfinite(q.x + q.y + q.z + q.w));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "one warning, not one a frame";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Animator on \"Rider\": an IK goal that is not a number was refused"));
+}

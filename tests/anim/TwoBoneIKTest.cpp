@@ -80,6 +80,13 @@ TEST(TwoBoneIK, DegenerateChainsMoveNothingAndNeverGiveNaN) {
     ik::TwoBoneSolution none = ik::SolveTwoBone(kShoulder, kShoulder, kWrist, {0, 0, 0.3f}, {0, 0, -1});
     EXPECT_FALSE(none.valid);
     EXPECT_EQ(none.end, kWrist);
+    // A target that is not a number: nothing moves either.
+    for (Vec3 bad : {Vec3{NAN, 0, 0.3f}, Vec3{0, INFINITY, 0}}) {
+        ik::TwoBoneSolution s = ik::SolveTwoBone(kShoulder, kElbow, kWrist, bad, {0, 0, -1});
+        EXPECT_FALSE(s.valid);
+        EXPECT_EQ(s.mid, kElbow);
+        EXPECT_EQ(s.end, kWrist);
+    }
     // A target on the shoulder, a bend along the target line, a target straight along the bend: each
     // gives a finite pose with both bones kept.
     struct Case {
@@ -90,6 +97,7 @@ TEST(TwoBoneIK, DegenerateChainsMoveNothingAndNeverGiveNaN) {
         {"target on the upper joint", kShoulder, {0, 0, -1}},
         {"bend along the target line", {0, -0.4f, 0}, {0, -1, 0}},
         {"no bend at all", {0, -0.3f, 0.3f}, {0, 0, 0}},
+        {"a bend that is not a number", {0, -0.3f, 0.3f}, {NAN, 0, 1}},
         {"a target just below the shoulder", {0, -0.2f, 0}, {0, 0, -1}},
     };
     for (const Case& c : cases) {
