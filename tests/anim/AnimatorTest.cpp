@@ -571,3 +571,25 @@ TEST_F(AnimatorTest, GoalsThatAreNotNumbersAreRefused) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "one warning, not one a frame";
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Animator on \"Rider\": an IK goal that is not a number was refused"));
 }
+
+TEST_F(AnimatorTest, ABoneOfNoLengthIsReportedAndLeftAlone) {
+    LogCapture log;
+    auto roots = Build(R"({"objects": [{"name": "Stub", "components": [{"type": "Animator",
+        "leftUpperArm": "ua", "leftForearm": "fa", "leftHand": "h"}], "children": [
+        {"name": "UpperArm", "id": "ua", "position": [0, 1.5, 0], "children": [
+          {"name": "Forearm", "id": "fa", "position": [0, 0, 0], "children": [
+            {"name": "Hand", "id": "h", "position": [0, -0.3, 0]}]}]}]}]})");
+    ASSERT_EQ(roots.size(), 1u);
+    animator = roots[0]->GetComponent<Animator>();
+    Probe(roots[0])->onIK = [](Animator& a) {
+        a.SetIKPositionWeight(AvatarIKGoal::LeftHand, 1);
+        a.SetIKPosition(AvatarIKGoal::LeftHand, {0.2f, 1.4f, 0.2f});
+    };
+    const std::vector<Quat> pose = LocalRotations(roots[0]);
+    Frames(2);
+    EXPECT_FALSE(animator->HasLimb(AvatarIKGoal::LeftHand));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "Animator on \"Stub\": a bone of leftUpperArm / leftForearm / leftHand has no length"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(LocalRotations(roots[0]), pose);
+}
