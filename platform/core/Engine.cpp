@@ -71,6 +71,7 @@ void Engine::Frame(double unscaledDelta) {
     RunList<&Component::Update>(updateList_);
     RunInvokes();
     ResumeRoutines(false);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AnimationUpdate();
     RunList<&Component::LateUpdate>(lateList_);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
     ResumeRoutines(true);

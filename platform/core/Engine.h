@@ -8,7 +8,8 @@
 //   3. Start() of components enabled since the last frame
 //   4. fixed steps from the accumulator, at most maxStepsPerFrame: FixedUpdate, then systems PhysicsStep
 //   5. Update
-//   6. scheduled calls that are due, then routines whose wait is over
+//   6. scheduled calls that are due, then routines whose wait is over, then systems: AnimationUpdate
+//      (the animators' IK pass)
 //   7. LateUpdate
 //   8. systems: Render
 //   9. routines waiting for the end of the frame
@@ -34,6 +35,8 @@ public:
     virtual ~EngineSystem() = default;
     virtual void FrameStart() {}
     virtual void PhysicsStep(float dt) {}
+    // After the frame's updates and routines, before LateUpdate: poses are final when cameras follow them.
+    virtual void AnimationUpdate() {}
     virtual void Render() {}
     virtual void FrameEnd() {}
     virtual void SceneUnloading() {}

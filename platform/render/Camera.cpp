@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/render/ReflectionMath.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Screen.h"
@@ -93,21 +94,7 @@ Mat4 Camera::projectionMatrix() const {
 }
 
 Mat4 Camera::CalculateObliqueMatrix(const Vec4& c) const {
-    // The near plane is replaced by `c`: the clip z row becomes a*c - w-row, which puts every point of the
-    // plane at NDC depth -1; `a` keeps the frustum corner opposite the plane on the far plane.
-    Mat4 p = projectionMatrix();
-    auto sgn = [](float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); };
-    V4 q = Mul(p.Inverse(), {sgn(c.x), sgn(c.y), 1.0f, 1.0f});
-    float rowW[4] = {p.at(3, 0), p.at(3, 1), p.at(3, 2), p.at(3, 3)};
-    float wq = rowW[0] * q.x + rowW[1] * q.y + rowW[2] * q.z + rowW[3] * q.w;
-    float cq = c.x * q.x + c.y * q.y + c.z * q.z + c.w * q.w;
-    if (std::fabs(cq) < 1e-12f) return p;
-    float a = 2.0f * wq / cq;
-    p.at(2, 0) = a * c.x - rowW[0];
-    p.at(2, 1) = a * c.y - rowW[1];
-    p.at(2, 2) = a * c.z - rowW[2];
-    p.at(2, 3) = a * c.w - rowW[3];
-    return p;
+    return reflection::ObliqueProjection(projectionMatrix(), c);
 }
 
 Vec3 Camera::WorldToViewportPoint(const Vec3& w) const {

@@ -89,7 +89,8 @@ public:
     void SetProjectionMatrix(const Mat4& m) { projOverride_ = m; }
     void ResetProjectionMatrix() { projOverride_.reset(); }
     // The projection made oblique so that its near plane is `clipPlane` (a, b, c, d in view space,
-    // a*x + b*y + c*z + d = 0, the visible side positive).
+    // a*x + b*y + c*z + d = 0, the visible side positive); see reflection::ObliqueProjection, which keeps
+    // the ordinary projection for a camera that is not behind the plane.
     Mat4 CalculateObliqueMatrix(const Vec4& clipPlane) const;
 
     // Points: screen (pixels, z = distance along the view axis), viewport (0..1), world.

@@ -110,16 +110,17 @@ TEST_F(RenderTest, ScreenPointsAndRaysRoundTrip) {
 TEST_F(RenderTest, AnObliqueProjectionClipsAtThePlane) {
     GameObject* go = GameObject::Create("Cam");
     auto* cam = go->AddComponent<Camera>();
-    // The plane y = -1 in view space, visible side above: 0x + 1y + 0z + 1 = 0.
-    Mat4 p = cam->CalculateObliqueMatrix({0, 1, 0, 1});
+    // The plane y = 1 in view space, visible side above (the camera below it, as a mirror camera is):
+    // 0x + 1y + 0z - 1 = 0.
+    Mat4 p = cam->CalculateObliqueMatrix({0, 1, 0, -1});
     auto ndcZ = [&](Vec3 v) {
         float z = p.at(2, 0) * v.x + p.at(2, 1) * v.y + p.at(2, 2) * v.z + p.at(2, 3);
         float w = p.at(3, 0) * v.x + p.at(3, 1) * v.y + p.at(3, 2) * v.z + p.at(3, 3);
         return z / w;
     };
-    for (Vec3 onPlane : {Vec3{0, -1, 5}, Vec3{2, -1, 20}, Vec3{-3, -1, 100}}) EXPECT_NEAR(ndcZ(onPlane), -1.0f, 1e-4f);
-    EXPECT_GT(ndcZ({0, 0, 10}), -1.0f) << "above the plane is drawn";
-    EXPECT_LT(ndcZ({0, -2, 10}), -1.0f) << "below it is clipped";
+    for (Vec3 onPlane : {Vec3{0, 1, 5}, Vec3{2, 1, 20}, Vec3{-3, 1, 100}}) EXPECT_NEAR(ndcZ(onPlane), -1.0f, 1e-4f);
+    EXPECT_GT(ndcZ({0, 2, 10}), -1.0f) << "above the plane is drawn";
+    EXPECT_LT(ndcZ({0, 0, 10}), -1.0f) << "below it is clipped";
 }
 
 TEST_F(RenderTest, TheMainCameraIsTheFirstEnabledOneTaggedSo) {
