@@ -159,8 +159,8 @@ TEST(GameFlowAds, TheSameClicksGiveTheSameLineAndLog) {
 // of a race is driven here on the game's own scenes: the splash's facade, a track, the menu.
 
 #include "tests/ads/AdsFixture.h"
-#include "game/MenuManager.h"
-#include "game/panelremoval.h"
+#include "game/shell/MenuManager.h"
+#include "game/ramp/panelremoval.h"
 #include "platform/sdk/AdOverlay.h"
 #include "platform/ui/Image.h"
 #include "presentation/RaceUI.h"

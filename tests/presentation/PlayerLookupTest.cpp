@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/FollowCamera.h"
+#include "game/ramp/FollowCamera.h"
 #include "platform/render/Camera.h"
 #include "platform/render/TextMesh.h"
 #include "presentation/RaceUI.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/gameplayController.h"
+#include "game/ramp/gameplayController.h"
 #include "platform/app/App.h"
 #include "platform/audio/AudioListener.h"
 #include "race/RaceEvents.h"

@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "game/Checkpoint_MegaRamp.h"
-#include "game/MegaRampHandler.h"
-#include "game/RampAutopilot.h"
-#include "game/UI_Manager.h"
+#include "game/ramp/Checkpoint_MegaRamp.h"
+#include "game/ramp/MegaRampHandler.h"
+#include "game/ramp/RampAutopilot.h"
+#include "game/ramp/UI_Manager.h"
 #include "platform/app/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"

@@ -1,7 +1,7 @@
 // Level set-up from the stored mode, level and car.
 #include <nlohmann/json.hpp>
 
-#include "game/PlayerCarUtil.h"
+#include "game/ramp/PlayerCarUtil.h"
 #include "vehicles/Vehicle.h"
 #include "tests/ramp/RampFixture.h"
 

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "game/Checkpoint_MegaRamp.h"
-#include "game/FinishPoint.h"
-#include "game/Gameover.h"
-#include "game/MegaRampHandler.h"
-#include "game/UI_Manager.h"
+#include "game/ramp/Checkpoint_MegaRamp.h"
+#include "game/ramp/FinishPoint.h"
+#include "game/ramp/Gameover.h"
+#include "game/ramp/MegaRampHandler.h"
+#include "game/ramp/UI_Manager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GamePrefKeys.h"
-#include "game/RampRules.h"
+#include "game/ramp/RampRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 

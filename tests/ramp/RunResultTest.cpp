@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdManager.h"
-#include "game/PlayerCarUtil.h"
-#include "game/failcompletepanel.h"
-#include "game/panelremoval.h"
+#include "game/ramp/PlayerCarUtil.h"
+#include "game/ramp/failcompletepanel.h"
+#include "game/ramp/panelremoval.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "game/MegaRampHandler.h"
+#include "game/ramp/MegaRampHandler.h"
 #include "vehicles/Vehicle.h"
 #include "vehicles/PlayerDriver.h"
 #include "vehicles/TouchControls.h"

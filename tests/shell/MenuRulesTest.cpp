@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/MenuRules.h"
+#include "game/shell/MenuRules.h"
 #include "platform/core/Log.h"
 
 using MenuRules::Purchase;

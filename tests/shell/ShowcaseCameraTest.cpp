@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "game/CameraMove.h"
-#include "game/CameraRotate.h"
-#include "game/CameraRotateArround.h"
-#include "game/CameraSwitcher.h"
-#include "game/FollowCamera.h"
-#include "game/MegaRampHandler.h"
-#include "game/RotateTanks.h"
+#include "game/showcase/CameraMove.h"
+#include "game/showcase/CameraRotate.h"
+#include "game/showcase/CameraRotateArround.h"
+#include "game/showcase/CameraSwitcher.h"
+#include "game/ramp/FollowCamera.h"
+#include "game/ramp/MegaRampHandler.h"
+#include "game/showcase/RotateTanks.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"

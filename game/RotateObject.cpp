@@ -1,3 +1,0 @@
-#include "game/RotateObject.h"
-
-RL_COMPONENT(RotateObject, "RotateObject");

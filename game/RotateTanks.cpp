@@ -1,3 +1,0 @@
-#include "game/RotateTanks.h"
-
-RL_COMPONENT(RotateTanks, "RotateTanks");

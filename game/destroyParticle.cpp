@@ -1,5 +1,0 @@
-#include "game/destroyParticle.h"
-
-RL_COMPONENT(destroyParticle, "destroyParticle");
-
-void destroyParticle::Start() { Destroy(gameObject(), kLifetime); }

@@ -1,5 +1,0 @@
-#include "game/nosRotator.h"
-
-RL_COMPONENT(nosRotator, "nosRotator");
-
-void nosRotator::Update() { transform()->Rotate({0.0f, rotateSpeed * Time::deltaTime(), 0.0f}); }

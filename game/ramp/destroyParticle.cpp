@@ -1,0 +1,5 @@
+#include "game/ramp/destroyParticle.h"
+
+RL_COMPONENT(destroyParticle, "destroyParticle");
+
+void destroyParticle::Start() { Destroy(gameObject(), kLifetime); }

@@ -1,0 +1,3 @@
+#include "game/showcase/RotateObject.h"
+
+RL_COMPONENT(RotateObject, "RotateObject");

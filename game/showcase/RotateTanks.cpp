@@ -1,0 +1,3 @@
+#include "game/showcase/RotateTanks.h"
+
+RL_COMPONENT(RotateTanks, "RotateTanks");
