@@ -41,7 +41,7 @@ public:
     }
 
     // Where the builder is, for an error it did not raise itself: ", object \"X\"".
-    std::string Where() const { return ctx_.object.empty() ? std::string() : fmt::format(", object \"{}\"", ctx_.object); }
+    std::string Where() const { return ctx_.object.empty() ? std::string() : fmt::format(", object {}", Log::Quote(ctx_.object)); }
 
     GameObject* Build(const json& j, Transform* parent) {
         Engine& e = *Engine::current();
@@ -63,9 +63,9 @@ public:
             if (!it->is_string()) ctx_.Fail("template", "expected a template path");
             if (depth_ > 16) ctx_.Fail("template", "templates nested too deeply (a template that contains itself?)");
             if (!Resources::TemplateExists(it->get<std::string>()))
-                ctx_.Fail("template", "cannot load template \"" + it->get<std::string>() + "\": no such file under assets/templates");
+                ctx_.Fail("template", "cannot load template " + Log::Quote(it->get<std::string>()) + ": no such file under assets/templates");
             const Template* t = Resources::LoadTemplate(it->get<std::string>());
-            if (!t) ctx_.Fail("template", "cannot load template \"" + it->get<std::string>() + "\"");
+            if (!t) ctx_.Fail("template", "cannot load template " + Log::Quote(it->get<std::string>()));
             Builder inner(t->file, depth_ + 1, built_);
             go = inner.BuildRoot(t->root, parent);  // throws with the template's file on error
             if (j.contains("name")) go->name = name;
@@ -79,7 +79,7 @@ public:
         if (auto it = j.find("id"); it != j.end()) {
             if (!it->is_string()) ctx_.Fail("id", "expected a string");
             go->id = it->get<std::string>();
-            if (ids_.count(go->id)) ctx_.Fail("id", "duplicate id \"" + go->id + "\"");
+            if (ids_.count(go->id)) ctx_.Fail("id", "duplicate id " + Log::Quote(go->id));
             ids_[go->id] = go;
         }
         if (auto it = j.find("tag"); it != j.end()) {
@@ -157,7 +157,7 @@ private:
         auto type = j.find("type");
         if (type == j.end() || !type->is_string()) ctx_.Fail(field + ".type", "missing component type");
         const ComponentType* ct = Registry::Find(type->get<std::string>());
-        if (!ct) ctx_.Fail(field + ".type", "unknown component type \"" + type->get<std::string>() + "\"");
+        if (!ct) ctx_.Fail(field + ".type", "unknown component type " + Log::Quote(type->get<std::string>()));
         Component* c = go.AddComponent(*ct);
         ctx_.Push(field + "(" + ct->name + ")");
         if (auto en = j.find("enabled"); en != j.end()) {
@@ -249,7 +249,7 @@ bool SceneLoader::BuildSceneText(std::string_view text, const std::string& file,
     }
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "objects" && it.key() != "comment") {
-            error = fmt::format("{}: unknown key \"{}\"", file, it.key());
+            error = fmt::format("{}: unknown key {}", file, Log::Quote(it.key()));
             return false;
         }
     return BuildObjects(j["objects"], file, roots, error);
