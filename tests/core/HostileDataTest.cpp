@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/DemoDirector.h"
 #include "platform/data/JsonFile.h"
 #include "platform/data/SceneLoader.h"
 #include "tests/core/CoreFixture.h"
@@ -157,6 +158,72 @@ TEST_F(HostileData, TheBuildListIsParsedTheSameWay) {
     error.clear();
     EXPECT_TRUE(SceneLoader::ReadBuildList(error).empty());
     EXPECT_NE(error.find("\"scenes\" must be an array"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// `n` copies of `item`, separated by commas.
+std::string Repeat(const std::string& item, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? "," : "") + item;
+    return s;
+}
+
+struct ComponentCase {
+    const char* what;
+    std::string text;
+    const char* mentions;  // "" = it loads
+};
+
+TEST_F(HostileData, ComponentsPastTheirLimitsAreRefusedAndReferencesByNameResolve) {
+    const std::string blinker = R"({"type": "Blinker"})";
+    // A template root with 200 components: an instance that adds 57 more goes past one object's limit.
+    Write("templates/Crowd/Wide.json", R"({"name": "Wide", "components": [)" + Repeat(blinker, 200) + "]}");
+    // 1 000 objects of 3 components per template, 140 of them: 420 000 components in 140 000 objects.
+    Write("templates/Crowd/Block.json",
+          R"({"name": "Block", "children": [)" + Repeat(R"({"name": "C", "components": [)" + Repeat(blinker, 3) + "]}", 1000) + "]}");
+    const ComponentCase cases[] = {
+        {"256 components on one object", R"({"objects": [{"name": "A", "components": [)" + Repeat(blinker, 256) + "]}]}", ""},
+        {"257 components on one object", R"({"objects": [{"name": "A", "components": [)" + Repeat(blinker, 257) + "]}]}",
+         "257 components on one object, more than the 256"},
+        {"a template instance that adds past the limit",
+         R"({"objects": [{"template": "Crowd/Wide", "components": [)" + Repeat(blinker, 57) + "]}]}", "257 components on one object"},
+        {"more components in one load than a load may build",
+         R"({"objects": [)" + Repeat(R"({"template": "Crowd/Block"})", 140) + "]}", "more than 400000 components in one load"},
+        // The name index: a unique name among many objects resolves; a name two objects share does not.
+        {"a reference by a unique name",
+         R"({"objects": [{"name": "Lamp"}, )" + Repeat(R"({"name": "X", "components": [{"type": "Blinker", "light": "Lamp"}]})", 2000) + "]}",
+         ""},
+        {"a reference by a shared name",
+         R"({"objects": [{"name": "Lamp"}, {"name": "Lamp"}, {"name": "X", "components": [{"type": "Blinker", "light": "Lamp"}]}]})",
+         "no object \"Lamp\""},
+    };
+    for (const ComponentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = Load(c.text);
+        if (!*c.mentions) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+            EXPECT_NE(error.find(".json, object "), std::string::npos) << "the file and the object: " << error;
+        }
+    }
+}
+
+// A reference by name resolves to the object of that name, wherever it is in the file.
+TEST_F(HostileData, AReferenceByNameFindsItsObjectAmongMany) {
+    Write("scenes/Named.json", R"({"objects": [)" + Repeat(R"({"name": "Filler"})", 50) +
+                                   R"(, {"name": "Lamp", "tag": "Found"}, {"name": "X", "components": [{"type": "Blinker", "light": "Lamp"}]}]})");
+    std::vector<GameObject*> roots;
+    std::string error;
+    ASSERT_TRUE(SceneLoader::BuildScene("Named", roots, error)) << error;
+    Blinker* b = roots.back()->GetComponent<Blinker>();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->light);
+    EXPECT_EQ(b->light->tag, "Found");
+    engine().DiscardStaged(roots);
 }
 
 }  // namespace
