@@ -212,6 +212,43 @@ TEST_F(HostileData, ComponentsPastTheirLimitsAreRefusedAndReferencesByNameResolv
     }
 }
 
+// Numbers that size memory or work are held to their limits when the file loads, before anything is
+// allocated; the error names the field, the value and the limit. Values at the limits load.
+TEST_F(HostileData, NumbersThatSizeMemoryAreHeldToTheirLimits) {
+    auto with = [](const std::string& component) {
+        return R"({"objects": [{"name": "A", "components": [)" + component + "]}]}";
+    };
+    const ComponentCase cases[] = {
+        {"a terrain resolution whose square overflows int", with(R"({"type": "TerrainCollider", "terrainData": {"heightmapResolution": 2147483647}})"),
+         "terrainData.heightmapResolution\": 2147483647 is past the limit of a terrain's heightmap resolution (0 to 4097)"},
+        {"a terrain resolution past the limit", with(R"({"type": "TerrainCollider", "terrainData": {"heightmapResolution": 4098}})"),
+         "4098 is past the limit"},
+        {"a negative alphamap side", with(R"({"type": "TerrainCollider", "terrainData": {"alphamapWidth": -1}})"),
+         "alphamapWidth\": -1 is past the limit of a terrain's alphamap side"},
+        {"alphamap dimensions whose product wraps", with(R"({"type": "TerrainCollider", "terrainData": {"alphamapWidth": 4096, "alphamapHeight": 4096, "alphamapLayers": 2147483647}})"),
+         "alphamapLayers"},
+        {"a box as wide as a continent", with(R"({"type": "BoxCollider", "size": [1, 1e7, 1]})"), "[1, 10000000, 1] is past the limit of a collider extent"},
+        {"a sphere's centre far away", with(R"({"type": "SphereCollider", "center": [-1e30, 0, 0]})"), "past the limit of a collider extent"},
+        {"a capsule's height", with(R"({"type": "CapsuleCollider", "height": 3e38})"), "past the limit of a collider extent"},
+        {"a terrain's size", with(R"({"type": "TerrainCollider", "terrainData": {"size": [1e9, 1, 1]}})"), "terrainData.size"},
+        {"a billion particles", with(R"({"type": "ParticleSystem", "maxParticles": 1000000000})"), "past the limit of particles of one system"},
+        {"every limit at its edge",
+         with(R"({"type": "BoxCollider", "size": [1e6, -1e6, 0], "center": [1e6, 0, 0]}, {"type": "ParticleSystem", "maxParticles": 100000},
+                 {"type": "TerrainCollider", "terrainData": {"heightmapResolution": 2, "heights": [0, 0, 0, 0], "alphamapWidth": 0, "alphamapLayers": 32}})"),
+         ""},
+    };
+    for (const ComponentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = Load(c.text);
+        if (!*c.mentions) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+            EXPECT_NE(error.find("Bad.json, object \"A\""), std::string::npos) << error;
+        }
+    }
+}
+
 // A reference by name resolves to the object of that name, wherever it is in the file.
 TEST_F(HostileData, AReferenceByNameFindsItsObjectAmongMany) {
     Write("scenes/Named.json", R"({"objects": [)" + Repeat(R"({"name": "Filler"})", 50) +
