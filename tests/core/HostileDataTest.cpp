@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/DemoDirector.h"
+#include "platform/core/Log.h"
 #include "platform/data/JsonFile.h"
 #include "platform/data/SceneLoader.h"
 #include "tests/core/CoreFixture.h"
@@ -261,6 +262,50 @@ TEST_F(HostileData, AReferenceByNameFindsItsObjectAmongMany) {
     ASSERT_TRUE(b->light);
     EXPECT_EQ(b->light->tag, "Found");
     engine().DiscardStaged(roots);
+}
+
+}  // namespace
+
+namespace {
+
+struct QuoteCase {
+    const char* what;
+    std::string text;
+    std::string quoted;
+};
+
+TEST(HostileLogText, OutsideTextIsCutToABoundWithItsLength) {
+    const std::string a256(256, 'a');
+    // "é" is two bytes: at byte 255 a cut would fall inside it.
+    const std::string accents = std::string(255, 'a') + "\xC3\xA9" + "tail";
+    const QuoteCase cases[] = {
+        {"short", "Brumo", "\"Brumo\""},
+        {"exactly at the bound", a256, "\"" + a256 + "\""},
+        {"one byte over", a256 + "b", "\"" + a256 + "...\" (257 bytes)"},
+        {"a character across the bound", accents, "\"" + std::string(255, 'a') + "...\" (261 bytes)"},
+        {"ten megabytes", std::string(10 << 20, 'x'), "\"" + std::string(256, 'x') + "...\" (10485760 bytes)"},
+    };
+    for (const QuoteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Log::Quote(c.text), c.quoted);
+    }
+    EXPECT_EQ(Log::Clip(a256 + "b"), a256 + "... (257 bytes)");
+}
+
+TEST(HostileLogText, AWholeLineIsCutAndSaysSo) {
+    LogCapture log;
+    Log::Error("{}", std::string(Log::kMaxLineBytes + 5, 'z'));
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& line = log.lines()[0].text;
+    EXPECT_LT(line.size(), Log::kMaxLineBytes + 64);
+    EXPECT_NE(line.find("(line of 16389 bytes cut)"), std::string::npos);
+}
+
+TEST_F(HostileData, ATenMegabyteLayerNameMakesAShortError) {
+    const std::string error = Load(R"({"objects": [{"name": "A", "layer": ")" + std::string(10 << 20, 'L') + R"("}]})");
+    EXPECT_NE(error.find("unknown layer \"LLLL"), std::string::npos) << error.substr(0, 300);
+    EXPECT_NE(error.find("(10485760 bytes)"), std::string::npos);
+    EXPECT_LT(error.size(), 1000u);
 }
 
 }  // namespace
