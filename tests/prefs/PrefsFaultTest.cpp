@@ -221,8 +221,13 @@ TEST_F(PrefsFaultTest, AWritePastTheFileSizeLimitIsAnErrorAndTheSavedStateStays)
         if (!log.Contains(LogLevel::Error, "File too large")) return 13;
         Prefs::Flush();
         if (log.Count(LogLevel::Error) != 1) return 14;  // one line for the stretch
+        // The player sells the garage again: what is left fits, and the store recovers.
+        Prefs::DeleteKey("Garage");
+        Prefs::Flush();
+        if (Prefs::HasPendingWrites()) return 15;
+        Prefs::SetString("Garage2", std::string(1 << 20, 'h'));
         Prefs::Close();
-        if (!log.Contains(LogLevel::Error, "could not be written before closing")) return 15;
+        if (!log.Contains(LogLevel::Error, "1 change could not be written before closing")) return 16;
         return 0;
     });
     EXPECT_EQ(ended, 0) << "a negative value is the signal that ended the child";
@@ -230,9 +235,10 @@ TEST_F(PrefsFaultTest, AWritePastTheFileSizeLimitIsAnErrorAndTheSavedStateStays)
     LogCapture log;
     ASSERT_TRUE(Prefs::Open(path_));
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
-    EXPECT_EQ(Prefs::GetInt("Currency"), 60);
+    EXPECT_EQ(Prefs::GetInt("Currency"), 10);
     EXPECT_EQ(Prefs::GetString("PlayerName"), "Ada");
     EXPECT_FALSE(Prefs::HasKey("Garage"));
+    EXPECT_FALSE(Prefs::HasKey("Garage2"));
 }
 
 // The game binary under `ulimit -f`: the edit fails with a message and exit 1, never SIGXFSZ.
