@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes the seed corpora of the fuzz targets (fuzz/corpus/<target>/seed-*) from the shipped assets:
 the scenes and templates as they are, preference stores holding the keys the menu writes, and the command
-lines the README documents (arguments separated by NUL bytes); and fuzz/data.dict, the words of the data
+lines the README documents (arguments separated by NUL bytes), the ad scripts of tools/ad-scripts; and
+fuzz/data.dict, the words of the data
 files for the scene and template targets. Files named crash-* beside them are inputs
 that once crashed a target; they are kept as regression cases and never touched here.
 
@@ -100,6 +101,11 @@ def seeds():
         out[("prefs_file", "seed-" + name + ".db")] = store_bytes(rows)
     for i, args in enumerate(COMMAND_LINES):
         out[("command_line", f"seed-{i:02d}")] = b"\0".join(a.encode() for a in args)
+    sdir = os.path.join(ROOT, "tools", "ad-scripts")
+    for name in sorted(os.listdir(sdir)):
+        if name.endswith(".json"):
+            with open(os.path.join(sdir, name), "rb") as f:
+                out[("ad_script", "seed-" + name)] = f.read()
     return out
 
 

@@ -26,7 +26,31 @@ spdlog::logger& Logger() {
 
 void Log::SetQuiet(bool quiet) { g_quiet = quiet; }
 
-void Log::Write(LogLevel level, std::string_view message) {
+namespace {
+// The length of the longest prefix of `text` of at most `limit` bytes that does not end inside a UTF-8
+// character.
+std::size_t Cut(std::string_view text, std::size_t limit) {
+    std::size_t n = std::min(limit, text.size());
+    // Back off continuation bytes (10xxxxxx) so that the cut lands on the start of a character.
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+}  // namespace
+
+std::string Log::Clip(std::string_view text) {
+    if (text.size() <= kMaxQuotedBytes) return std::string(text);
+    return fmt::format("{}... ({} bytes)", text.substr(0, Cut(text, kMaxQuotedBytes)), text.size());
+}
+
+std::string Log::Quote(std::string_view text) {
+    if (text.size() <= kMaxQuotedBytes) return fmt::format("\"{}\"", text);
+    return fmt::format("\"{}...\" ({} bytes)", text.substr(0, Cut(text, kMaxQuotedBytes)), text.size());
+}
+
+void Log::Write(LogLevel level, std::string_view whole) {
+    std::string cut;
+    if (whole.size() > kMaxLineBytes) cut = fmt::format("{}... (line of {} bytes cut)", whole.substr(0, Cut(whole, kMaxLineBytes)), whole.size());
+    const std::string_view message = cut.empty() ? whole : std::string_view(cut);
     for (LogCapture* c : Captures()) c->lines_.push_back({level, std::string(message)});
     if (g_quiet) return;
     switch (level) {

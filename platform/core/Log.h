@@ -3,6 +3,7 @@
 // to any active LogCapture, which tests use to assert on messages.
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,17 @@ template <class... A>
 void Warning(fmt::format_string<A...> f, A&&... a) { Write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...)); }
 template <class... A>
 void Error(fmt::format_string<A...> f, A&&... a) { Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...)); }
+// Outside text quoted in a line (a name from a data file, a stored text, an argument) is cut to this many
+// bytes, far above any text the game writes itself (racer names, layer names, paths), and the cut says
+// how long the text was: "Brumo..." (10485760 bytes).
+inline constexpr std::size_t kMaxQuotedBytes = 256;
+// A whole line is cut to this, whatever it holds, so that no call site can make an unbounded line.
+inline constexpr std::size_t kMaxLineBytes = 16384;
+// `text` unchanged when it fits, else its first kMaxQuotedBytes bytes (never half a UTF-8 character)
+// followed by "... (N bytes)".
+std::string Clip(std::string_view text);
+// `text` in double quotes, cut the same way: "abc" or "abc..." (N bytes).
+std::string Quote(std::string_view text);
 // Silences the stderr sink (captures still see every line). Benchmarks and quiet tools use it.
 void SetQuiet(bool quiet);
 }  // namespace Log

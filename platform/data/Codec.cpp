@@ -45,8 +45,8 @@ std::string LoadContext::FieldPath() const {
 void LoadContext::Fail(std::string_view field, std::string_view message) const {
     std::string path = FieldPath();
     if (!field.empty()) path += (path.empty() ? "" : ".") + std::string(field);
-    std::string where = object.empty() ? std::string() : fmt::format(", object \"{}\"", object);
-    if (!path.empty()) where += fmt::format(", field \"{}\"", path);
+    std::string where = object.empty() ? std::string() : fmt::format(", object {}", Log::Quote(object));
+    if (!path.empty()) where += fmt::format(", field {}", Log::Quote(path));
     throw DataError(fmt::format("{}{}: {}", file_, where, message));
 }
 
@@ -167,7 +167,7 @@ void Codec<LayerField>::Load(const json& j, LayerField& v, LoadContext& ctx) {
     }
     if (!j.is_string()) ctx.Fail("expected a layer name or index");
     int l = Layers::NameToLayer(j.get<std::string>());
-    if (l < 0) ctx.Fail("unknown layer \"" + j.get<std::string>() + "\"");
+    if (l < 0) ctx.Fail("unknown layer " + Log::Quote(j.get<std::string>()));
     v.value = l;
 }
 json Codec<LayerField>::Save(const LayerField& v, SaveContext&) {
@@ -184,13 +184,13 @@ void Codec<TemplateRef>::Load(const json& j, TemplateRef& v, LoadContext& ctx) {
     }
     if (!j.is_string()) ctx.Fail("expected a template path");
     v.path = j.get<std::string>();
-    if (!Resources::TemplateExists(v.path)) ctx.Fail("no template \"" + v.path + "\" under assets/templates");
+    if (!Resources::TemplateExists(v.path)) ctx.Fail("no template " + Log::Quote(v.path) + " under assets/templates");
 }
 json Codec<TemplateRef>::Save(const TemplateRef& v, SaveContext&) { return v.path.empty() ? json() : json(v.path); }
 
 GameObject* codec_detail::ResolveObject(LoadContext& ctx, const std::string& ref) {
     GameObject* go = ctx.lookup ? ctx.lookup(ref) : nullptr;
-    if (!go) ctx.Fail("no object \"" + ref + "\" in this file");
+    if (!go) ctx.Fail("no object " + Log::Quote(ref) + " in this file");
     return go;
 }
 
@@ -199,5 +199,5 @@ std::string codec_detail::RefText(const GameObject* go, SaveContext& ctx) {
 }
 
 void codec_detail::FailMissingComponent(LoadContext& ctx, const std::string& ref, const char* type) {
-    ctx.Fail(fmt::format("object \"{}\" has no component of the field's type ({})", ref, type));
+    ctx.Fail(fmt::format("object {} has no component of the field's type ({})", Log::Quote(ref), type));
 }

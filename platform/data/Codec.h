@@ -21,6 +21,7 @@
 
 #include "platform/core/ComponentType.h"
 #include "platform/core/Layers.h"
+#include "platform/core/Limits.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
@@ -72,7 +73,21 @@ template <class T> struct EnumNames;  // specialise with RL_ENUM_NAMES
 struct FieldNameCollector {
     std::vector<std::string> names;
     template <class F> void operator()(const char* n, F&) { names.emplace_back(n); }
+    template <class F> void operator()(const char* n, F& f, const FieldLimit&) { (*this)(n, f); }
 };
+
+namespace codec_detail {
+// Whether a loaded value is inside its limit: a number, or each coordinate of a vector.
+inline bool Within(double v, const FieldLimit& l) { return v >= l.lo && v <= l.hi; }
+template <class F> bool Within(const F& v, const FieldLimit& l) {
+    if constexpr (std::is_arithmetic_v<F>) return Within(static_cast<double>(v), l);
+    else return Within(v.x, l) && Within(v.y, l) && Within(v.z, l);
+}
+template <class F> std::string Shown(const F& v) {
+    if constexpr (std::is_arithmetic_v<F>) return fmt::format("{}", v);
+    else return fmt::format("[{}, {}, {}]", v.x, v.y, v.z);
+}
+}  // namespace codec_detail
 
 template <class T> concept HasFields = requires(T& t, FieldNameCollector& v) { t.Fields(v); };
 template <class T> concept HasEnumNames = requires { EnumNames<T>::names; };
@@ -90,6 +105,14 @@ public:
         Codec<F>::Load(*it, field, ctx_);
         ctx_.Pop();
     }
+    // A field that sizes memory or work: loaded, then held to its limit.
+    template <class F> void operator()(const char* name, F& field, const FieldLimit& limit) {
+        if (!j_.contains(name)) return;
+        (*this)(name, field);
+        if (!codec_detail::Within(field, limit))
+            ctx_.Fail(name, fmt::format("{} is past the limit of {} ({:g} to {:g})", codec_detail::Shown(field), limit.what,
+                                        limit.lo, limit.hi));
+    }
     size_t consumed = 0;
 
 private:
@@ -101,6 +124,7 @@ class FieldSaver {
 public:
     explicit FieldSaver(SaveContext& ctx) : ctx_(ctx) {}
     template <class F> void operator()(const char* name, F& field) { out[name] = Codec<F>::Save(field, ctx_); }
+    template <class F> void operator()(const char* name, F& field, const FieldLimit&) { (*this)(name, field); }
     nlohmann::json out = nlohmann::json::object();
 
 private:
@@ -118,6 +142,7 @@ struct FieldSlots {
                              Codec<F>::Copy(*static_cast<const F*>(s), *static_cast<F*>(d), c);
                          }});
     }
+    template <class F> void operator()(const char* name, F& field, const FieldLimit&) { (*this)(name, field); }
 };
 
 template <class T>

@@ -1,6 +1,12 @@
 #include "platform/data/JsonFile.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <vector>
@@ -123,4 +129,109 @@ bool JsonFile::Parse(std::string_view text, const std::string& file, json& out, 
     error = sax.position() != std::string::npos ? fmt::format("{}: not valid JSON: {}", where, sax.message())
                                                 : fmt::format("{}: {}", where, sax.message());
     return false;
+}
+
+bool JsonFile::ReadFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = fmt::format("{}: cannot be read ({})", path, std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = fmt::format("{}: cannot be read (not a regular file)", path);
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        error = fmt::format("{}: {} bytes is more than the {} a file of this kind may hold", path,
+                            static_cast<std::uintmax_t>(st.st_size), maxBytes);
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = fmt::format("{}: cannot be read ({})", path, std::strerror(errno));
+        return false;
+    }
+    std::string out;
+    char buf[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = fmt::format("{}: cannot be read ({})", path, std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        // The file may have grown since it was measured.
+        if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
+            error = fmt::format("{}: more than the {} bytes a file of this kind may hold", path, maxBytes);
+            ::close(fd);
+            return false;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    text = std::move(out);
+    return true;
+}
+
+std::size_t JsonFile::LineOf(std::string_view text, std::string_view path) {
+    // One level per open array or object: the key being read, or the index of the element.
+    struct Level {
+        bool array;
+        std::string key;
+        std::size_t count = 0;
+    };
+    std::vector<Level> levels;
+    auto current = [&] {
+        std::string p;
+        for (const Level& l : levels) {
+            if (l.array) p += fmt::format("[{}]", l.count - 1);
+            else p += (p.empty() ? "" : ".") + l.key;
+        }
+        return p;
+    };
+    std::size_t line = 1;
+    bool expectKey = false;  // inside an object, before the next key
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == ':') continue;
+        if (c == ',') {
+            if (!levels.empty() && !levels.back().array) expectKey = true;
+            continue;
+        }
+        if (c == ']' || c == '}') {
+            if (!levels.empty()) levels.pop_back();
+            expectKey = false;
+            continue;
+        }
+        // A string: a key or a value.
+        std::string str;
+        const bool isString = c == '"';
+        if (isString) {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\' && i + 1 < text.size()) str += text[++i];
+                else str += text[i];
+            }
+            if (expectKey) {
+                levels.back().key = std::move(str);
+                expectKey = false;
+                continue;
+            }
+        }
+        // A value begins here.
+        if (!levels.empty() && levels.back().array) ++levels.back().count;
+        if (current() == path) return line;
+        if (c == '[' || c == '{') {
+            levels.push_back({c == '[', {}, 0});
+            expectKey = c == '{';
+        } else if (!isString) {
+            while (i + 1 < text.size() && std::string_view(",]} \t\r\n").find(text[i + 1]) == std::string_view::npos) ++i;
+        }
+    }
+    return 0;
 }

@@ -56,12 +56,12 @@ const std::string& Resources::Root() { return RootRef(); }
 std::optional<std::string> Resources::Resolve(std::string_view rel) {
     fs::path p(rel);
     if (rel.empty() || p.is_absolute()) {
-        Log::Error("Resource name refused (not a path inside assets): \"{}\"", rel);
+        Log::Error("Resource name refused (not a path inside assets): {}", Log::Quote(rel));
         return std::nullopt;
     }
     for (const auto& part : p)
         if (part == "..") {
-            Log::Error("Resource name refused (not a path inside assets): \"{}\"", rel);
+            Log::Error("Resource name refused (not a path inside assets): {}", Log::Quote(rel));
             return std::nullopt;
         }
     return (fs::path(Root()) / p).string();
@@ -89,7 +89,7 @@ std::optional<std::string> Resources::ReadFile(std::string_view rel) {
 std::optional<std::string> Resources::LoadText(std::string_view name) {
     std::string rel = "text/" + std::string(name) + ".txt";
     auto text = ReadFile(rel);
-    if (!text) Log::Error("Text resource \"{}\" not found ({})", name, rel);
+    if (!text) Log::Error("Text resource {} not found ({})", Log::Quote(name), Log::Clip(rel));
     return text;
 }
 
@@ -118,7 +118,7 @@ const Template* Resources::LoadTemplate(std::string_view path) {
     if (!file) return nullptr;
     auto text = ReadFile(rel);
     if (!text) {
-        Log::Error("Template \"{}\" not found ({})", path, *file);
+        Log::Error("Template {} not found ({})", Log::Quote(path), Log::Clip(*file));
         return nullptr;
     }
     std::string error;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -24,8 +25,19 @@ const std::set<std::string, std::less<>> kObjectKeys = {"name", "id", "tag", "la
 // the parent it is built under, so nothing that walks a hierarchy recursively goes deeper than this.
 // The count stops a few small templates that each hold many copies of the next from multiplying into
 // billions of objects.
+// Components are limited the same way, per object (the shipped data has at most 5 on one object) and per
+// load: load and update costs grow linearly with them (bench/component_scale_bench), so the limit is what
+// a load may cost, about a second at 400 000.
 constexpr int kMaxHierarchyDepth = 64;
 constexpr size_t kMaxObjects = 200000;
+constexpr size_t kMaxComponentsPerObject = 256;
+constexpr size_t kMaxComponents = 400000;
+
+// What one load has built so far, templates included.
+struct Counts {
+    size_t objects = 0;
+    size_t components = 0;
+};
 
 int HierarchyDepth(const Transform* t) {
     int d = 0;
@@ -35,20 +47,20 @@ int HierarchyDepth(const Transform* t) {
 
 class Builder {
 public:
-    Builder(std::string file, int depth, size_t* built = nullptr)
+    Builder(std::string file, int depth, Counts* built = nullptr)
         : ctx_(std::move(file)), depth_(depth), built_(built ? built : &ownCount_) {
         ctx_.lookup = [this](std::string_view ref) { return Lookup(ref); };
     }
 
     // Where the builder is, for an error it did not raise itself: ", object \"X\"".
-    std::string Where() const { return ctx_.object.empty() ? std::string() : fmt::format(", object \"{}\"", ctx_.object); }
+    std::string Where() const { return ctx_.object.empty() ? std::string() : fmt::format(", object {}", Log::Quote(ctx_.object)); }
 
     GameObject* Build(const json& j, Transform* parent) {
         Engine& e = *Engine::current();
         if (!j.is_object()) ctx_.Fail("an object must be a JSON object");
         if (HierarchyDepth(parent) >= kMaxHierarchyDepth)
             ctx_.Fail("children", fmt::format("objects nested deeper than {} levels", kMaxHierarchyDepth));
-        if (++*built_ > kMaxObjects) ctx_.Fail(fmt::format("more than {} objects in one load", kMaxObjects));
+        if (++built_->objects > kMaxObjects) ctx_.Fail(fmt::format("more than {} objects in one load", kMaxObjects));
         std::string name = "GameObject";
         if (auto it = j.find("name"); it != j.end()) {
             if (!it->is_string()) ctx_.Fail("name", "expected a string");
@@ -63,9 +75,9 @@ public:
             if (!it->is_string()) ctx_.Fail("template", "expected a template path");
             if (depth_ > 16) ctx_.Fail("template", "templates nested too deeply (a template that contains itself?)");
             if (!Resources::TemplateExists(it->get<std::string>()))
-                ctx_.Fail("template", "cannot load template \"" + it->get<std::string>() + "\": no such file under assets/templates");
+                ctx_.Fail("template", "cannot load template " + Log::Quote(it->get<std::string>()) + ": no such file under assets/templates");
             const Template* t = Resources::LoadTemplate(it->get<std::string>());
-            if (!t) ctx_.Fail("template", "cannot load template \"" + it->get<std::string>() + "\"");
+            if (!t) ctx_.Fail("template", "cannot load template " + Log::Quote(it->get<std::string>()));
             Builder inner(t->file, depth_ + 1, built_);
             go = inner.BuildRoot(t->root, parent);  // throws with the template's file on error
             if (j.contains("name")) go->name = name;
@@ -79,7 +91,7 @@ public:
         if (auto it = j.find("id"); it != j.end()) {
             if (!it->is_string()) ctx_.Fail("id", "expected a string");
             go->id = it->get<std::string>();
-            if (ids_.count(go->id)) ctx_.Fail("id", "duplicate id \"" + go->id + "\"");
+            if (ids_.count(go->id)) ctx_.Fail("id", "duplicate id " + Log::Quote(go->id));
             ids_[go->id] = go;
         }
         if (auto it = j.find("tag"); it != j.end()) {
@@ -119,7 +131,15 @@ public:
         }
         if (auto it = j.find("components"); it != j.end()) {
             if (!it->is_array()) ctx_.Fail("components", "expected an array");
-            for (size_t i = 0; i < it->size(); ++i) AddComponent(*go, (*it)[i], i);
+            // Checked before anything is built: the object's own (from a template) and the listed ones.
+            if (go->components().size() + it->size() > kMaxComponentsPerObject)
+                ctx_.Fail("components", fmt::format("{} components on one object, more than the {} an object may have",
+                                                    go->components().size() + it->size(), kMaxComponentsPerObject));
+            for (size_t i = 0; i < it->size(); ++i) {
+                if (++built_->components > kMaxComponents)
+                    ctx_.Fail(fmt::format("components[{}]", i), fmt::format("more than {} components in one load", kMaxComponents));
+                AddComponent(*go, (*it)[i], i);
+            }
         }
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) ctx_.Fail("children", "expected an array");
@@ -157,7 +177,7 @@ private:
         auto type = j.find("type");
         if (type == j.end() || !type->is_string()) ctx_.Fail(field + ".type", "missing component type");
         const ComponentType* ct = Registry::Find(type->get<std::string>());
-        if (!ct) ctx_.Fail(field + ".type", "unknown component type \"" + type->get<std::string>() + "\"");
+        if (!ct) ctx_.Fail(field + ".type", "unknown component type " + Log::Quote(type->get<std::string>()));
         Component* c = go.AddComponent(*ct);
         ctx_.Push(field + "(" + ct->name + ")");
         if (auto en = j.find("enabled"); en != j.end()) {
@@ -179,12 +199,16 @@ private:
         if (auto it = ids_.find(head); it != ids_.end()) {
             go = it->second;
         } else {
-            // An object without an id may be named, when the name is unique in the file.
-            for (GameObject* o : all_)
-                if (o->name == head) {
-                    if (go) return nullptr;
-                    go = o;
-                }
+            // An object without an id may be named, when the name is unique in the file. The names are
+            // indexed as objects are added, so each lookup costs the same however many objects the file
+            // has (a walk of every object per reference made a file of repeated children quadratic).
+            for (; named_ < all_.size(); ++named_) {
+                auto [at, added] = byName_.try_emplace(all_[named_]->name, all_[named_]);
+                if (!added) at->second = nullptr;  // the name is not unique
+            }
+            auto named = byName_.find(head);
+            if (named == byName_.end() || !named->second) return nullptr;
+            go = named->second;
         }
         if (!go || slash == std::string_view::npos) return go;
         Transform* t = go->transform()->Find(ref.substr(slash + 1));
@@ -193,11 +217,14 @@ private:
 
     LoadContext ctx_;
     int depth_;
-    size_t ownCount_ = 0;
-    size_t* built_;  // objects built by this load, templates included
+    Counts ownCount_;
+    Counts* built_;  // what this load built, templates included
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> all_;
     std::map<std::string, GameObject*, std::less<>> ids_;
+    // Objects by name, null for a name several objects have; all_[0, named_) are in it.
+    std::unordered_map<std::string, GameObject*> byName_;
+    size_t named_ = 0;
 };
 
 }  // namespace
@@ -249,7 +276,7 @@ bool SceneLoader::BuildSceneText(std::string_view text, const std::string& file,
     }
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "objects" && it.key() != "comment") {
-            error = fmt::format("{}: unknown key \"{}\"", file, it.key());
+            error = fmt::format("{}: unknown key {}", file, Log::Quote(it.key()));
             return false;
         }
     return BuildObjects(j["objects"], file, roots, error);

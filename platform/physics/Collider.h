@@ -53,8 +53,8 @@ public:
     Vec3 size{1, 1, 1};
     template <class V> void Fields(V& v) {
         BaseFields(v);
-        v("center", center);
-        v("size", size);
+        v("center", center, Limits::kColliderExtent);
+        v("size", size, Limits::kColliderExtent);
     }
 };
 
@@ -64,8 +64,8 @@ public:
     float radius = 0.5f;
     template <class V> void Fields(V& v) {
         BaseFields(v);
-        v("center", center);
-        v("radius", radius);
+        v("center", center, Limits::kColliderExtent);
+        v("radius", radius, Limits::kColliderExtent);
     }
 };
 
@@ -77,9 +77,9 @@ public:
     int direction = 1;    // axis of the capsule: 0 = x, 1 = y, 2 = z
     template <class V> void Fields(V& v) {
         BaseFields(v);
-        v("center", center);
-        v("radius", radius);
-        v("height", height);
+        v("center", center, Limits::kColliderExtent);
+        v("radius", radius, Limits::kColliderExtent);
+        v("height", height, Limits::kColliderExtent);
         v("direction", direction);
     }
 };
@@ -121,12 +121,12 @@ struct TerrainData {
     std::vector<std::string> layers;  // names of the texture layers, one per weight
 
     template <class V> void Fields(V& v) {
-        v("heightmapResolution", heightmapResolution);
-        v("size", size);
+        v("heightmapResolution", heightmapResolution, Limits::kTerrainResolution);
+        v("size", size, Limits::kColliderExtent);
         v("heights", heights);
-        v("alphamapWidth", alphamapWidth);
-        v("alphamapHeight", alphamapHeight);
-        v("alphamapLayers", alphamapLayers);
+        v("alphamapWidth", alphamapWidth, Limits::kAlphamapSide);
+        v("alphamapHeight", alphamapHeight, Limits::kAlphamapSide);
+        v("alphamapLayers", alphamapLayers, Limits::kAlphamapLayers);
         v("alphamaps", alphamaps);
         v("layers", layers);
     }

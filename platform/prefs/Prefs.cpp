@@ -1,6 +1,8 @@
 #include "platform/prefs/Prefs.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -52,8 +54,9 @@ struct Store {
     std::set<std::string, std::less<>> dirtyKeys;
     bool clearedSinceCommit = false;
     bool pending = false;             // a write is waiting for a commit
-    bool mustReplay = false;          // the open transaction may be missing some of the pending writes
-    bool reportedWriteError = false;  // one error line per failing commit cycle, not one per write
+    bool reportedWriteError = false;  // one error line per failing stretch of commits, not one per try
+    bool reportedLocked = false;      // one line while another process keeps the store locked
+    bool closing = false;             // the last commit: Close reports what it could not write
     bool loaded = false;              // the keys were read from the file (open, or open read-only)
 };
 
@@ -125,9 +128,23 @@ Inspection Unreadable(sqlite3* db) {
 
 // What the first bytes of the file at the path say.
 struct HeaderCheck {
-    enum { Database, NotADatabase, Unreadable } verdict;
-    std::string reason;  // Unreadable: why, e.g. "Permission denied"
+    enum { Database, NotADatabase, Damaged, Unreadable } verdict;
+    std::string reason;  // Unreadable: why, e.g. "Permission denied"; Damaged: what is wrong
 };
+
+// The database size a header states, in bytes, when the header vouches for it (the size field is valid
+// only while the change counter matches the "version valid for" number); 0 when it does not. The product
+// of a 32-bit page count and a page size of at most 65536 fits in 64 bits.
+uint64_t StatedSize(const unsigned char* h) {
+    auto be32 = [&](size_t at) {
+        return (uint32_t{h[at]} << 24) | (uint32_t{h[at + 1]} << 16) | (uint32_t{h[at + 2]} << 8) | uint32_t{h[at + 3]};
+    };
+    const uint32_t raw = (uint32_t{h[16]} << 8) | uint32_t{h[17]};
+    const uint64_t pageSize = raw == 1 ? 65536 : raw;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return 0;
+    if (be32(24) != be32(92)) return 0;
+    return uint64_t{be32(28)} * pageSize;
+}
 
 // A non-empty file must start with the database header. Checked before SQLite sees the file, because
 // SQLite would treat a -journal beside a foreign file as its own and roll it back or remove it. (An empty
@@ -147,7 +164,8 @@ HeaderCheck CheckHeader(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return {HeaderCheck::Unreadable, std::strerror(errno)};
     static constexpr char kHeader[16] = "SQLite format 3";  // with its terminating NUL: 16 bytes
-    char head[sizeof kHeader] = {};
+    // The first 100 bytes: the magic text, then the page size and the database size.
+    unsigned char head[100] = {};
     size_t got = 0;
     int readError = 0;
     while (got < sizeof head) {
@@ -157,11 +175,20 @@ HeaderCheck CheckHeader(const std::string& path) {
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
+    struct stat info{};
+    const bool measured = ::fstat(fd, &info) == 0;
     ::close(fd);
     if (readError != 0) return {HeaderCheck::Unreadable, std::strerror(readError)};
     if (got == 0) return {HeaderCheck::Database, ""};  // empty: a fresh store
-    if (got == sizeof head && std::equal(head, head + sizeof head, kHeader)) return {HeaderCheck::Database, ""};
-    return {HeaderCheck::NotADatabase, ""};
+    if (got < sizeof kHeader || !std::equal(kHeader, kHeader + sizeof kHeader, reinterpret_cast<const char*>(head)))
+        return {HeaderCheck::NotADatabase, ""};
+    // A file cut short (a copy that stopped, a full disk): SQLite would read the missing bytes as zeros
+    // and hand back texts with NULs in them, and its own checks do not look at the values.
+    const uint64_t stated = got == sizeof head ? StatedSize(head) : 0;
+    if (got < sizeof head || (measured && static_cast<uint64_t>(info.st_size) < stated))
+        return {HeaderCheck::Damaged, fmt::format("is cut short ({} bytes, its header says {})",
+                                                  measured ? static_cast<uint64_t>(info.st_size) : got, stated)};
+    return {HeaderCheck::Database, ""};
 }
 
 // Reads the file without writing to it, so that a file we move aside keeps its bytes.
@@ -174,7 +201,8 @@ Inspection Inspect(sqlite3* db) {
     }
 
     sqlite3_stmt* raw = nullptr;
-    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &raw, nullptr);
+    // The full check: besides the pages, every index against its table.
+    rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &raw, nullptr);
     Statement check(raw);
     if (rc == SQLITE_OK) rc = sqlite3_step(raw);
     if (rc != SQLITE_ROW) return IsDamaged(rc) ? Damaged(db) : Unreadable(db);
@@ -220,11 +248,15 @@ Inspection Inspect(sqlite3* db) {
 
 // Reads every row into `entries`. A row whose value does not fit its kind (the file was edited by hand)
 // is skipped with a warning: the key then reads as absent until it is written again.
-void LoadEntries(sqlite3* db, Store& s) {
+// Returns a reason when reading the rows shows the file is damaged (SQLite's "malformed" on a page the
+// integrity check let through); the caller then moves the file aside.
+std::string LoadEntries(sqlite3* db, Store& s) {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &raw, nullptr) != SQLITE_OK) return;
+    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &raw, nullptr) != SQLITE_OK)
+        return fmt::format("cannot be read ({})", sqlite3_errmsg(db));
     Statement stmt(raw);
-    while (sqlite3_step(raw) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         PrefEntry e;
         if (const void* key = sqlite3_column_blob(raw, 0)) {
             e.key.assign(static_cast<const char*>(key), sqlite3_column_bytes(raw, 0));
@@ -251,22 +283,28 @@ void LoadEntries(sqlite3* db, Store& s) {
             e.kind = PrefKind::String;
             const void* bytes = sqlite3_column_blob(raw, 2);
             if (bytes) e.stringValue.assign(static_cast<const char*>(bytes), sqlite3_column_bytes(raw, 2));
+
             // Texts go on to JSON lines and the screen, which need UTF-8; the file keeps its bytes until
             // the key is written again.
             if (!Utf8::IsValid(e.stringValue)) {
-                Log::Warning("Preference store {}: the text of \"{}\" is not valid UTF-8; reading its bad bytes as U+FFFD",
-                             s.path, Utf8::Sanitized(e.key));
+                Log::Warning("Preference store {}: the text of {} is not valid UTF-8; reading its bad bytes as U+FFFD",
+                             s.path, Log::Quote(Utf8::Sanitized(e.key)));
                 e.stringValue = Utf8::Sanitized(e.stringValue);
             }
         }
         if (!valid) {
-            Log::Warning("Preference store {}: ignoring key \"{}\", its value does not match its kind",
-                         s.path, Utf8::Sanitized(e.key));
+            Log::Warning("Preference store {}: ignoring key {}, its value does not match its kind",
+                         s.path, Log::Quote(Utf8::Sanitized(e.key)));
             continue;
         }
         std::string key = e.key;
         s.entries.insert_or_assign(std::move(key), std::move(e));
     }
+    if (rc != SQLITE_DONE && IsDamaged(rc)) return fmt::format("is damaged ({})", sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE)
+        Log::Error("Preference store {}: reading its keys stopped ({}); {} keys were read", s.path, sqlite3_errmsg(db),
+                   s.entries.size());
+    return {};
 }
 
 // Makes a file that passed Inspect ready for use: journal and sync settings, the table of a fresh store,
@@ -362,11 +400,27 @@ void CloseDatabase(Store& s) {
     s.db = nullptr;
 }
 
-void ReportWriteError(Store& s, std::string_view what) {
-    if (s.reportedWriteError) return;
-    s.reportedWriteError = true;
-    Log::Error("Preference store {}: {} failed: {}", s.path, what, sqlite3_errmsg(s.db));
+// How many changes wait for a commit, for the log: "3 changes".
+std::string Waiting(const Store& s) {
+    const size_t n = s.dirtyKeys.size() + (s.clearedSinceCommit ? 1 : 0);
+    return fmt::format("{} change{}", n, n == 1 ? "" : "s");
 }
+
+// `sys` is errno as the failing call left it: the system's reason says what SQLite's does not ("File too
+// large" for the file-size limit, "No space left on device").
+void ReportWriteError(Store& s, std::string_view what, int sys = 0) {
+    if (s.reportedWriteError || s.closing) return;
+    s.reportedWriteError = true;
+    Log::Error("Preference store {}: {} failed: {}{}; the last saved state is kept, {} stay in memory and are "
+               "tried again",
+               s.path, what, sqlite3_errmsg(s.db), sys != 0 ? fmt::format(" ({})", std::strerror(sys)) : "", Waiting(s));
+}
+
+// How long one commit may wait for another process's lock. In a frame this is all a locked store costs;
+// the changes then stay in memory and the next commit (a second later) tries again.
+constexpr int kFrameBusyMs = 10;
+// How long the commit at exit may wait, in all, before it reports what it could not write.
+constexpr int kExitBusyMs = 2000;
 
 // Runs a prepared write statement and resets it for the next use.
 bool Step(sqlite3_stmt* stmt) {
@@ -400,17 +454,8 @@ bool EraseKey(Store& s, const std::string& key) {
     return Step(s.erase.get());
 }
 
-// Opens the write transaction if none is open. When a transaction that held pending writes is gone
-// (SQLite rolls back on some I/O errors), the next Flush writes them again.
-bool BeginWrite(Store& s) {
-    if (!sqlite3_get_autocommit(s.db)) return true;
-    if (s.pending) s.mustReplay = true;
-    if (Exec(s.db, "BEGIN") == SQLITE_OK) return true;
-    ReportWriteError(s, "starting a transaction");
-    return false;
-}
-
-// Records a change already applied to `entries` and sends it to the open transaction.
+// Records a change already applied to `entries`; the next Flush writes it. Nothing here touches the
+// file, so a write never waits for a lock or meets a full disk in the middle of a frame.
 void Changed(Store& s, const std::string& key, bool cleared = false) {
     if (!s.db) return;
     if (cleared) {
@@ -419,24 +464,10 @@ void Changed(Store& s, const std::string& key, bool cleared = false) {
     } else {
         s.dirtyKeys.insert(key);
     }
-    const bool begun = BeginWrite(s);
     s.pending = true;
-    if (!begun) return;
-    bool ok;
-    if (cleared) {
-        ok = Step(s.eraseAll.get());
-    } else if (auto it = s.entries.find(key); it != s.entries.end()) {
-        ok = WriteEntry(s, it->second);
-    } else {
-        ok = EraseKey(s, key);
-    }
-    if (!ok) {
-        s.mustReplay = true;
-        ReportWriteError(s, fmt::format("writing \"{}\"", key));
-    }
 }
 
-// Writes every change since the last commit again from `entries`, into the open transaction.
+// Writes every change since the last commit from `entries`, into the open transaction.
 bool Replay(Store& s) {
     if (s.clearedSinceCommit && !Step(s.eraseAll.get())) return false;
     for (const std::string& key : s.dirtyKeys) {
@@ -475,6 +506,13 @@ namespace Prefs {
 
 bool Open(const std::string& path) {
     Close();
+    // A write past the file-size limit (ulimit -f) raises SIGXFSZ, which ends the process by default.
+    // Ignored, the write fails with EFBIG instead, and the store reports it like a full disk.
+    static const bool ignoreFileSizeSignal = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)ignoreFileSizeSignal;
     Store& s = S();
     s.path = path;
     if (path.empty()) {
@@ -488,6 +526,10 @@ bool Open(const std::string& path) {
     // Two attempts: the file found at the path, then a fresh one after moving a foreign file aside.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const HeaderCheck header = CheckHeader(path);
+        if (header.verdict == HeaderCheck::Damaged) {
+            if (attempt == 0 && MoveAside(path, header.reason)) continue;
+            break;
+        }
         if (header.verdict == HeaderCheck::Unreadable) {
             Log::Error("Preference store {} cannot be read ({}); it is left as it is, and preferences are kept "
                        "in memory for this run",
@@ -510,7 +552,8 @@ bool Open(const std::string& path) {
         }
         // Until the file is known to be ours, closing must not fold a -wal into it.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        // Another process (the prefs command beside a running game) may hold the write lock for a moment.
+        // Another process (the prefs command beside a running game) may hold the write lock for a moment;
+        // opening happens before the first frame, so it may wait a little longer than a commit does.
         sqlite3_busy_timeout(db, 1000);
 
         const Inspection found = Inspect(db);
@@ -527,7 +570,12 @@ bool Open(const std::string& path) {
             return false;
         }
         if (sqlite3_db_readonly(db, "main") == 1) {
-            if (found.verdict == Verdict::Ours) LoadEntries(db, s);
+            if (found.verdict == Verdict::Ours) {
+                if (const std::string damage = LoadEntries(db, s); !damage.empty()) {
+                    s.entries.clear();
+                    Log::Error("Preference store {} {}; it is read-only and left as it is", path, damage);
+                }
+            }
             s.loaded = true;
             sqlite3_close(db);
             Log::Error("Preference store {} is read-only; changes are kept in memory for this run", path);
@@ -540,8 +588,15 @@ bool Open(const std::string& path) {
             sqlite3_close(db);
             break;
         }
+        if (const std::string damage = LoadEntries(db, s); !damage.empty()) {
+            s.entries.clear();
+            CloseDatabase(s);
+            sqlite3_close(db);
+            if (attempt == 0 && MoveAside(path, damage)) continue;
+            break;
+        }
+        sqlite3_busy_timeout(db, kFrameBusyMs);
         s.db = db;
-        LoadEntries(db, s);
         s.loaded = true;
         Log::Info("Preferences: {} ({} keys)", path, s.entries.size());
         return true;
@@ -553,10 +608,25 @@ bool Open(const std::string& path) {
 void Close() {
     Store& s = S();
     if (s.db) {
+        // The last commit may wait longer for a lock than a frame may, but not forever.
+        sqlite3_busy_timeout(s.db, kExitBusyMs);
+        s.closing = true;  // the line below says it all
         Flush();
         if (s.pending) {
-            Log::Error("Preference store {}: closing with unsaved changes, they are lost", s.path);
-            Exec(s.db, "ROLLBACK");
+            std::string keys;
+            size_t listed = 0;
+            for (const std::string& key : s.dirtyKeys) {
+                if (listed++ == 8) {
+                    keys += ", ...";
+                    break;
+                }
+                keys += (keys.empty() ? "" : ", ") + Log::Quote(Utf8::Sanitized(key));
+            }
+            if (s.clearedSinceCommit) keys = "the emptying of the store" + (keys.empty() ? "" : ", " + keys);
+            Log::Error("Preference store {}: {} could not be written before closing ({}): {}; the file keeps the "
+                       "last saved state",
+                       s.path, Waiting(s), sqlite3_errmsg(s.db), keys);
+            if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
         }
         CloseDatabase(s);
     }
@@ -637,24 +707,40 @@ void DeleteAll() {
 void Flush() {
     Store& s = S();
     if (!s.db || !s.pending) return;
-    bool ok = true;
-    if (s.mustReplay || sqlite3_get_autocommit(s.db)) {
-        const bool begun = !sqlite3_get_autocommit(s.db) || Exec(s.db, "BEGIN") == SQLITE_OK;
-        ok = begun && Replay(s);
-        if (!ok) ReportWriteError(s, "writing pending changes");
+    // BEGIN IMMEDIATE takes the write lock at once: a store another process holds locked is found here,
+    // after at most the busy timeout, and not halfway through the writes.
+    int rc = Exec(s.db, "BEGIN IMMEDIATE");
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        if (!s.reportedLocked && !s.closing) {
+            s.reportedLocked = true;
+            Log::Warning("Preference store {} is locked by another process; {} stay in memory and are written "
+                         "when it is free",
+                         s.path, Waiting(s));
+        }
+        return;
+    }
+    bool ok = rc == SQLITE_OK;
+    if (!ok) ReportWriteError(s, "starting a transaction");
+    errno = 0;
+    if (ok && !Replay(s)) {
+        ok = false;
+        ReportWriteError(s, "writing the changes", errno);
     }
     if (ok && Exec(s.db, "COMMIT") != SQLITE_OK) {
         ok = false;
-        ReportWriteError(s, "commit");
+        ReportWriteError(s, "commit", errno);
     }
     if (!ok) {
-        // Keep everything pending; the next Flush starts over from `entries`.
-        s.mustReplay = true;
+        // Nothing of this attempt stays in the file; everything stays pending in memory, and the next Flush
+        // starts over from `entries`.
+        if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
         return;
     }
+    if ((s.reportedLocked || s.reportedWriteError) && !s.closing)
+        Log::Info("Preference store {}: the changes kept in memory are written", s.path);
     s.pending = false;
-    s.mustReplay = false;
     s.reportedWriteError = false;
+    s.reportedLocked = false;
     s.clearedSinceCommit = false;
     s.dirtyKeys.clear();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The persistent preference store: a flat key-value store of 32-bit integers, 32-bit floats and strings.
-// Backed by SQLite in WAL mode. Writes land in an open transaction that is committed by Flush(), which the
-// engine calls at scene loads, application pause, quit, and shortly after any write (see Engine). A write
-// that returned is durable once flushed; a kill at any moment leaves the last committed state intact.
+// Backed by SQLite in WAL mode. Writes change the keys in memory; Flush() writes them in one transaction,
+// and the engine calls it at scene loads, application pause, quit, and shortly after any write (see
+// Engine). A write that returned is durable once flushed; a kill at any moment leaves the last committed
+// state intact. A flush never waits long: when another process holds the store locked, or the disk is
+// full, the changes stay in memory and the next flush tries again; Close() waits a bounded time and
+// reports what it could not write.
 // All access is on the main thread.
 #include <cstdint>
 #include <optional>
@@ -57,7 +60,8 @@ void SetString(const std::string& key, const std::string& value);
 bool HasKey(const std::string& key);
 void DeleteKey(const std::string& key);
 void DeleteAll();
-// Commits pending writes to disk.
+// Commits pending writes to disk. When the store is locked (after a 10 ms wait) or a write fails, the
+// changes stay pending, with one log line for the stretch.
 void Flush();
 // True when writes are waiting for a commit.
 bool HasPendingWrites();

@@ -53,7 +53,7 @@ public:
         v("radius", radius);
         v("alongForward", alongForward);
         v("worldSpace", worldSpace);
-        v("maxParticles", maxParticles);
+        v("maxParticles", maxParticles, Limits::kParticles);
         v("shader", shader);
         v("texture", texture);
     }

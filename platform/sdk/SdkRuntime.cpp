@@ -1,6 +1,9 @@
 #include "platform/sdk/SdkRuntime.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <fstream>
 #include <map>
@@ -9,6 +12,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/data/JsonFile.h"
 
 namespace Sdk {
 namespace {
@@ -109,60 +113,194 @@ public:
     void FrameStart() override { Pump(); }
 };
 
-bool CheckOutcomeList(const nlohmann::json& list, const std::string& where, std::string& error) {
-    if (!list.is_array()) {
-        error = where + ": expected a list of outcomes";
+// The script's checker: walks the document once and stops at the first field that is wrong, keeping its
+// path in the form the JSON reader reports ("admob.rewarded[1].delay").
+struct Checker {
+    std::string field, reason;
+
+    bool Fail(const std::string& at, std::string why) {
+        field = at;
+        reason = std::move(why);
         return false;
     }
-    static const std::vector<std::string> results{"fill", "nofill", "error", "neither", "lost"};
-    for (size_t i = 0; i < list.size(); ++i) {
-        const auto& e = list[i];
-        const std::string at = where + "[" + std::to_string(i) + "]";
-        if (!e.is_object()) {
-            error = at + ": expected an object";
-            return false;
+    // An object whose keys are all in `keys`.
+    bool Object(const nlohmann::json& v, const std::string& at, const std::vector<std::string>& keys) {
+        if (!v.is_object()) return Fail(at, "expected an object, found " + ScriptField::Kind(v));
+        for (const auto& [key, value] : v.items())
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                std::string list;
+                for (const auto& k : keys) list += (list.empty() ? "" : ", ") + k;
+                return Fail(at.empty() ? key : at + "." + key, "unknown field (expected " + list + ")");
+            }
+        return true;
+    }
+
+    bool Outcomes(const nlohmann::json& list, const std::string& at) {
+        if (!list.is_array()) return Fail(at, "expected a list of outcomes, found " + ScriptField::Kind(list));
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto& e = list[i];
+            const std::string here = at + "[" + std::to_string(i) + "]";
+            if (!Object(e, here, {"result", "delay", "duplicate", "show", "watch", "completion", "code", "message"}))
+                return false;
+            std::string why;
+            if (e.contains("result") && !ScriptField::OneOf(e["result"], {"fill", "nofill", "error", "neither", "lost"}, why))
+                return Fail(here + ".result", why);
+            if (e.contains("delay") && !ScriptField::Seconds(e["delay"], why)) return Fail(here + ".delay", why);
+            if (e.contains("duplicate") && !ScriptField::Boolean(e["duplicate"], why)) return Fail(here + ".duplicate", why);
+            if (e.contains("show") && !ScriptField::OneOf(e["show"], {"ok", "fail", "refuse"}, why)) return Fail(here + ".show", why);
+            // A negative watch means "to the end".
+            if (e.contains("watch") &&
+                !ScriptField::Number(e["watch"], -kMaxScriptSeconds, kMaxScriptSeconds, "a number of seconds", why))
+                return Fail(here + ".watch", why);
+            if (e.contains("completion") && !ScriptField::OneOf(e["completion"], {"completed", "skipped", "unknown"}, why))
+                return Fail(here + ".completion", why);
+            if (e.contains("code") && !ScriptField::Integer(e["code"], why)) return Fail(here + ".code", why);
+            if (e.contains("message") && !ScriptField::Text(e["message"], why)) return Fail(here + ".message", why);
         }
-        if (e.contains("result") &&
-            (!e["result"].is_string() || std::find(results.begin(), results.end(), e["result"].get<std::string>()) == results.end())) {
-            error = at + ".result: expected fill, nofill, error, neither or lost";
-            return false;
-        }
-        for (const char* num : {"delay", "watch"})
-            if (e.contains(num) && !e[num].is_number()) {
-                error = at + "." + num + ": expected a number";
+        return true;
+    }
+
+    bool Init(const nlohmann::json& v, const std::string& at, const std::vector<std::string>& results, bool duplicates) {
+        std::vector<std::string> keys{"result", "delay"};
+        if (duplicates) keys.push_back("duplicate");
+        if (!Object(v, at, keys)) return false;
+        std::string why;
+        if (v.contains("result") && !ScriptField::OneOf(v["result"], results, why)) return Fail(at + ".result", why);
+        if (v.contains("delay") && !ScriptField::Seconds(v["delay"], why)) return Fail(at + ".delay", why);
+        if (v.contains("duplicate") && !ScriptField::Boolean(v["duplicate"], why)) return Fail(at + ".duplicate", why);
+        return true;
+    }
+
+    bool Network(const nlohmann::json& v, const std::string& net) {
+        std::vector<std::string> keys{"banner", "interstitial", "rewarded", "rewardedInterstitial", "appOpen", "native", "init"};
+        if (net == "admob") keys.push_back("nativeRegisterFail");
+        if (!Object(v, net, keys)) return false;
+        for (const auto& [key, value] : v.items()) {
+            const std::string at = net + "." + key;
+            if (key == "init") {
+                const bool ok = net == "admob" ? Init(value, at, {"ok", "lost"}, true) : Init(value, at, {"ok", "fail", "fail_once"}, false);
+                if (!ok) return false;
+            } else if (key == "nativeRegisterFail") {
+                if (!value.is_array()) return Fail(at, "expected a list of asset names, found " + ScriptField::Kind(value));
+                std::string why;
+                for (size_t i = 0; i < value.size(); ++i)
+                    if (!ScriptField::Text(value[i], why)) return Fail(at + "[" + std::to_string(i) + "]", why);
+            } else if (!Outcomes(value, at)) {
                 return false;
             }
+        }
+        return true;
     }
+
+    bool Consent(const nlohmann::json& v) {
+        if (!Object(v, "consent", {"region", "updateError", "form", "delay"})) return false;
+        std::string why;
+        if (v.contains("region") && !ScriptField::OneOf(v["region"], {"eea", "other"}, why)) return Fail("consent.region", why);
+        if (v.contains("updateError") && !ScriptField::Text(v["updateError"], why)) return Fail("consent.updateError", why);
+        if (v.contains("form") && !ScriptField::OneOf(v["form"], {"accept", "decline", "dismiss", "error"}, why))
+            return Fail("consent.form", why);
+        if (v.contains("delay") && !ScriptField::Seconds(v["delay"], why)) return Fail("consent.delay", why);
+        return true;
+    }
+
+    bool Script(const nlohmann::json& script) {
+        if (!script.is_object()) return Fail("", "the ad script must be a JSON object, found " + ScriptField::Kind(script));
+        if (!Object(script, "", {"comment", "consent", "admob", "vidnet", "actions"})) return false;
+        std::string why;
+        if (script.contains("comment") && !ScriptField::Text(script["comment"], why)) return Fail("comment", why);
+        if (script.contains("consent") && !Consent(script["consent"])) return false;
+        for (const char* net : {"admob", "vidnet"})
+            if (script.contains(net) && !Network(script[net], net)) return false;
+        if (script.contains("actions") && !script["actions"].is_array())
+            return Fail("actions", "expected a list of actions, found " + ScriptField::Kind(script["actions"]));
+        return true;
+    }
+};
+
+std::vector<ScriptCheck>& Checks() {
+    static std::vector<ScriptCheck> checks;
+    return checks;
+}
+
+// Every check, the SDKs' first; the first failure wins.
+bool CheckScript(const nlohmann::json& script, std::string& field, std::string& reason) {
+    Checker c;
+    if (!c.Script(script)) {
+        field = c.field;
+        reason = c.reason;
+        return false;
+    }
+    for (const ScriptCheck& check : Checks())
+        if (!check(script, field, reason)) return false;
     return true;
 }
 
 }  // namespace
 
+namespace ScriptField {
+
+std::string Kind(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::null: return "null";
+        case nlohmann::json::value_t::object: return "an object";
+        case nlohmann::json::value_t::array: return "a list";
+        case nlohmann::json::value_t::string: return "a string";
+        case nlohmann::json::value_t::boolean: return "a boolean";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float: return "the number " + v.dump();
+        default: return "a value of another kind";
+    }
+}
+
+bool Number(const nlohmann::json& v, double lo, double hi, const char* what, std::string& reason) {
+    // Compared as doubles: an integer past 2^53 only moves further out of the range.
+    if (v.is_number() && v.get<double>() >= lo && v.get<double>() <= hi) return true;
+    reason = fmt::format("expected {} from {:g} to {:g}, found {}", what, lo, hi, Kind(v));
+    return false;
+}
+
+bool Seconds(const nlohmann::json& v, std::string& reason) {
+    return Number(v, 0.0, kMaxScriptSeconds, "a number of seconds", reason);
+}
+
+bool Integer(const nlohmann::json& v, std::string& reason) {
+    // Unsigned values are compared as unsigned, signed ones as signed: exact for every 64-bit value.
+    if (v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
+                               : v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX)
+        return true;
+    reason = fmt::format("expected an integer from {} to {}, found {}", INT32_MIN, INT32_MAX, Kind(v));
+    return false;
+}
+
+bool Boolean(const nlohmann::json& v, std::string& reason) {
+    if (v.is_boolean()) return true;
+    reason = "expected true or false, found " + Kind(v);
+    return false;
+}
+
+bool Text(const nlohmann::json& v, std::string& reason) {
+    if (v.is_string()) return true;
+    reason = "expected a string, found " + Kind(v);
+    return false;
+}
+
+bool OneOf(const nlohmann::json& v, const std::vector<std::string>& names, std::string& reason) {
+    if (v.is_string() && std::find(names.begin(), names.end(), v.get_ref<const std::string&>()) != names.end()) return true;
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    reason = "expected " + list + ", found " + (v.is_string() ? Log::Quote(v.get_ref<const std::string&>()) : Kind(v));
+    return false;
+}
+
+}  // namespace ScriptField
+
+void AddScriptCheck(ScriptCheck check) { Checks().push_back(std::move(check)); }
+
 bool SetScript(const nlohmann::json& script, std::string& error) {
-    if (!script.is_object()) {
-        error = "the ad script must be a JSON object";
-        return false;
-    }
-    static const std::vector<std::string> top{"comment", "consent", "admob", "vidnet", "actions", "privacy"};
-    for (const auto& [key, value] : script.items())
-        if (std::find(top.begin(), top.end(), key) == top.end()) {
-            error = "unknown section \"" + key + "\" (expected consent, admob, vidnet, privacy, actions)";
-            return false;
-        }
-    for (const char* net : {"admob", "vidnet"}) {
-        if (!script.contains(net)) continue;
-        if (!script[net].is_object()) {
-            error = std::string(net) + ": expected an object";
-            return false;
-        }
-        static const std::vector<std::string> formats{"banner", "interstitial", "rewarded", "rewardedInterstitial", "appOpen", "native"};
-        for (const auto& [format, value] : script[net].items()) {
-            if (std::find(formats.begin(), formats.end(), format) == formats.end()) continue;
-            if (!CheckOutcomeList(value, std::string(net) + "." + format, error)) return false;
-        }
-    }
-    if (script.contains("actions") && !script["actions"].is_array()) {
-        error = "actions: expected a list";
+    std::string field, reason;
+    if (!CheckScript(script, field, reason)) {
+        error = field.empty() ? reason : "field \"" + Log::Clip(field) + "\": " + reason;
         return false;
     }
     S().script = script;
@@ -171,20 +309,23 @@ bool SetScript(const nlohmann::json& script, std::string& error) {
 }
 
 bool LoadScript(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read the ad script " + path;
+    std::string text;
+    if (!JsonFile::ReadFile(path, kMaxScriptBytes, text, error)) return false;
+    nlohmann::json j;
+    if (!JsonFile::Parse(text, path, j, error)) return false;
+    std::string field, reason;
+    if (!CheckScript(j, field, reason)) {
+        if (field.empty()) {
+            error = path + ": " + reason;
+        } else {
+            const size_t line = JsonFile::LineOf(text, field);
+            error = fmt::format("{}{}, field \"{}\": {}", path, line > 0 ? fmt::format(", line {}", line) : std::string(),
+                                Log::Clip(field), reason);
+        }
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        error = path + ": not valid JSON";
-        return false;
-    }
-    if (!SetScript(j, error)) {
-        error = path + ": " + error;
-        return false;
-    }
+    S().script = std::move(j);
+    S().used.clear();
     return true;
 }
 

@@ -15,6 +15,7 @@
 // The log (--ad-log FILE) holds one JSON line per call into an SDK and one per callback delivered out of
 // it, each with the frame number: {"frame":12,"sdk":"admob","call":"Initialize"}. A callback line says
 // where it was raised ("raised_on": "sdk_thread" or "main"); it is always delivered on the main thread.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -44,9 +45,34 @@ struct Outcome {
     }
 };
 
-// Loads the script (JSON). False with a message naming the problem; the previous script stays.
+// Limits of the script, each named in the error that refuses a value past it.
+inline constexpr std::size_t kMaxScriptBytes = 4u << 20;  // the file
+inline constexpr double kMaxScriptSeconds = 1e6;          // "at", "delay", "watch": about eleven days
+inline constexpr double kMaxScriptTimeScale = 100.0;      // the "timeScale" action's argument
+
+// Loads the script (JSON) through the data files' reader: no throwing, no recursion, the depth limit,
+// and every field typed and range-checked here, once, so that nothing reading the script later can meet
+// a value of the wrong kind. False with a message naming the file, the line and the field, e.g.
+// "ads.json, line 3, field \"admob.rewarded[1].delay\": expected a number of seconds, found a string";
+// the previous script stays.
 bool LoadScript(const std::string& path, std::string& error);
+// The same checks on a document (tests); the message names the field.
 bool SetScript(const nlohmann::json& script, std::string& error);
+// A check of a section the SDKs do not read themselves (the game's "actions"). It returns false with the
+// field's path ("actions[2].arg") and the reason when the script is not acceptable.
+using ScriptCheck = std::function<bool(const nlohmann::json& script, std::string& field, std::string& reason)>;
+void AddScriptCheck(ScriptCheck check);
+// Field checks the script's checks share. Each returns false with `reason` set ("expected a number of
+// seconds from 0 to 1e+06, found -1") when `v` is not of the kind asked for.
+namespace ScriptField {
+std::string Kind(const nlohmann::json& v);  // "a string", "an object", "the number 1e+300"...
+bool Number(const nlohmann::json& v, double lo, double hi, const char* what, std::string& reason);
+bool Seconds(const nlohmann::json& v, std::string& reason);
+bool Integer(const nlohmann::json& v, std::string& reason);  // any 32-bit signed integer
+bool Boolean(const nlohmann::json& v, std::string& reason);
+bool Text(const nlohmann::json& v, std::string& reason);
+bool OneOf(const nlohmann::json& v, const std::vector<std::string>& names, std::string& reason);
+}  // namespace ScriptField
 const nlohmann::json& Script();
 // The next scripted outcome for a load of `format` on `network` ("admob", "vidnet"); each entry of the
 // script's list is used once, in order, then loads fill after the default delay.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/DemoDirector.h"
+#include "platform/core/Log.h"
 #include "platform/data/JsonFile.h"
 #include "platform/data/SceneLoader.h"
 #include "tests/core/CoreFixture.h"
@@ -157,6 +159,153 @@ TEST_F(HostileData, TheBuildListIsParsedTheSameWay) {
     error.clear();
     EXPECT_TRUE(SceneLoader::ReadBuildList(error).empty());
     EXPECT_NE(error.find("\"scenes\" must be an array"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// `n` copies of `item`, separated by commas.
+std::string Repeat(const std::string& item, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? "," : "") + item;
+    return s;
+}
+
+struct ComponentCase {
+    const char* what;
+    std::string text;
+    const char* mentions;  // "" = it loads
+};
+
+TEST_F(HostileData, ComponentsPastTheirLimitsAreRefusedAndReferencesByNameResolve) {
+    const std::string blinker = R"({"type": "Blinker"})";
+    // A template root with 200 components: an instance that adds 57 more goes past one object's limit.
+    Write("templates/Crowd/Wide.json", R"({"name": "Wide", "components": [)" + Repeat(blinker, 200) + "]}");
+    // 1 000 objects of 3 components per template, 140 of them: 420 000 components in 140 000 objects.
+    Write("templates/Crowd/Block.json",
+          R"({"name": "Block", "children": [)" + Repeat(R"({"name": "C", "components": [)" + Repeat(blinker, 3) + "]}", 1000) + "]}");
+    const ComponentCase cases[] = {
+        {"256 components on one object", R"({"objects": [{"name": "A", "components": [)" + Repeat(blinker, 256) + "]}]}", ""},
+        {"257 components on one object", R"({"objects": [{"name": "A", "components": [)" + Repeat(blinker, 257) + "]}]}",
+         "257 components on one object, more than the 256"},
+        {"a template instance that adds past the limit",
+         R"({"objects": [{"template": "Crowd/Wide", "components": [)" + Repeat(blinker, 57) + "]}]}", "257 components on one object"},
+        {"more components in one load than a load may build",
+         R"({"objects": [)" + Repeat(R"({"template": "Crowd/Block"})", 140) + "]}", "more than 400000 components in one load"},
+        // The name index: a unique name among many objects resolves; a name two objects share does not.
+        {"a reference by a unique name",
+         R"({"objects": [{"name": "Lamp"}, )" + Repeat(R"({"name": "X", "components": [{"type": "Blinker", "light": "Lamp"}]})", 2000) + "]}",
+         ""},
+        {"a reference by a shared name",
+         R"({"objects": [{"name": "Lamp"}, {"name": "Lamp"}, {"name": "X", "components": [{"type": "Blinker", "light": "Lamp"}]}]})",
+         "no object \"Lamp\""},
+    };
+    for (const ComponentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = Load(c.text);
+        if (!*c.mentions) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+            EXPECT_NE(error.find(".json, object "), std::string::npos) << "the file and the object: " << error;
+        }
+    }
+}
+
+// Numbers that size memory or work are held to their limits when the file loads, before anything is
+// allocated; the error names the field, the value and the limit. Values at the limits load.
+TEST_F(HostileData, NumbersThatSizeMemoryAreHeldToTheirLimits) {
+    auto with = [](const std::string& component) {
+        return R"({"objects": [{"name": "A", "components": [)" + component + "]}]}";
+    };
+    const ComponentCase cases[] = {
+        {"a terrain resolution whose square overflows int", with(R"({"type": "TerrainCollider", "terrainData": {"heightmapResolution": 2147483647}})"),
+         "terrainData.heightmapResolution\": 2147483647 is past the limit of a terrain's heightmap resolution (0 to 4097)"},
+        {"a terrain resolution past the limit", with(R"({"type": "TerrainCollider", "terrainData": {"heightmapResolution": 4098}})"),
+         "4098 is past the limit"},
+        {"a negative alphamap side", with(R"({"type": "TerrainCollider", "terrainData": {"alphamapWidth": -1}})"),
+         "alphamapWidth\": -1 is past the limit of a terrain's alphamap side"},
+        {"alphamap dimensions whose product wraps", with(R"({"type": "TerrainCollider", "terrainData": {"alphamapWidth": 4096, "alphamapHeight": 4096, "alphamapLayers": 2147483647}})"),
+         "alphamapLayers"},
+        {"a box as wide as a continent", with(R"({"type": "BoxCollider", "size": [1, 1e7, 1]})"), "[1, 10000000, 1] is past the limit of a collider extent"},
+        {"a sphere's centre far away", with(R"({"type": "SphereCollider", "center": [-1e30, 0, 0]})"), "past the limit of a collider extent"},
+        {"a capsule's height", with(R"({"type": "CapsuleCollider", "height": 3e38})"), "past the limit of a collider extent"},
+        {"a terrain's size", with(R"({"type": "TerrainCollider", "terrainData": {"size": [1e9, 1, 1]}})"), "terrainData.size"},
+        {"a billion particles", with(R"({"type": "ParticleSystem", "maxParticles": 1000000000})"), "past the limit of particles of one system"},
+        {"every limit at its edge",
+         with(R"({"type": "BoxCollider", "size": [1e6, -1e6, 0], "center": [1e6, 0, 0]}, {"type": "ParticleSystem", "maxParticles": 100000},
+                 {"type": "TerrainCollider", "terrainData": {"heightmapResolution": 2, "heights": [0, 0, 0, 0], "alphamapWidth": 0, "alphamapLayers": 32}})"),
+         ""},
+    };
+    for (const ComponentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = Load(c.text);
+        if (!*c.mentions) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+            EXPECT_NE(error.find("Bad.json, object \"A\""), std::string::npos) << error;
+        }
+    }
+}
+
+// A reference by name resolves to the object of that name, wherever it is in the file.
+TEST_F(HostileData, AReferenceByNameFindsItsObjectAmongMany) {
+    Write("scenes/Named.json", R"({"objects": [)" + Repeat(R"({"name": "Filler"})", 50) +
+                                   R"(, {"name": "Lamp", "tag": "Found"}, {"name": "X", "components": [{"type": "Blinker", "light": "Lamp"}]}]})");
+    std::vector<GameObject*> roots;
+    std::string error;
+    ASSERT_TRUE(SceneLoader::BuildScene("Named", roots, error)) << error;
+    Blinker* b = roots.back()->GetComponent<Blinker>();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->light);
+    EXPECT_EQ(b->light->tag, "Found");
+    engine().DiscardStaged(roots);
+}
+
+}  // namespace
+
+namespace {
+
+struct QuoteCase {
+    const char* what;
+    std::string text;
+    std::string quoted;
+};
+
+TEST(HostileLogText, OutsideTextIsCutToABoundWithItsLength) {
+    const std::string a256(256, 'a');
+    // "é" is two bytes: at byte 255 a cut would fall inside it.
+    const std::string accents = std::string(255, 'a') + "\xC3\xA9" + "tail";
+    const QuoteCase cases[] = {
+        {"short", "Brumo", "\"Brumo\""},
+        {"exactly at the bound", a256, "\"" + a256 + "\""},
+        {"one byte over", a256 + "b", "\"" + a256 + "...\" (257 bytes)"},
+        {"a character across the bound", accents, "\"" + std::string(255, 'a') + "...\" (261 bytes)"},
+        {"ten megabytes", std::string(10 << 20, 'x'), "\"" + std::string(256, 'x') + "...\" (10485760 bytes)"},
+    };
+    for (const QuoteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Log::Quote(c.text), c.quoted);
+    }
+    EXPECT_EQ(Log::Clip(a256 + "b"), a256 + "... (257 bytes)");
+}
+
+TEST(HostileLogText, AWholeLineIsCutAndSaysSo) {
+    LogCapture log;
+    Log::Error("{}", std::string(Log::kMaxLineBytes + 5, 'z'));
+    ASSERT_EQ(log.lines().size(), 1u);
+    const std::string& line = log.lines()[0].text;
+    EXPECT_LT(line.size(), Log::kMaxLineBytes + 64);
+    EXPECT_NE(line.find("(line of 16389 bytes cut)"), std::string::npos);
+}
+
+TEST_F(HostileData, ATenMegabyteLayerNameMakesAShortError) {
+    const std::string error = Load(R"({"objects": [{"name": "A", "layer": ")" + std::string(10 << 20, 'L') + R"("}]})");
+    EXPECT_NE(error.find("unknown layer \"LLLL"), std::string::npos) << error.substr(0, 300);
+    EXPECT_NE(error.find("(10485760 bytes)"), std::string::npos);
+    EXPECT_LT(error.size(), 1000u);
 }
 
 }  // namespace
