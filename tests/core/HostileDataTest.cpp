@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/DemoDirector.h"
+#include "game/shell/DemoDirector.h"
 #include "platform/core/Log.h"
 #include "platform/data/JsonFile.h"
 #include "platform/data/SceneLoader.h"
