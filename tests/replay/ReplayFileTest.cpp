@@ -526,6 +526,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"HugePosition",
                 [] { return Repacked(Tiny(), TinyBody(0, 0, {200000 * 1024, 0, 0, 0, 0, 0, 32767})); },
                 "hostile: racer 0, step 0: position beyond the stored range"},
+        BadFile{"HugeNegativePosition",
+                [] { return Repacked(Tiny(), TinyBody(0, 0, {0, -150000 * 1024, 0, 0, 0, 0, 32767})); },
+                "hostile: racer 0, step 0: position beyond the stored range"},
         BadFile{"PositionThatRunsAway",
                 // Every step carries on the motion of the last: a step of 100 km per step leaves the range.
                 [] {
@@ -552,6 +555,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NitroPadding", [] { return Repacked(Tiny(), TinyBody(0, 0x04, kStill)); }, "corrupt: racer 0's nitro padding is not zero"},
         BadFile{"BytesAfterThePoses", [] { return Repacked(Tiny(), TinyBody(0, 0, kStill) + std::string(1, '\0')); },
                 "corrupt: 1 unread bytes after the poses"},
+        BadFile{"BodyTooLongForItsRacers", [] { return Repacked(Tiny(), TinyBody(0, 0, kStill) + std::string(100, '\0')); },
+                "corrupt: a body of 152 bytes for racers that need 47 to 103"},
         BadFile{"BodyTooShortForItsRacers", [] { return Repacked(Tiny(), "12345"); },
                 "corrupt: a body of 5 bytes for racers that need 47 to 103"}),
     [](const auto& info) { return std::string(info.param.name); });

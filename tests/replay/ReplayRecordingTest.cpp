@@ -34,6 +34,8 @@ TEST(FrameChunks, GrowsAChunkAtATimeAndNeverMovesWhatIsRecorded) {
     EXPECT_EQ(frames.chunkCount(), 6u);
     EXPECT_EQ(frames.At(0), first) << "recorded frames must stay where they are";
     for (int i : {0, kChunk - 1, kChunk, 3 * kChunk + 5, 5 * kChunk + 6}) EXPECT_EQ(*frames.At(i), Step(i)) << i;
+    EXPECT_EQ(*frames.At(5 * kChunk + 7), Step(5 * kChunk + 6)) << "past the end: the last frame";
+    EXPECT_EQ(frames.Last(), frames.At(5 * kChunk + 6));
 }
 
 TEST(FrameChunks, ClearKeepsTheChunksAndCopiesAreIndependent) {
@@ -99,6 +101,8 @@ TEST(ReplayRecording, ASlotThatEndsEarlyAnswersItsLastFrame) {
     const RacerFrames* k = rec.racer(knockedOut);
     EXPECT_EQ(*k->State(1), Step(11));
     EXPECT_EQ(*k->State(2), Step(12));
+    EXPECT_EQ(*k->State(3), Step(12)) << "the first step past the end";
+    EXPECT_EQ(*k->Chassis(3), Lean(12));
     EXPECT_EQ(*k->State(7), Step(12));
     EXPECT_EQ(*k->Chassis(7), Lean(12)) << "the chassis holds with the body";
     EXPECT_EQ(*k->State(-4), Step(10));
