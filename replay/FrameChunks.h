@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Brumo {
@@ -21,8 +22,12 @@ public:
 
     FrameChunks() = default;
     FrameChunks(const FrameChunks& o) { *this = o; }
-    FrameChunks(FrameChunks&&) noexcept = default;
-    FrameChunks& operator=(FrameChunks&&) noexcept = default;
+    FrameChunks(FrameChunks&& o) noexcept : chunks_(std::move(o.chunks_)), size_(std::exchange(o.size_, 0)) {}
+    FrameChunks& operator=(FrameChunks&& o) noexcept {
+        chunks_ = std::move(o.chunks_);
+        size_ = std::exchange(o.size_, 0);
+        return *this;
+    }
     FrameChunks& operator=(const FrameChunks& o) {
         if (this == &o) return *this;
         size_ = 0;

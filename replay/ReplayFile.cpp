@@ -570,6 +570,13 @@ bool Write(const std::string& path, const SavedReplay& replay, std::string* erro
         ::unlink(temp.c_str());
         return fail(fmt::format("cannot rename {} over it ({})", temp, reason));
     }
+    // The rename itself lasts once the folder is flushed too (best effort: the file is complete either way).
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     if (error) error->clear();
     return true;
 }

@@ -18,7 +18,7 @@ namespace Brumo {
 // One racer's steps.
 class RacerFrames {
 public:
-    RacerFrames() = default;
+    RacerFrames() = default;  // a car with a cap of 0: records nothing
     RacerFrames(bool motorbike, int32_t maxFrames);
 
     bool motorbike() const { return motorbike_; }

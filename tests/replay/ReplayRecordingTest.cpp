@@ -2,6 +2,8 @@
 // end early, the motorbike's chassis kept in the same record as its body.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "replay/ReplayRecording.h"
 
 namespace {
@@ -54,6 +56,11 @@ TEST(FrameChunks, ClearKeepsTheChunksAndCopiesAreIndependent) {
     EXPECT_EQ(best.size(), 10);
     EXPECT_EQ(*best.At(9), Step(100009));
     EXPECT_EQ(*best.At(500), Step(100009));
+    // A moved-from recording is empty, not a count without its chunks.
+    FrameChunks<VehicleState> moved = std::move(best);
+    EXPECT_EQ(moved.size(), 10);
+    EXPECT_EQ(best.size(), 0);
+    EXPECT_EQ(best.At(0), nullptr);
     lap.Release();
     EXPECT_EQ(lap.chunkCount(), 0u);
     EXPECT_EQ(lap.At(0), nullptr);
