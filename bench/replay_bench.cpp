@@ -155,6 +155,12 @@ void BM_Encode(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * RacerSteps(race));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
     FileCounters(state, race, bytes.size());
+    // The poses' share: the same race with every control held at rest costs (almost) only its poses.
+    SavedReplay still = race;
+    for (auto& r : still.racers)
+        for (auto& c : r.controls) c = {};
+    Brumo::ReplayFile::Encode(still, bytes, error);
+    state.counters["pose_bytes/racer-second"] = static_cast<double>(bytes.size()) / (static_cast<double>(RacerSteps(race)) / 50.0);
 }
 BENCHMARK(BM_Encode)->Arg(0)->Arg(1)->ArgName("motorbike_race")->Unit(benchmark::kMillisecond);
 

@@ -147,7 +147,7 @@ std::string CheckSettings(const SavedReplay& r) {
     return {};
 }
 
-// The pose value column `axis` (0..2 position, 3..6 rotation x y z w) of a racer, quantised.
+// A racer's poses as the 7 whole-number columns the body stores: position x y z, rotation x y z w.
 std::string Quantise(const SavedRacer& racer, size_t k, std::vector<int64_t> (&columns)[kPoseValues]) {
     const size_t n = racer.poses.size();
     for (auto& c : columns) c.resize(n);

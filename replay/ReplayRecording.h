@@ -57,7 +57,8 @@ public:
     // maxFrames: the most steps any racer keeps (below 0 counts as 0).
     explicit ReplayRecording(int32_t maxFrames);
 
-    // A new slot for the next racer; -1 once kMaxRacers slots exist.
+    // A new slot for the next racer; -1 once kMaxRacers slots exist. `motorbike`: a motorbike with a
+    // chassis (one without a chassis has nothing more to record than a car and takes a car's slot).
     int32_t AddRacer(bool motorbike);
     int32_t racerCount() const { return static_cast<int32_t>(racers_.size()); }
     // nullptr for a slot that does not exist.
