@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/app/App.h"
+#include "platform/app/Browser.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Screen.h"
@@ -60,6 +61,15 @@ bool Application::OpenURL(const std::string& url) {
     if (cmd.empty()) {
         Log::Error("OpenURL: refused \"{}\" (only https:, mailto:, market: and itms-apps: links are opened)", url);
         return false;
+    }
+    // In a browser the page opens it (a new tab), with the same refusals as above.
+    if (Browser::active()) {
+        if (!Browser::OpenLink(url)) {
+            Log::Error("OpenURL: the browser did not open \"{}\" (a pop-up blocker?)", url);
+            return false;
+        }
+        Log::Info("OpenURL: {}", url);
+        return true;
     }
     ReapChildren();
     std::vector<char*> argv;
