@@ -14,6 +14,8 @@ set(P ${RAMPLINE_WEB_PREFIX})
 add_compile_options(-include ${CMAKE_SOURCE_DIR}/platform/core/Compat.h -fexceptions)
 # clang asks for || where the input code combines key states with | on purpose (every operand is read).
 add_compile_options(-Wno-bitwise-instead-of-logical)
+# clang 14 warns that it will drop the experimental coroutine traits the compatibility header maps to.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 function(rampline_web_lib name)
@@ -46,7 +48,10 @@ function(rampline_web_page target)
     -lidbfs.js
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=4194304
     -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall
-    -sEXIT_RUNTIME=0 -sINVOKE_RUN=0)
+    -sEXIT_RUNTIME=0 -sINVOKE_RUN=0 -sMINIFY_HTML=0)
+  # emcc's JavaScript optimizer needs Debian's acorn (in /usr/share/nodejs), which a node from elsewhere
+  # does not look in.
+  set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
                ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/web/Web.cmake)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)

@@ -24,7 +24,7 @@ bool g_focused = true;
 bool g_paused = false;
 std::vector<pid_t> g_children;
 
-void ReapChildren() {
+[[maybe_unused]] void ReapChildren() {
     g_children.erase(std::remove_if(g_children.begin(), g_children.end(),
                                     [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; }),
                      g_children.end());
@@ -71,6 +71,9 @@ bool Application::OpenURL(const std::string& url) {
         Log::Info("OpenURL: {}", url);
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    return false;  // no programs to start in a browser (and Browser::active() above is always true there)
+#else
     ReapChildren();
     std::vector<char*> argv;
     for (auto& a : cmd) argv.push_back(a.data());
@@ -85,6 +88,7 @@ bool Application::OpenURL(const std::string& url) {
     g_children.push_back(pid);
     Log::Info("OpenURL: {}", url);
     return true;
+#endif
 }
 
 void Application::Quit() {
