@@ -150,6 +150,14 @@ def splash_privacy_menu(d, url, shots, prefix, touch):
     return ms
 
 
+def page_errors(d):
+    """Lines of the page's console that say the browser build went wrong: a GL call WebGL refused, an
+    uncaught exception, an abort. (The game's own error lines, such as a simulated ad that did not
+    load, are the desktop build's too and are not the page's fault.)"""
+    bad = ("INVALID_", "GL_INVALID", "Uncaught", "Aborted(", "could not be saved", "could not be read")
+    return [e["message"][:300] for e in d.get_log("browser") if any(b in e["message"] for b in bad)]
+
+
 def query(opts):
     return "?" + "&".join(k if v == "" else f"{k}={v}" for k, v in opts.items())
 
@@ -198,6 +206,9 @@ def main(site, shots, desktop_binary):
     try:
         def desktop_flow():
             figures["first_frame_ms"] = splash_privacy_menu(desk, base, shots, "desktop-", touch=False)
+            errors = page_errors(desk)
+            if errors:
+                raise Failure("the page logged errors:\n  " + "\n  ".join(errors[:10]))
 
         def reload_keeps_answer():
             # The privacy answer is in the store; after a reload the splash does not ask again.
