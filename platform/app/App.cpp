@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <nlohmann/json.hpp>
 
+#include "platform/app/Browser.h"
+#include "platform/app/FrameLoop.h"
 #include "platform/app/PrefsSystem.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
@@ -29,7 +32,7 @@ struct AppState {
     AppOptions options;
     std::map<std::string, std::string> gameOptions;  // name -> help
     std::vector<std::function<int(Engine&, AppOptions&)>> beforeRun;
-    std::function<int(Engine&, const AppOptions&)> windowRunner;
+    App::WindowRunner windowRunner;
     std::string defaultScene;
 };
 AppState& State() {
@@ -59,7 +62,7 @@ AppOptions& App::MutableOptions() { return State().options; }
 void App::AddGameOption(const std::string& name, const std::string& help) { State().gameOptions[name] = help; }
 void App::SetBeforeRun(std::function<int(Engine&, AppOptions&)> hook) { State().beforeRun.push_back(std::move(hook)); }
 void App::SetDefaultScene(const std::string& scene) { State().defaultScene = scene; }
-void App::SetWindowRunner(std::function<int(Engine&, const AppOptions&)> r) { State().windowRunner = std::move(r); }
+void App::SetWindowRunner(WindowRunner r) { State().windowRunner = std::move(r); }
 
 std::string App::StartSceneName(const Engine& engine, const AppOptions& o) {
     const std::string scene = o.scene.empty() ? State().defaultScene : o.scene;
@@ -85,28 +88,42 @@ int App::ResolveScene(const Engine& engine, const std::string& scene) {
     return i;
 }
 
-std::string App::RunHeadless(Engine& engine, const AppOptions& o, double wallStart) {
-    constexpr double kFrame = 1.0 / 60.0;
+HeadlessRun::HeadlessRun(Engine& engine, const AppOptions& o, double wallStart)
+    : engine_(engine), options_(o), wallStart_(wallStart) {
     double seconds = o.seconds >= 0 ? o.seconds : 10.0;
-    int64_t frames = o.frames >= 0 ? o.frames : static_cast<int64_t>(seconds * 60.0 + 0.5);
-    std::vector<double> cpuMs;
-    for (int64_t i = 0; i < frames && !engine.quitRequested(); ++i) {
-        const double t0 = o.stats ? WallNow() : 0.0;
-        engine.Frame(kFrame);
-        if (o.stats) cpuMs.push_back((WallNow() - t0) * 1000.0);
-    }
+    frames_ = o.frames >= 0 ? o.frames : static_cast<int64_t>(seconds * 60.0 + 0.5);
+}
+
+bool HeadlessRun::Step() {
+    constexpr double kFrame = 1.0 / 60.0;
+    if (done_ >= frames_ || engine_.quitRequested()) return false;
+    const double t0 = options_.stats ? WallNow() : 0.0;
+    engine_.Frame(kFrame);
+    if (options_.stats) cpuMs_.push_back((WallNow() - t0) * 1000.0);
+    ++done_;
+    return done_ < frames_ && !engine_.quitRequested();
+}
+
+std::string HeadlessRun::Finish() {
     // The figures come before the JSON line, which stays the last line of the run.
-    if (o.stats) Window::PrintFrameTimes(cpuMs);
-    engine.WriteReports();
-    nlohmann::json out = engine.report();
-    out["scene"] = engine.activeScene().name;
-    out["frames"] = engine.frameCount();
-    out["game_seconds"] = std::round(engine.time() * 1000.0) / 1000.0;
-    out["wall_seconds"] = std::round((WallNow() - wallStart) * 1000.0) / 1000.0;
-    out["seed"] = o.seed;
+    if (options_.stats) Window::PrintFrameTimes(cpuMs_);
+    engine_.WriteReports();
+    nlohmann::json out = engine_.report();
+    out["scene"] = engine_.activeScene().name;
+    out["frames"] = engine_.frameCount();
+    out["game_seconds"] = std::round(engine_.time() * 1000.0) / 1000.0;
+    out["wall_seconds"] = std::round((WallNow() - wallStart_) * 1000.0) / 1000.0;
+    out["seed"] = options_.seed;
     // Text a scene reports (a stored player name, say) is checked on its way in, but the line is the one
     // output a headless run promises: a byte that is not UTF-8 becomes U+FFFD rather than ending the run.
     return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string App::RunHeadless(Engine& engine, const AppOptions& o, double wallStart) {
+    HeadlessRun run(engine, o, wallStart);
+    while (run.Step()) {
+    }
+    return run.Finish();
 }
 
 int App::ParseCommandLine(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
@@ -227,7 +244,8 @@ int App::Main(int argc, char** argv) {
         return 0;
     }
 
-    Engine engine;
+    auto engineOwner = std::make_shared<Engine>();
+    Engine& engine = *engineOwner;
     std::string error;
     engine.SetBuildList(SceneLoader::ReadBuildList(error));
     if (!error.empty()) {
@@ -280,21 +298,35 @@ int App::Main(int argc, char** argv) {
         Prefs::Close();
         return 1;
     }
-    int rc = 0;
+    // What is left of the run is driven by the platform's frame loop: on the desktop it returns when the
+    // run is over, in a browser at once (the page calls each frame), so the engine lives on the heap and
+    // the end of the run is a callback.
+    auto result = std::make_shared<int>(0);
+    auto end = [engineOwner, result](int rc, const std::string& line) {
+        *result = rc;
+        engineOwner->Shutdown();
+        Prefs::Close();
+        Browser::RunEnded(line, rc);
+    };
     if (o.headless) {
-        std::string line = RunHeadless(engine, o, wallStart);
-        rc = engine.exitCode();
-        engine.Shutdown();
-        Prefs::Close();
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
+        auto run = std::make_shared<HeadlessRun>(engine, o, wallStart);
+        FrameLoop::Run([run] { return run->Step(); },
+                       [run, end, &engine] {
+                           std::string line = run->Finish();
+                           int rc = engine.exitCode();
+                           end(rc, line);
+                           std::printf("%s\n", line.c_str());
+                           std::fflush(stdout);
+                       },
+                       FrameLoop::Pace::Fast);
     } else {
-        rc = State().windowRunner(engine, o);
-        // A runner that fell back to the headless loop has printed its JSON line, which stays the last line.
-        if (!o.headless)
-            std::printf("game time %.2f s, %llu frames\n", engine.time(), static_cast<unsigned long long>(engine.frameCount()));
-        engine.Shutdown();
-        Prefs::Close();
+        State().windowRunner(engine, o, [end, &engine](int rc, const std::string& line) {
+            // A runner that fell back to the headless loop has printed its JSON line, which stays the last line.
+            if (!App::Options().headless)
+                std::printf("game time %.2f s, %llu frames\n", engine.time(),
+                            static_cast<unsigned long long>(engine.frameCount()));
+            end(rc, line);
+        });
     }
-    return rc;
+    return *result;
 }

@@ -57,8 +57,11 @@ void SetDefaultScene(const std::string& scene);
 // The scene a run starts in: --scene as a name (an index is looked up in the build list), else the
 // default scene; empty when it names no scene.
 std::string StartSceneName(const Engine& engine, const AppOptions& options);
-// A windowed frame loop, provided by the window backend. Returns the exit code.
-void SetWindowRunner(std::function<int(Engine&, const AppOptions&)> runner);
+// A windowed frame loop, provided by the window backend. It hands its frames to FrameLoop and calls
+// `done` with the exit code (and the JSON line when it fell back to a headless run, else "") when the
+// run is over, which on the desktop is before it returns.
+using WindowRunner = std::function<void(Engine&, const AppOptions&, std::function<void(int, const std::string&)> done)>;
+void SetWindowRunner(WindowRunner runner);
 // Parses the command line, sets up the engine and runs. Returns the process exit code.
 int Main(int argc, char** argv);
 // Resolves --scene (a name or an index) against the build list; -1 with an error line when unknown.
@@ -66,3 +69,20 @@ int ResolveScene(const Engine& engine, const std::string& scene);
 // The headless loop: runs frames of 1/60 s and returns the JSON line (without printing it).
 std::string RunHeadless(Engine& engine, const AppOptions& options, double wallStartSeconds);
 }  // namespace App
+
+// One headless run a frame at a time, for a loop someone else drives (App::RunHeadless is its loop).
+class HeadlessRun {
+public:
+    HeadlessRun(Engine& engine, const AppOptions& options, double wallStartSeconds);
+    // Runs one frame of 1/60 s; false when the run is over (its length reached or a quit requested).
+    bool Step();
+    // The run's JSON line (after --stats' figures, printed first).
+    std::string Finish();
+
+private:
+    Engine& engine_;
+    AppOptions options_;
+    double wallStart_;
+    int64_t frames_ = 0, done_ = 0;
+    std::vector<double> cpuMs_;
+};

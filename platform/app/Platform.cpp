@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/app/App.h"
+#include "platform/app/Browser.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/Screen.h"
@@ -23,7 +24,7 @@ bool g_focused = true;
 bool g_paused = false;
 std::vector<pid_t> g_children;
 
-void ReapChildren() {
+[[maybe_unused]] void ReapChildren() {
     g_children.erase(std::remove_if(g_children.begin(), g_children.end(),
                                     [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; }),
                      g_children.end());
@@ -61,6 +62,18 @@ bool Application::OpenURL(const std::string& url) {
         Log::Error("OpenURL: refused \"{}\" (only https:, mailto:, market: and itms-apps: links are opened)", url);
         return false;
     }
+    // In a browser the page opens it (a new tab), with the same refusals as above.
+    if (Browser::active()) {
+        if (!Browser::OpenLink(url)) {
+            Log::Error("OpenURL: the browser did not open \"{}\" (a pop-up blocker?)", url);
+            return false;
+        }
+        Log::Info("OpenURL: {}", url);
+        return true;
+    }
+#ifdef __EMSCRIPTEN__
+    return false;  // no programs to start in a browser (and Browser::active() above is always true there)
+#else
     ReapChildren();
     std::vector<char*> argv;
     for (auto& a : cmd) argv.push_back(a.data());
@@ -75,6 +88,7 @@ bool Application::OpenURL(const std::string& url) {
     g_children.push_back(pid);
     Log::Info("OpenURL: {}", url);
     return true;
+#endif
 }
 
 void Application::Quit() {

@@ -1,11 +1,12 @@
 #pragma once
-// The desktop window: SDL2 with an OpenGL 3.3 core context, vsync, resizable, full-screen toggle (F11 or
+// The window: SDL2 with an OpenGL 3.3 core context (in a browser, the page's canvas with OpenGL ES 3.0), vsync, resizable, full-screen toggle (F11 or
 // Alt+Return). It registers itself as the App's window runner; the runner drives Engine::Frame with the
 // real frame time and falls back to the headless loop, with a line on stderr, when no display can be
 // opened.
 //   --screenshot FILE --at S  runs frames of 1/60 s (so the picture is the same on a slow machine), writes
 //                             the frame at game time S and quits
 //   --stats                   prints the median and 99th percentile of the CPU frame time on exit
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@ class Engine;
 struct AppOptions;
 
 namespace Window {
-int Run(Engine& engine, const AppOptions& options);
+// Opens the window and hands its frames to FrameLoop; `done` gets the exit code when the window closes
+// (and the JSON line when it fell back to a headless run).
+void Run(Engine& engine, const AppOptions& options, std::function<void(int, const std::string&)> done);
 // Median and 99th percentile (nearest rank) of frame times in milliseconds; 0 for none.
 void FrameTimeFigures(std::vector<double> ms, double& median, double& p99);
 // Prints the median and 99th percentile of per-frame CPU times (ms) on one line of stdout.

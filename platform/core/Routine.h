@@ -16,7 +16,7 @@
 //   co_await WaitUntil(loaded);
 // g++ 12 destroys a lambda written inside a co_await expression twice, so whatever it captured by value
 // (a shared_ptr, a string) is released twice. tests/core checks the sources for that pattern.
-#include <coroutine>
+#include "platform/core/Compat.h"  // <coroutine>, or what an older library has of it
 #include <cstdint>
 #include <functional>
 #include <utility>

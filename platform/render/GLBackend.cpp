@@ -1,7 +1,13 @@
 #include "platform/render/GLBackend.h"
 
+// What differs between OpenGL 3.3 core and OpenGL ES 3.0 (WebGL2) is kept here, in the headers, the
+// shader preamble and the shadow map's format; every call below exists in both.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +24,29 @@
 
 namespace {
 
+// ---------------------------------------------------------------- the two kinds of context
+
+struct Dialect {
+    GLProfile profile;
+    // Put before every shader: the version line, and on ES the precision the desktop has by default
+    // (high everywhere; the shadow lookups and the fog distance need it).
+    const char* shaderHeader;
+    // The shadow map's depth texture: ES takes a 24-bit depth only as unsigned integers.
+    GLenum shadowDepthType;
+};
+
+const Dialect& DialectFor(GLProfile p) {
+    static const Dialect core{GLProfile::Core33, "#version 330 core\n", GL_FLOAT};
+    static const Dialect es{GLProfile::ES30,
+                            "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                            "precision highp sampler2D;\nprecision highp sampler2DShadow;\n",
+                            GL_UNSIGNED_INT};
+    return p == GLProfile::ES30 ? es : core;
+}
+
 // ---------------------------------------------------------------- shaders
 
-const char* kLitVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kLitVS = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
@@ -46,8 +71,7 @@ void main() {
 }
 )";
 
-const char* kLitFS = R"(#version 330 core
-in vec3 vWorld;
+const char* kLitFS = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
@@ -133,26 +157,22 @@ void main() {
 }
 )";
 
-const char* kDepthVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kDepthVS = R"(layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
 )";
-const char* kDepthFS = R"(#version 330 core
-void main() {}
+const char* kDepthFS = R"(void main() {}
 )";
 
-const char* kSkyVS = R"(#version 330 core
-out vec2 vNdc;
+const char* kSkyVS = R"(out vec2 vNdc;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vNdc = p;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
-const char* kSkyFS = R"(#version 330 core
-in vec2 vNdc;
+const char* kSkyFS = R"(in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
@@ -174,8 +194,7 @@ void main() {
 }
 )";
 
-const char* kQuadVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kQuadVS = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
@@ -187,8 +206,7 @@ void main() {
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
-const char* kQuadFS = R"(#version 330 core
-in vec2 vUV;
+const char* kQuadFS = R"(in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
 uniform int uAlphaTex;
@@ -201,8 +219,7 @@ void main() {
 }
 )";
 
-const char* kOverlayVS = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+const char* kOverlayVS = R"(layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
@@ -215,9 +232,10 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const char* src, std::string& error) {
+GLuint Compile(const Dialect& d, GLenum type, const char* src, std::string& error) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {d.shaderHeader, src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -241,10 +259,10 @@ struct Program {
         locs.emplace(std::string(n), l);
         return l;
     }
-    bool Build(const char* vs, const char* fs, std::string& error) {
-        GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    bool Build(const Dialect& d, const char* vs, const char* fs, std::string& error) {
+        GLuint v = Compile(d, GL_VERTEX_SHADER, vs, error);
         if (!v) return false;
-        GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+        GLuint f = Compile(d, GL_FRAGMENT_SHADER, fs, error);
         if (!f) return false;
         id = glCreateProgram();
         glAttachShader(id, v);
@@ -311,13 +329,20 @@ public:
         GLint major = 0, minor = 0;
         glGetIntegerv(GL_MAJOR_VERSION, &major);
         glGetIntegerv(GL_MINOR_VERSION, &minor);
-        if (major * 10 + minor < 33) {
-            error = "OpenGL 3.3 is needed, the context has " + std::to_string(major) + "." + std::to_string(minor);
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const GLProfile profile = ChooseGLProfile(version ? version : "");
+        if (!GLContextIsEnough(profile, major, minor)) {
+            error = std::string(GLProfileName(profile)) + " is needed, the context has " + std::to_string(major) +
+                    "." + std::to_string(minor);
             return false;
         }
-        if (!lit_.Build(kLitVS, kLitFS, error) || !depth_.Build(kDepthVS, kDepthFS, error) ||
-            !sky_.Build(kSkyVS, kSkyFS, error) || !quad_.Build(kQuadVS, kQuadFS, error) ||
-            !overlay_.Build(kOverlayVS, kQuadFS, error))
+        dialect_ = &DialectFor(profile);
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        Log::Info("Render: {} ({}, {})", GLProfileName(profile), version ? version : "?", renderer ? renderer : "?");
+        const Dialect& d = *dialect_;
+        if (!lit_.Build(d, kLitVS, kLitFS, error) || !depth_.Build(d, kDepthVS, kDepthFS, error) ||
+            !sky_.Build(d, kSkyVS, kSkyFS, error) || !quad_.Build(d, kQuadVS, kQuadFS, error) ||
+            !overlay_.Build(d, kOverlayVS, kQuadFS, error))
             return false;
         litLocs_.model = lit_["uModel"];
         litLocs_.normalMat = lit_["uNormalMat"];
@@ -603,6 +628,7 @@ public:
     }
 
 private:
+    const Dialect* dialect_ = nullptr;
     // The UI atlas: a square of four quarters, each the size of a font's glyph atlas. The quarter at the
     // top left (in texture coordinates, u 0..0.5, v 0.5..1) is all white for the plain panels; the other
     // three hold the coverage of up to three fonts as alpha under white. Each quarter keeps its own mip
@@ -990,7 +1016,8 @@ private:
         if (size != shadowSize_) {
             shadowSize_ = size;
             glBindTexture(GL_TEXTURE_2D, shadowTex_);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                         dialect_->shadowDepthType, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -999,7 +1026,8 @@ private:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-            glDrawBuffer(GL_NONE);
+            const GLenum none = GL_NONE;  // depth only (glDrawBuffers: the call both kinds of context have)
+            glDrawBuffers(1, &none);
             glReadBuffer(GL_NONE);
         }
         Mat4 inv = v.view.Inverse();
@@ -1099,6 +1127,21 @@ private:
     std::map<uint64_t, GpuTarget> targets_;
 };
 }  // namespace
+
+GLProfile ChooseGLProfile(std::string_view version) {
+    // ES contexts say so at the start of GL_VERSION ("OpenGL ES 3.0 (WebGL 2.0)"); desktop ones start
+    // with the number.
+    return version.rfind("OpenGL ES", 0) == 0 ? GLProfile::ES30 : GLProfile::Core33;
+}
+
+bool GLContextIsEnough(GLProfile profile, int major, int minor) {
+    const int need = profile == GLProfile::ES30 ? 30 : 33;
+    return major * 10 + minor >= need;
+}
+
+const char* GLProfileName(GLProfile profile) {
+    return profile == GLProfile::ES30 ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+}
 
 std::unique_ptr<RenderBackend> CreateGLBackend(std::string& error) {
     auto b = std::make_unique<GLBackend>();

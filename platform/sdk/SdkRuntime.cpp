@@ -28,7 +28,18 @@ struct Callback {
     std::function<void()> fn;
 };
 
-// The SDK thread: runs one batch of work at a time while the main thread waits for it.
+// Set while SDK work runs, on whichever thread runs it: a callback posted then was raised on the SDK's side.
+thread_local bool t_sdkWork = false;
+
+// The SDK thread: runs one batch of work at a time while the main thread waits for it. Where there are no
+// threads (the browser build) or a test asks for it, the batch runs on the frame instead, in the same
+// place and order, so the callbacks and the log come out the same.
+#ifdef __EMSCRIPTEN__
+constexpr bool kWorkOnFrameByDefault = true;
+#else
+constexpr bool kWorkOnFrameByDefault = false;
+#endif
+
 class SdkThread {
 public:
     ~SdkThread() {
@@ -39,8 +50,15 @@ public:
         cv_.notify_all();
         if (t_.joinable()) t_.join();
     }
+    bool onFrame = kWorkOnFrameByDefault;
     void Run(std::vector<std::function<void()>> batch) {
         if (batch.empty()) return;
+        if (onFrame) {
+            t_sdkWork = true;
+            for (auto& w : batch) w();
+            t_sdkWork = false;
+            return;
+        }
         std::unique_lock<std::mutex> lock(m_);
         if (!t_.joinable()) t_ = std::thread([this] { Loop(); });
         batch_ = std::move(batch);
@@ -57,7 +75,9 @@ private:
             if (quit_) return;
             auto batch = std::move(batch_);
             lock.unlock();
+            t_sdkWork = true;
             for (auto& w : batch) w();
+            t_sdkWork = false;
             lock.lock();
             busy_ = false;
             cv_.notify_all();
@@ -408,10 +428,13 @@ void After(double delay, std::function<void()> work) {
 void Post(std::string sdk, std::string name, nlohmann::json fields, std::function<void()> callback) {
     State& s = S();
     // Where the callback was raised: the log shows it was brought over to the main thread.
-    fields["raised_on"] = std::this_thread::get_id() == s.mainThread ? "main" : "sdk_thread";
+    fields["raised_on"] = !t_sdkWork && std::this_thread::get_id() == s.mainThread ? "main" : "sdk_thread";
     std::lock_guard<std::mutex> lock(s.queueMutex);
     s.queue.push_back({std::move(sdk), std::move(name), std::move(fields), std::move(callback)});
 }
+
+void SetWorkOnFrame(bool onFrame) { S().thread.onFrame = onFrame; }
+bool workOnFrame() { return S().thread.onFrame; }
 
 size_t Pending() {
     State& s = S();

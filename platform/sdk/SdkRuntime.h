@@ -4,7 +4,7 @@
 //
 // Threads. A network's answer (a load result, an initialisation, a reward) is worked out on the SDK
 // thread, which posts the callback into a locked queue, exactly as a phone SDK calls back from its own
-// thread. The engine drains that queue on the main thread at one fixed point of the frame: the start of
+// thread (in the browser build, which has no threads, the same work runs on the frame: SetWorkOnFrame). The engine drains that queue on the main thread at one fixed point of the frame: the start of
 // the frame, before any component runs (SdkSystem::FrameStart). Work due in a frame is handed to the SDK
 // thread as one batch and the main thread waits for the batch, so the order of callbacks depends only on
 // the simulated clock and a run stays deterministic. Post() may also be called from any other thread at
@@ -98,6 +98,11 @@ void After(double delay, std::function<void()> work);
 void Post(std::string sdk, std::string name, nlohmann::json fields, std::function<void()> callback);
 // Runs due SDK work on the SDK thread, then every queued callback. The engine system calls it; tests may.
 void Pump();
+// Where the SDK work runs: on the SDK thread (the desktop's default), or on the frame itself, at the same
+// point and in the same order (the browser build, which has one thread). Either way callbacks reach the
+// game at the drain and the log is the same.
+void SetWorkOnFrame(bool onFrame);
+bool workOnFrame();
 // Callbacks waiting in the queue (tests).
 size_t Pending();
 
