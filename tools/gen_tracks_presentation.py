@@ -153,7 +153,7 @@ def race_hud():
     ]
     buttons = [
         button("Pause", "II", (-50, -44), (64, 56), [call("PauseResume")], anchor=(1, 1), key="Escape"),
-        button("View", "VIEW", (-140, -44), (96, 56), [call("SwitchCamera")], anchor=(1, 1), key="C"),
+        button("View", "VIEW", (-140, -44), (96, 56), [call("SwitchCamera")], anchor=(1, 1)),
     ]
     # The touch controls of the player's car come with the drivers; they go into this panel, under
     # "TouchControlsRoot", so they show and hide with the HUD.
