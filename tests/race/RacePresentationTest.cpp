@@ -12,6 +12,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/ui/Text.h"
 #include "presentation/RaceUI.h"
 #include "presentation/RacerName.h"
@@ -78,7 +79,7 @@ protected:
         json hud = Panel("racePanel", {Label("rank"), Label("lap"), Label("countdown"), Label("info"), Label("finished"),
                                         Panel("standings", Rows("std", standings, standingRefs, false))});
         json complete = Panel("completePanel", {Panel("resultsPanel", Rows("res", results, resultRefs, true)),
-                                                Label("reward")});
+                                                Label("reward"), Label("rewardVehicle"), Label("rewardTrack")});
         json fail = Panel("failPanel", {Label("failTitle"), Label("failReason")});
         json fields = {{"type", "RaceUI"},
                        {"startingGridPanel", "gridPanel"},
@@ -91,7 +92,7 @@ protected:
                        {"raceResultsPanel", "resultsPanel"},
                        {"replayPanel", "replayPanel"},
                        {"raceResults", resultRefs},
-                       {"rewardTexts", {{"rewardCurrency", "reward"}}},
+                       {"rewardTexts", {{"rewardCurrency", "reward"}, {"rewardVehicle", "rewardVehicle"}, {"rewardTrack", "rewardTrack"}}},
                        {"racingUI",
                         {{"rank", "rank"}, {"lap", "lap"}, {"countdown", "countdown"}, {"raceInfo", "info"},
                          {"finishedText", "finished"}, {"inRaceStandings", standingRefs}}},
@@ -211,6 +212,54 @@ TEST_F(RacePresentationTest, AStartingGridWaitsForItsStartButton) {
     EXPECT_FALSE(ui().startingGridPanel->activeSelf());
     Frames(6 * 60);
     EXPECT_TRUE(rm().raceStarted());
+}
+
+// The results' unlock lines show what this race unlocked, and nothing the player had before.
+TEST_F(RacePresentationTest, TheResultsNameTheUnlocksTheRaceJustGranted) {
+    struct Case {
+        const char* what;
+        const char* vehicleUnlock;  // the winner's row of the reward table
+        const char* trackUnlock;
+        bool hadRocket;
+        int careerAt;  // the stored career progress ("levelLocking")
+        const char* vehicleLine;
+        const char* trackLine;
+    } cases[] = {
+        {"a win on the career's newest track: the table's vehicle and the career's next track", "RocketUnlocked", "",
+         false, 0, "You Unlocked : Rocket", "You Unlocked : Track 2"},
+        {"the table's track takes the line over the career's", "", "CanyonUnlocked", false, 0, "",
+         "You Unlocked : Canyon"},
+        {"a vehicle the player had and an older track replayed: no unlock lines", "RocketUnlocked", "", true, 3, "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::DeleteAll();
+        if (c.hadRocket) Prefs::SetInt("RocketUnlocked", 1);
+        Prefs::SetInt("levelLocking", c.careerAt);
+        const json table = {{{"currency", 700}, {"vehicleUnlock", c.vehicleUnlock}, {"trackUnlock", c.trackUnlock}}};
+        Field(34, {30}, {{"totalLaps", 1}, {"raceRewards", table}});
+        LoadTrack();
+        std::vector<std::string> order;
+        Subscription a = rm().events().unlocked.Subscribe(&ui(), [&](const Brumo::UnlocksGranted&) { order.push_back("unlocked"); });
+        Subscription b = rm().events().completed.Subscribe(&ui(), [&](const Brumo::RaceCompleted&) { order.push_back("completed"); });
+        RunRace();
+        Frames(5);
+        ASSERT_EQ(rm()._raceState, RaceState::Complete);
+        EXPECT_EQ(TextOf("rewardVehicle"), c.vehicleLine);
+        EXPECT_EQ(TextOf("rewardTrack"), c.trackLine);
+        EXPECT_EQ(TextOf("reward").rfind("You won : ", 0), 0u) << "the currency line is there as before";
+        if (*c.vehicleLine || *c.trackLine) EXPECT_EQ(order, (std::vector<std::string>{"unlocked", "completed"}));
+        else EXPECT_EQ(order, (std::vector<std::string>{"completed"})) << "nothing unlocked, nothing announced";
+    }
+}
+
+TEST(UnlockName, TheKeyWithoutItsUnlockedEnding) {
+    EXPECT_EQ(RaceManager::UnlockName("CometUnlocked"), "Comet");
+    EXPECT_EQ(RaceManager::UnlockName("Unlocked"), "Unlocked") << "nothing would be left";
+    EXPECT_EQ(RaceManager::UnlockName("Comet"), "Comet");
+    EXPECT_EQ(RaceManager::UnlockName("UnlockedComet"), "UnlockedComet");
+    EXPECT_EQ(RaceManager::UnlockName(""), "");
 }
 
 TEST_F(RacePresentationTest, CentreMessagesQueueAndShowNewestFirst) {
