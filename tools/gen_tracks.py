@@ -23,7 +23,8 @@ WaypointCircuit does):
   slowest bend ahead allows less the braking still possible before it;
 - nitro zones (triggers tagged "NitroTrigger", where the AI may fire its nitro) where the road opens out
   into a straight after each slow bend;
-- the race manager with its data loader, the rank manager, a sun and an overview camera;
+- the race manager with its data loader (on "SunsetOval" opening on the starting grid, which waits for
+  its start button), the rank manager, a sun and an overview camera;
 - the input bindings (InputManager) and the on-screen controls of a phone (MobileControlManager over a
   touch-steering and a tilt-steering layout of UIButtons, and the respawn and pause buttons); the
   layouts start hidden and the player's control shows the stored one on a phone.
@@ -239,7 +240,7 @@ def box(name, pos, yaw, size, color, layer="Ground", trigger=False, tag=None, ex
     return obj
 
 
-def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2):
+def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2, starting_grid=False):
     at, total = shape
     count = max(8, int(round(total / NODE_SPACING)))
     step = total / count
@@ -270,6 +271,10 @@ def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2):
           "playerCar": "PlayerVehicles/RaceCar",
           "opponentCars": OPPONENTS,
           "raceRewards": REWARDS}
+    if starting_grid:
+        # The race opens on the starting grid (its panel and the camera circling the player's car) and
+        # waits for the start button.
+        rm["showStartingGrid"] = True
     objects.append({"name": "RaceManager", "components": [rm, {"type": "DataLoader"}]})
     objects.append({"name": "RankManager", "components": [{"type": "RankManager"}]})
 
@@ -592,7 +597,7 @@ def mobile_controls():
 
 TRACKS = [
     # (scene name, shape, arc position of node 0, title, grid options)
-    ("SunsetOval", stadium(320, 85), 230.0, "Sunset Oval", {}),
+    ("SunsetOval", stadium(320, 85), 230.0, "Sunset Oval", {"starting_grid": True}),
     ("CanyonLoop", polar(lambda t: 230 + 55 * math.cos(2 * t) + 25 * math.sin(3 * t)), 0.0, "Canyon Loop", {}),
     ("HarbourCircuit", rounded_rectangle(520, 280, 55, chicane=(40, 160)), 0.0, "Harbour Circuit", {}),
     # The benchmark track: a long oval whose first straight holds a grid of 100 (bench/race_throughput).
