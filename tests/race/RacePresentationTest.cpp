@@ -12,6 +12,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Collision.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/ui/Text.h"
 #include "presentation/RaceUI.h"
@@ -20,6 +21,7 @@
 #include "presentation/SoundManager.h"
 #include "race/RaceEvents.h"
 #include "tests/race/RaceFixture.h"
+#include "vehicles/VehicleParts.h"
 
 using Brumo::RaceManager;
 using Brumo::RaceUI;
@@ -363,6 +365,61 @@ TEST_F(RacePresentationTest, AOneTrackRandomPlaylistThatStopsPlaysThatTrackAgain
     Frames(1);
     EXPECT_TRUE(sm->bgmAudio->isPlaying());
     EXPECT_EQ(sm->lastIndex, 0);
+}
+
+// A vehicle's impact sounds through the scene's sound manager, at each contact point and at a volume that
+// follows the speed; a gentle touch is silent, and so is a scene without a sound manager.
+TEST_F(RacePresentationTest, CrashesSoundThroughTheSoundManagerOnly) {
+    {
+        std::filesystem::create_directories(root_ / "sounds");
+        std::ofstream f(root_ / "sounds" / "bang.wav", std::ios::binary);
+        const uint32_t rate = 22050, samples = 22050, bytes = samples * 2;
+        auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+        f.write("RIFF", 4); u32(36 + bytes); f.write("WAVEfmt ", 8); u32(16); u16(1); u16(1); u32(rate); u32(rate * 2);
+        u16(2); u16(16); f.write("data", 4); u32(bytes);
+        for (uint32_t k = 0; k < samples; ++k) u16(0);
+    }
+    Collision hit;
+    hit.relativeVelocity = {0, 0, 12};
+    hit.contacts.resize(2);
+    hit.contacts[0].point = {1, 0, 2};
+    hit.contacts[1].point = {-3, 0, 4};
+    auto oneShots = [] {
+        std::vector<AudioSource*> out;
+        for (AudioSource* a : FindObjectsOfType<AudioSource>())
+            if (a->gameObject()->name == "One shot audio") out.push_back(a);
+        return out;
+    };
+
+    Field(30, {30}, {});
+    LoadTrack();
+    ASSERT_EQ(Brumo::SoundManager::instance.get(), nullptr);
+    Brumo::VehicleParts::CrashSound(hit, {"bang"}, 60);
+    EXPECT_TRUE(oneShots().empty()) << "no sound manager, no crash sound";
+
+    json scene = json::parse(std::ifstream(root_ / "scenes" / "Track.json"));
+    scene["objects"].push_back({{"name", "Sound"},
+                                {"components", {{{"type", "AudioSource"}, {"playOnAwake", false}},
+                                                {{"type", "SoundManager"}}}}});
+    Write("scenes/Track.json", scene.dump(1));
+    LoadTrack();
+    ASSERT_NE(Brumo::SoundManager::instance.get(), nullptr);
+    Brumo::VehicleParts::CrashSound(hit, {"bang"}, 60);
+    std::vector<AudioSource*> heard = oneShots();
+    ASSERT_EQ(heard.size(), 2u) << "one at each contact point";
+    for (AudioSource* a : heard) {
+        EXPECT_NEAR(a->volume(), (60.0f - 5.0f) / 95.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(a->minDistance, 1.0f);
+    }
+    const Vec3 p0 = heard[0]->transform()->position(), p1 = heard[1]->transform()->position();
+    EXPECT_TRUE((p0 == Vec3{1, 0, 2} && p1 == Vec3{-3, 0, 4}) || (p1 == Vec3{1, 0, 2} && p0 == Vec3{-3, 0, 4}));
+    for (AudioSource* a : heard) Engine::current()->Destroy(a->gameObject());
+    Frames(1);
+
+    hit.relativeVelocity = {0, 0, 4.9f};
+    Brumo::VehicleParts::CrashSound(hit, {"bang"}, 60);
+    EXPECT_TRUE(oneShots().empty()) << "below 5 m/s an impact is silent";
 }
 
 }  // namespace racetest
