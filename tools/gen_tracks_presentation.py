@@ -275,9 +275,9 @@ def race_panels():
     complete = panel("RaceCompletePanel", "completePanel", *full, dim, [
         label("Title", None, (0.5, 1), (0, -34), (800, 60), "RACE RESULTS", 44, "MiddleCenter", (1, 0.85, 0.2), True),
         results, drift,
-        label("RewardCurrency", "rewardCurrency", (0.5, 0), (0, 150), (900, 34), "", 28, "MiddleCenter", (0.5, 1, 0.5), True),
-        label("RewardVehicle", "rewardVehicle", (0.5, 0), (0, 118), (900, 30), "", 24, "MiddleCenter"),
-        label("RewardTrack", "rewardTrack", (0.5, 0), (0, 88), (900, 30), "", 24, "MiddleCenter"),
+        label("RewardCurrency", "rewardCurrency", (0.5, 0), (0, 196), (900, 34), "", 28, "MiddleCenter", (0.5, 1, 0.5), True),
+        label("RewardVehicle", "rewardVehicle", (0.5, 0), (0, 164), (900, 30), "", 24, "MiddleCenter"),
+        label("RewardTrack", "rewardTrack", (0.5, 0), (0, 134), (900, 30), "", 24, "MiddleCenter"),
         result_continue(),
         result_buttons(),
     ], active=False)
