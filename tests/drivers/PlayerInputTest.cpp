@@ -22,6 +22,7 @@
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "presentation/PlayerCamera.h"
+#include "presentation/RaceUI.h"
 #include "race/UIButton.h"
 #include "vehicles/Vehicle.h"
 
@@ -159,6 +160,9 @@ protected:
     void Load() {
         ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("SunsetOval")));
         engine_->RunFrames(2, 1.0 / 60.0);
+        // The track opens on its starting grid: the player presses its start button.
+        ASSERT_NE(Brumo::RaceUI::instance.get(), nullptr);
+        Brumo::RaceUI::instance->StartCountDown(1);
         for (auto* s : FindObjectsOfType<Brumo::Statistics>())
             if (s->IsPlayer()) player_ = s;
         ASSERT_NE(player_, nullptr);
