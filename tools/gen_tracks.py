@@ -430,8 +430,8 @@ def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2, sta
                     "children": checkpoints})
 
     objects.append({"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "intensity": 1.1}]})
-    # Until the race cameras arrive, a chase camera follows the player's car; it starts behind the grid,
-    # looking down it towards the line.
+    # A plain chase camera behind the grid, looking down it towards the line, for a track built without
+    # its presentation; dress_track replaces it with the race cameras.
     back = line - 10.0 - row * slots - 35.0
     p, f, _ = route.frame(back)
     objects.append({"name": "ChaseCamera", "tag": "MainCamera", "position": r3((p[0], 14.0, p[2])),
