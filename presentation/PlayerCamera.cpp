@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "presentation/CameraManager.h"
 #include "presentation/ChildCameraPosition.h"
+#include "race/RaceEvents.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 
@@ -41,6 +42,17 @@ float PlayerCamera::LookYaw(float vehicleYaw, bool left, bool right, bool back, 
     return yaw;
 }
 
+bool PlayerCamera::LooksBack(bool asked, const Vec3& localVelocity) { return asked || localVelocity.z <= -2.0f; }
+
+void PlayerCamera::TakeLook(const CameraLookRequested& look) {
+    lookLeft = look.left;
+    lookRight = look.right;
+    askedBack_ = look.back;
+    lookBack = LooksBack(askedBack_, velocityDir);
+    orbitX = look.orbitX;
+    orbitY = look.orbitY;
+}
+
 float PlayerCamera::HeldDistance(float& held, float reach, float free, float recoverSpeed, float dt) {
     free = std::min(free, reach);
     if (held < 0 && free >= reach) return reach;  // nothing in the way, nothing to come back from
@@ -66,6 +78,8 @@ void PlayerCamera::OnDestroy() {
 void PlayerCamera::Start() {
     index = -1;
     if (Camera* cam = GetComponent<Camera>()) cam->depth = -1;
+    if (RaceManager* rm = RaceManager::instance.get())
+        lookSub_ = rm->events().look.Subscribe(this, [this](const CameraLookRequested& e) { TakeLook(e); });
 }
 
 void PlayerCamera::Update() {
@@ -164,6 +178,7 @@ void PlayerCamera::Chase() {
     // The height is followed from the chase state, not read back from the camera, which may have come in
     // in front of a racer.
     currentRotationAngle = transform()->yaw();
+    lookBack = LooksBack(askedBack_, velocityDir);
     if (!lookLeft && !lookRight && !lookBack) wantedRotationAngle = vehicleYaw;
 
     currentRotationAngle = ChaseYawStep(currentRotationAngle, wantedRotationAngle, rotationDamping, dt);

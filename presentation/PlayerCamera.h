@@ -17,11 +17,14 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
 
 class Rigidbody;
 
 namespace Brumo {
+
+struct CameraLookRequested;
 
 class PlayerCamera : public Component {
 public:
@@ -99,6 +102,11 @@ public:
     static float WantedDistance(float base, float speed, float multiplier, bool basedOnVelocity);
     // Look requests: the yaw wanted for the next frame (left, then right, then back override each other).
     static float LookYaw(float vehicleYaw, bool left, bool right, bool back, float otherwise);
+    // Whether the chase view looks back: asked for, or the car moving backwards (its local velocity's z)
+    // faster than 2 m/s.
+    static bool LooksBack(bool asked, const Vec3& localVelocity);
+    // Takes the player's look and orbit request (RaceEvents::look).
+    void TakeLook(const CameraLookRequested& look);
 
     // The chase camera's distance from its aim point while something is in the way. `held` < 0 means
     // nothing held it last frame. `reach`: the distance wanted; `free`: how far the way is clear this
@@ -124,6 +132,8 @@ private:
     void FirstPerson();
     float KeepClear(const Vec3& from, const Vec3& direction, float wanted) const;
     float held_ = -1;  // see HeldDistance
+    bool askedBack_ = false;  // the player holds look back (lookBack adds reversing)
+    Subscription lookSub_;
     float rise_ = 0;   // metres the camera is lifted over a racer right behind
 };
 

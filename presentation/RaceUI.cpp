@@ -182,6 +182,17 @@ void RaceUI::Start() {
     RefreshInRaceStandings();
     if (RaceManager* rm = RaceManager::instance.get()) rm->events().hudShown.Emit({});
     Subscribe();
+    if (App::Options().headless || App::Options().autoplay) StartRoutine(PressStartLater());
+}
+
+Routine RaceUI::PressStartLater() {
+    co_await WaitSeconds(gridHoldSeconds);
+    // Only a race that waits on its grid is started: one that counts down by itself is already under way.
+    RaceManager* rm = RaceManager::instance.get();
+    if (rm && rm->showStartingGrid && rm->_raceState == RaceState::StartingGrid && !rm->raceStarted()) {
+        Log::Info("Starting grid: the start button is pressed for the run");
+        StartCountDown(1);
+    }
 }
 
 void RaceUI::Subscribe() {
@@ -200,6 +211,8 @@ void RaceUI::Subscribe() {
         DisableRacePanelChildren();
         if (e.reward > 0) SetRewardText(FormatN0(e.reward), "", "");
     });
+    // The unlocks arrive just before the race's completion, which shows the currency line.
+    unlockedSub_ = ev.unlocked.Subscribe(this, [this](const UnlocksGranted& e) { SetRewardText("", e.vehicle, e.track); });
     knockedOutSub_ = ev.knockedOut.Subscribe(this, [this](const RacerKnockedOut& e) {
         if (!e.racer || !e.racer->IsPlayer()) return;
         switch (e.why) {

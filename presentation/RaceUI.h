@@ -198,6 +198,9 @@ public:
     bool fadeOnStart = true;
     bool fadeOnExit = true;
     std::string menuScene = "CarMenu";
+    // A run nobody plays (headless, --autoplay) presses the starting grid's start button itself after
+    // showing the grid this long, in seconds of game time.
+    float gridHoldSeconds = 1.5f;
     std::vector<std::string> raceInfos;  // centre messages waiting, newest last
 
     template <class V> void Fields(V& v) {
@@ -226,6 +229,7 @@ public:
         v("fadeOnStart", fadeOnStart);
         v("fadeOnExit", fadeOnExit);
         v("menuScene", menuScene);
+        v("gridHoldSeconds", gridHoldSeconds);
     }
     static void Methods(MethodTable<RaceUI>& m) {
         m("StartCountDown", &RaceUI::StartCountDown);
@@ -276,13 +280,14 @@ public:
 private:
     Routine RaceInfo(std::string info, float time, Color c);
     Routine ClearCountdownLater();
+    Routine PressStartLater();
     void Leave(const std::string& scene, int buildIndex);
     // Back to the menu, which opens on the garage or not (Exit and Next).
     void LeaveToMenu(bool showGarage);
     void FindPlayer();
     void Subscribe();
 
-    Subscription stateSub_, countdownSub_, startedSub_, messageSub_, completedSub_, knockedOutSub_;
+    Subscription stateSub_, countdownSub_, startedSub_, messageSub_, completedSub_, knockedOutSub_, unlockedSub_;
     float refreshTimer_ = 0;  // headless runs refresh the HUD text a few times a second
     bool leaving_ = false;
     bool looked3D_ = false;

@@ -10,6 +10,7 @@
 #include "race/RaceManager.h"
 #include "race/RacePrefKeys.h"
 #include "race/Statistics.h"
+#include "vehicles/VehicleParts.h"
 
 namespace Brumo {
 
@@ -45,6 +46,10 @@ void SoundManager::OnDestroy() {
 }
 
 void SoundManager::Listen() {
+    // Crashes sound in any scene with a sound manager, race or not.
+    crashSub_ = VehicleParts::CrashSounds().Subscribe(this, [this](const VehicleParts::CrashSoundRequested& e) {
+        PlayClip(e.clip, e.point, e.volume, e.minDistance);
+    });
     RaceManager* rm = RaceManager::instance.get();
     if (!rm) return;
     RaceEvents& ev = rm->events();

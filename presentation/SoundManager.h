@@ -94,6 +94,7 @@ public:
 private:
     void Listen();
     ::Random random_;
+    Subscription crashSub_;  // the vehicles' impacts
     Subscription stateSub_, countdownSub_, startedSub_, checkpointSub_, speedTrapSub_;
 };
 

@@ -55,6 +55,16 @@ PlayerControl::InputController PlayerControl::NextController(InputController cur
     return current;
 }
 
+CameraLookRequested PlayerControl::LookFrom(const LookReading& r) {
+    CameraLookRequested look;
+    look.left = r.left;
+    look.right = r.right;
+    look.back = r.back || (r.left && r.right);
+    look.orbitX = r.orbitX;
+    look.orbitY = r.orbitY;
+    return look;
+}
+
 bool PlayerControl::DetectControllerInput() { return PlayerInput::ControllerActive(); }
 
 // ---------------------------------------------------------------- the component
@@ -77,7 +87,6 @@ void PlayerControl::Start() {
     // spawned or starts after it.
     if (inputType != InputTypes::Desktop)
         if (MobileControlManager* mobile = MobileControlManager::instance.get()) mobile->Wire(this);
-    // The race camera (look left, right and back, orbit, switch) takes its requests here once it exists.
 }
 
 PlayerControl::InputTypes PlayerControl::ActivePath() const {
@@ -140,6 +149,14 @@ void PlayerControl::RaceRequests() {
                                     ? PlayerInput::Requests(im.xboxControllerInput)
                                     : PlayerInput::Requests(im.keyboardInput);
     if (asked.switchCamera) RequestCameraSwitch();
+    const LookReading held = inputController == InputController::XboxController ? PlayerInput::Look(im.xboxControllerInput)
+                                                                                : PlayerInput::Look(im.keyboardInput);
+    const CameraLookRequested look = LookFrom(held);
+    // Sent every frame something is held and once when it is let go; an idle player sends nothing, so the
+    // camera's own look back while reversing is left alone.
+    const bool holding = look.left || look.right || look.back || look.orbitX != 0 || look.orbitY != 0;
+    if (holding || looking_) RequestLook(look);
+    looking_ = holding;
     if (asked.pause)
         if (RaceManager* rm = RaceManager::instance.get()) rm->PauseRace();
     if (asked.respawn) Respawn();
@@ -147,6 +164,16 @@ void PlayerControl::RaceRequests() {
 
 void PlayerControl::RequestCameraSwitch() {
     if (RaceManager* rm = RaceManager::instance.get()) rm->events().switchCamera.Emit(CameraSwitchRequested{});
+}
+
+void PlayerControl::RequestLook(const CameraLookRequested& look) {
+    if (RaceManager* rm = RaceManager::instance.get()) rm->events().look.Emit(look);
+}
+
+void PlayerControl::OnDisable() {
+    if (!started_) return;
+    looking_ = false;
+    RequestLook(CameraLookRequested{});
 }
 
 void PlayerControl::Respawn() {

@@ -1,7 +1,8 @@
 #pragma once
 // The player's driver in a race: reads the keyboard, a game controller or the on-screen buttons and tilt
 // through the player's input layer (PlayerInput, with InputManager's bindings) and turns them into the
-// vehicle's controls; the respawn, pause and camera keys and buttons reach the race. The vehicle asks for the controls once per physics step (Drive); key
+// vehicle's controls; the respawn, pause and camera keys and buttons (view switch, look left, right and
+// back, orbit) reach the race, which hands the camera requests to whatever cameras answer them. The vehicle asks for the controls once per physics step (Drive); key
 // presses that act once (pause, respawn) are read every frame.
 //
 // The mapping from device readings to controls is a set of pure functions (FromKeyboard, FromController,
@@ -13,6 +14,7 @@
 namespace Brumo {
 
 class Statistics;
+struct CameraLookRequested;
 
 class PlayerControl : public Driver {
 public:
@@ -39,12 +41,15 @@ public:
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
+    void OnDisable() override;  // the camera returns to its normal view
     void Drive(const Vehicle& vehicle, VehicleControls& controls) override;
 
     // Asks the race to put this racer back on the route at its last passed node (3 s without collisions).
     void Respawn();
     // Asks the race's cameras for the next view (RaceEvents::switchCamera); without a race, nothing.
     static void RequestCameraSwitch();
+    // Asks the race's cameras to look (RaceEvents::look); without a race, nothing.
+    static void RequestLook(const CameraLookRequested& look);
     // The path this frame runs: Desktop or Mobile (Automatic resolved by the platform).
     InputTypes ActivePath() const;
     int respawnRequests() const { return respawnRequests_; }
@@ -66,6 +71,8 @@ public:
     static VehicleControls FromKeyboard(const KeyboardReading& r, bool autoAcceleration);
     static VehicleControls FromController(const ControllerReading& r, bool autoAcceleration);
     static VehicleControls FromMobile(const MobileReading& r, bool autoAcceleration);
+    // The camera's look request from what the devices hold: both look keys together look back too.
+    static CameraLookRequested LookFrom(const LookReading& r);
     // Auto-detection: a controller in use takes over; a key pressed while the controller is idle hands
     // back to the keyboard.
     static InputController NextController(InputController current, bool controllerActive, bool anyKeyDown);
@@ -79,6 +86,7 @@ private:
     Ref<Statistics> stats_;
     bool started_ = false;
     bool reportedMissingButton_ = false;
+    bool looking_ = false;  // the last look request held something: a cleared one is owed when it stops
     int respawnRequests_ = 0;
 };
 

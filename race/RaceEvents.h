@@ -108,6 +108,23 @@ struct LeavingToMenu {
 // cameras answer it; a race without them ignores it.
 struct CameraSwitchRequested {};
 
+// The player's look and orbit controls: look left, right or back while `left`, `right` or `back`, and the
+// first-person view's orbit axes. Sent every frame the player's control reads the keyboard or a controller,
+// and once, all cleared, when the control is switched off, so the view returns to normal. The race's
+// player camera answers it; it also looks back by itself while the car reverses.
+struct CameraLookRequested {
+    bool left = false, right = false, back = false;
+    float orbitX = 0, orbitY = 0;
+};
+
+// What the player's race just unlocked, sent once as the race ends, before RaceCompleted, when it
+// unlocked anything. `vehicle` and `track` are the names shown ("Comet" for the key "CometUnlocked"), empty
+// when nothing of that kind was unlocked; the career's next track counts as a track unlock ("Track 2").
+struct UnlocksGranted {
+    std::string vehicle;
+    std::string track;
+};
+
 struct RaceEvents {
     Signal<RaceStateChanged> stateChanged;
     Signal<CountdownTick> countdown;
@@ -128,6 +145,8 @@ struct RaceEvents {
     Signal<RacePauseToggled> pauseToggled;
     Signal<RaceHudShown> hudShown;
     Signal<LeavingToMenu> leavingToMenu;
+    Signal<CameraLookRequested> look;
+    Signal<UnlocksGranted> unlocked;
 };
 
 }  // namespace Brumo

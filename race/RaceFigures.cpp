@@ -99,6 +99,7 @@ void RaceFigures::Update() {
             continue;
         }
         const Vehicle* v = r.vehicle.get();
+        if (v && v->nitroBurning()) r.nitroSeconds += dt;
         if (v && v->SpeedKmh() <= kStuckKmh) {
             r.stuckNow += dt;
             r.stuckSeconds += dt;
@@ -138,6 +139,7 @@ void RaceFigures::WriteRacer(const Statistics* racer, nlohmann::json& entry) con
         entry["respawns"] = r.respawns;
         entry["stuck_seconds"] = Round2(r.stuckSeconds);
         entry["stuck_longest"] = Round2(r.stuckLongest);
+        entry["nitro_seconds"] = Round2(r.nitroSeconds);
         const OpponentControl* ai = r.ai.get();
         entry["collisions"] = ai ? ai->racerContacts : 0;
         return;

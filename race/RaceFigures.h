@@ -36,6 +36,7 @@ public:
         float stuckSeconds = 0;    // in total
         float stuckLongest = 0;    // the longest spell; a respawn does not end a spell
         float stuckNow = 0;
+        float nitroSeconds = 0;    // with its nitro burning, while racing
     };
 
     int leadChanges = 0;

@@ -96,6 +96,12 @@ int RaceManager::SetValue(int val, int otherVal) {
     return std::max(val, 1);
 }
 
+std::string RaceManager::UnlockName(const std::string& key) {
+    constexpr std::string_view suffix = "Unlocked";
+    if (key.size() > suffix.size() && key.ends_with(suffix)) return key.substr(0, key.size() - suffix.size());
+    return key;
+}
+
 std::string RaceManager::ReplaceString(std::string value, const std::string& toRemove) {
     if (toRemove.empty()) return value;
     for (size_t at = value.find(toRemove); at != std::string::npos; at = value.find(toRemove, at))
@@ -413,6 +419,7 @@ void RaceManager::EndRace(int rank) {
     raceCompleted_ = true;
 
     CalculateRaceRewards(rank);
+    UnlocksGranted granted{UnlockName(payment_.vehicleUnlocked()), UnlockName(payment_.trackUnlocked())};
 
     const int track = CurrentTrackIndex();
     if (rank == 1) {
@@ -427,6 +434,7 @@ void RaceManager::EndRace(int rank) {
         missionPassed_ = false;
         holdsPlayer_ = true;
         HoldPlayer();
+        if (!granted.vehicle.empty() || !granted.track.empty()) events().unlocked.Emit(granted);
         events().completed.Emit({rank, false, lastRewardCurrency()});
         return;
     }
@@ -435,10 +443,12 @@ void RaceManager::EndRace(int rank) {
         int next = track + 1;
         if (TrackSelection* sel = TrackSelection::instance.get()) sel->trackIndex = next;
         Prefs::Set(PrefKeys::LevelLocking, next);
+        if (granted.track.empty()) granted.track = "Track " + std::to_string(next + 1);
     }
     missionPassed_ = true;
     holdsPlayer_ = true;
     HoldPlayer();
+    if (!granted.vehicle.empty() || !granted.track.empty()) events().unlocked.Emit(granted);
     events().completed.Emit({rank, true, lastRewardCurrency()});
 }
 

@@ -227,6 +227,8 @@ public:
     // Whether a finishing position clears the track at this career index (top 3 up to track 19, top 2 up
     // to 29, only a win from 30 on).
     static bool MissionPassed(int rank, int trackIndex);
+    // The name an unlock key shows on the results: the key without its "Unlocked" ending.
+    static std::string UnlockName(const std::string& key);
 
     // ---- the end of the race
     void EndRace(int rank);

@@ -26,10 +26,12 @@ void RaceRewardPayment::Pay(const std::vector<RaceRewards>& table, int pos) {
     // An unlock the player already has stays as stored (a key the menu set to something else included).
     if (!r.vehicleUnlock.empty() && !Prefs::HasKey(r.vehicleUnlock)) {
         Prefs::SetInt(r.vehicleUnlock, 1);
+        vehicleUnlocked_ = r.vehicleUnlock;
         Log::Info("Reward Vehicle : {}", r.vehicleUnlock);
     }
     if (!r.trackUnlock.empty() && !Prefs::HasKey(r.trackUnlock)) {
         Prefs::SetInt(r.trackUnlock, 1);
+        trackUnlocked_ = r.trackUnlock;
         Log::Info("Reward Track : {}", r.trackUnlock);
     }
 }

@@ -379,8 +379,11 @@ def car(name, template, overrides, index):
             "name": "FinishCameraRig", "active": False, "position": [0, 0, 0],
             "children": [{
                 "name": "FinishCamera", "tag": "MainCamera", "position": [6, 3.2, 10], "rotation": [12, 211, 0],
+                # Circles the car in unscaled time, so it keeps turning behind the level's result panel,
+                # which stops the game clock.
                 "components": [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 1500},
-                               {"type": "AudioListener"}],
+                               {"type": "AudioListener"},
+                               {"type": "CameraRotateArround", "target": f"car_{name}", "speedMod": 18}],
             }],
         }],
     }

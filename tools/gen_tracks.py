@@ -21,7 +21,10 @@ WaypointCircuit does):
 - brake zones (triggers with a Brakezone) where the AI must be slower than its top speed: from the
   braking distance before each bend through the bend, in 15 m pieces, each capped at the speed the
   slowest bend ahead allows less the braking still possible before it;
-- the race manager with its data loader, the rank manager, a sun and an overview camera;
+- nitro zones (triggers tagged "NitroTrigger", where the AI may fire its nitro) where the road opens out
+  into a straight after each slow bend;
+- the race manager with its data loader (on "SunsetOval" opening on the starting grid, which waits for
+  its start button), the rank manager, a sun and an overview camera;
 - the input bindings (InputManager) and the on-screen controls of a phone (MobileControlManager over a
   touch-steering and a tilt-steering layout of UIButtons, and the respawn and pause buttons); the
   layouts start hidden and the player's control shows the stored one on a phone.
@@ -61,6 +64,9 @@ AI_BRAKING = 6.0         # deceleration planned before a bend
 BEND_WINDOW = 30.0       # route metres over which a bend's heading change is measured
 ZONE_LENGTH = 15.0
 ZONE_BELOW = 0.95        # a zone only where the plan is below this share of the top speed
+SLOW_CORNER = 0.75       # a bend is slow where it allows less than this share of the top speed
+NITRO_STRAIGHT = 60.0    # route metres of open road a nitro zone needs after a slow bend
+NITRO_LENGTH = 20.0
 
 OPPONENTS = ["PlayerVehicles/Opponent_Red", "PlayerVehicles/Opponent_Blue", "PlayerVehicles/Opponent_Green",
              "PlayerVehicles/Opponent_Yellow", "PlayerVehicles/Opponent_Purple", "PlayerVehicles/Opponent_Orange",
@@ -234,7 +240,7 @@ def box(name, pos, yaw, size, color, layer="Ground", trigger=False, tag=None, ex
     return obj
 
 
-def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2):
+def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2, starting_grid=False):
     at, total = shape
     count = max(8, int(round(total / NODE_SPACING)))
     step = total / count
@@ -265,6 +271,10 @@ def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2):
           "playerCar": "PlayerVehicles/RaceCar",
           "opponentCars": OPPONENTS,
           "raceRewards": REWARDS}
+    if starting_grid:
+        # The race opens on the starting grid (its panel and the camera circling the player's car) and
+        # waits for the start button.
+        rm["showStartingGrid"] = True
     objects.append({"name": "RaceManager", "components": [rm, {"type": "DataLoader"}]})
     objects.append({"name": "RankManager", "components": [{"type": "RankManager"}]})
 
@@ -376,6 +386,30 @@ def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2):
         d += ZONE_LENGTH
     objects.append({"name": "Brakezones", "children": zones})
 
+    # Nitro zones: where the road opens out after a slow bend (the first point past it from which the next
+    # NITRO_STRAIGHT metres allow nearly the top speed), a trigger tagged "NitroTrigger" across the road.
+    n = len(samples)
+    ahead = int(NITRO_STRAIGHT / step)
+    nitro = []
+    slow = False
+    for j in range(2 * n):  # twice round, so a bend just before the wrap is seen
+        k = j % n
+        if allowed[k] < SLOW_CORNER * AI_TOP_SPEED:
+            slow = True
+        elif slow and all(allowed[(k + i) % n] >= ZONE_BELOW * AI_TOP_SPEED for i in range(ahead)):
+            slow = False
+            dist = samples[k] + NITRO_LENGTH / 2
+            if j >= n and any(abs(dist - d) < 1.0 for d in nitro):
+                break
+            nitro.append(dist)
+    nitro_zones = []
+    for dist in sorted(set(round(d, 3) for d in nitro)):
+        p, _, _ = route.frame(dist)
+        nitro_zones.append(box("NitroZone%02d" % len(nitro_zones), (p[0], 3.0, p[2]), route.yaw(dist),
+                               (ROAD_WIDTH + 4.0, 6.0, NITRO_LENGTH), WHITE, trigger=True, tag="NitroTrigger",
+                               visible=False))
+    objects.append({"name": "NitroZones", "children": nitro_zones})
+
     # Speed traps where the route is straightest, at least a quarter of the loop apart.
     scored = sorted(((route.bend(d), d) for d in [L * j / 200 for j in range(200)]), key=lambda t: t[0])
     traps = []
@@ -396,8 +430,8 @@ def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2):
                     "children": checkpoints})
 
     objects.append({"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light", "intensity": 1.1}]})
-    # Until the race cameras arrive, a chase camera follows the player's car; it starts behind the grid,
-    # looking down it towards the line.
+    # A plain chase camera behind the grid, looking down it towards the line, for a track built without
+    # its presentation; dress_track replaces it with the race cameras.
     back = line - 10.0 - row * slots - 35.0
     p, f, _ = route.frame(back)
     objects.append({"name": "ChaseCamera", "tag": "MainCamera", "position": r3((p[0], 14.0, p[2])),
@@ -563,7 +597,7 @@ def mobile_controls():
 
 TRACKS = [
     # (scene name, shape, arc position of node 0, title, grid options)
-    ("SunsetOval", stadium(320, 85), 230.0, "Sunset Oval", {}),
+    ("SunsetOval", stadium(320, 85), 230.0, "Sunset Oval", {"starting_grid": True}),
     ("CanyonLoop", polar(lambda t: 230 + 55 * math.cos(2 * t) + 25 * math.sin(3 * t)), 0.0, "Canyon Loop", {}),
     ("HarbourCircuit", rounded_rectangle(520, 280, 55, chicane=(40, 160)), 0.0, "Harbour Circuit", {}),
     # The benchmark track: a long oval whose first straight holds a grid of 100 (bench/race_throughput).

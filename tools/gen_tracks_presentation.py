@@ -153,7 +153,7 @@ def race_hud():
     ]
     buttons = [
         button("Pause", "II", (-50, -44), (64, 56), [call("PauseResume")], anchor=(1, 1), key="Escape"),
-        button("View", "VIEW", (-140, -44), (96, 56), [call("SwitchCamera")], anchor=(1, 1), key="C"),
+        button("View", "VIEW", (-140, -44), (96, 56), [call("SwitchCamera")], anchor=(1, 1)),
     ]
     # The touch controls of the player's car come with the drivers; they go into this panel, under
     # "TouchControlsRoot", so they show and hide with the HUD.
@@ -275,9 +275,9 @@ def race_panels():
     complete = panel("RaceCompletePanel", "completePanel", *full, dim, [
         label("Title", None, (0.5, 1), (0, -34), (800, 60), "RACE RESULTS", 44, "MiddleCenter", (1, 0.85, 0.2), True),
         results, drift,
-        label("RewardCurrency", "rewardCurrency", (0.5, 0), (0, 150), (900, 34), "", 28, "MiddleCenter", (0.5, 1, 0.5), True),
-        label("RewardVehicle", "rewardVehicle", (0.5, 0), (0, 118), (900, 30), "", 24, "MiddleCenter"),
-        label("RewardTrack", "rewardTrack", (0.5, 0), (0, 88), (900, 30), "", 24, "MiddleCenter"),
+        label("RewardCurrency", "rewardCurrency", (0.5, 0), (0, 196), (900, 34), "", 28, "MiddleCenter", (0.5, 1, 0.5), True),
+        label("RewardVehicle", "rewardVehicle", (0.5, 0), (0, 164), (900, 30), "", 24, "MiddleCenter"),
+        label("RewardTrack", "rewardTrack", (0.5, 0), (0, 134), (900, 30), "", 24, "MiddleCenter"),
         result_continue(),
         result_buttons(),
     ], active=False)

@@ -36,6 +36,16 @@ InputRequests Requests(const ControllerBindings& pad) {
     return {ButtonDown(pad.pauseButton), Button(pad.respawnButton), ButtonDown(pad.switchCamera)};
 }
 
+LookReading Look(const KeyboardBindings& keys) {
+    return {Key(keys.cameraLookLEFT), Key(keys.cameraLookRIGHT), Key(keys.cameraLookBACK), Axis(keys.orbitXaxis),
+            Axis(keys.orbitYaxis)};
+}
+
+LookReading Look(const ControllerBindings& pad) {
+    return {Button(pad.cameraLookLEFT), Button(pad.cameraLookRIGHT), Button(pad.cameraLookBACK),
+            Axis(pad.orbitXaxis), Axis(pad.orbitYaxis)};
+}
+
 float TiltX() { return Input::acceleration().x; }
 
 bool KeyHeld(KeyCode key) { return Key(key); }

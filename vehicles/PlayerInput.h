@@ -95,6 +95,14 @@ struct InputRequests {
     bool operator==(const InputRequests&) const = default;
 };
 
+// The look and orbit controls as held this frame: look left, right and back (key or button held) and the
+// two orbit axes (mouse or right stick), as the axes report them.
+struct LookReading {
+    bool left = false, right = false, back = false;
+    float orbitX = 0, orbitY = 0;
+    bool operator==(const LookReading&) const = default;
+};
+
 // Throttle and brake from one pedal axis: forward is throttle, backward is brake, each 0..1.
 struct PedalAxis {
     float throttle = 0, brake = 0;
@@ -110,6 +118,8 @@ KeyboardReading Read(const KeyboardBindings& keys);
 ControllerReading Read(const ControllerBindings& pad);
 InputRequests Requests(const KeyboardBindings& keys);
 InputRequests Requests(const ControllerBindings& pad);
+LookReading Look(const KeyboardBindings& keys);
+LookReading Look(const ControllerBindings& pad);
 
 // The sideways component of the device's acceleration, in g, as the sensor gives it (no scaling, dead
 // zone or clamp; a desktop without a sensor reads its "Tilt" axis).

@@ -68,6 +68,11 @@ bool InSlipstream(const Rigidbody* self, const Vec3& position, const Vec3& forwa
     return other && (!self || other->gameObject() != self->gameObject());
 }
 
+Signal<CrashSoundRequested>& CrashSounds() {
+    static Signal<CrashSoundRequested> channel;
+    return channel;
+}
+
 void CrashSound(const Collision& collision, const std::vector<std::string>& crashSounds, float currentSpeed) {
     if (collision.relativeVelocity.Magnitude() < 5.0f || crashSounds.empty()) return;
     float volume = Mathf::Clamp01((currentSpeed - 5.0f) / 95.0f);
@@ -75,7 +80,7 @@ void CrashSound(const Collision& collision, const std::vector<std::string>& cras
         const std::string& clip = crashSounds[static_cast<size_t>(
             Random::Global().Range(0, static_cast<int>(crashSounds.size())))];
         // Headless, nothing hears it: the clip is still drawn, so the game's random sequence is the same.
-        if (!EffectsHidden()) AudioSource::PlayClipAtPoint(clip, c.point, volume, 1.0f);
+        if (!EffectsHidden()) CrashSounds().Emit({clip, c.point, volume, 1.0f});
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/core/Signal.h"
 #include "platform/core/Math.h"
 
 class AudioSource;
@@ -32,9 +33,20 @@ bool EffectsHidden();
 // True when a ray from the vehicle's position raised by `height`, along its forward, `length` long, hits
 // another vehicle (a root carrying a Vehicle other than `self`) that is not on "IgnoreCollision".
 bool InSlipstream(const Rigidbody* self, const Vec3& position, const Vec3& forward, float height, float length);
-// An impact at relative speed >= 5 m/s plays a random crash clip at every contact point, at volume
-// clamp01((currentSpeed − 5) / 95), minimum distance 1. Silent without clips; headless, the clips are drawn
-// but not played.
+// A vehicle's impact asks for a crash clip at a contact point: `volume` 0..1, heard from `minDistance`
+// metres. The scene's sound manager plays it; a scene without one is silent.
+struct CrashSoundRequested {
+    std::string clip;
+    Vec3 point;
+    float volume = 0;
+    float minDistance = 1;
+};
+// The one channel every vehicle's impacts go out on.
+Signal<CrashSoundRequested>& CrashSounds();
+
+// An impact at relative speed >= 5 m/s asks for a random crash clip at every contact point (CrashSounds),
+// at volume clamp01((currentSpeed − 5) / 95), minimum distance 1. Silent without clips; headless, the clips
+// are drawn but not asked for.
 void CrashSound(const Collision& collision, const std::vector<std::string>& crashSounds, float currentSpeed);
 
 // The gearbox: the upshift speed of each gear, built at start from the top speed, and the displayed gear.

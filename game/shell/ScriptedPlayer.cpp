@@ -26,7 +26,10 @@ bool ScriptedPlayer::Parse(const std::string& text, std::vector<Step>& out, std:
             size_t n = 0;
             double s = std::stod(item.substr(at + 1), &n);
             if (n != item.size() - at - 1 || !(s >= 0)) throw 0;
-            if (item.rfind("key:", 0) == 0 && KeyCodeFromName(item.substr(4, at - 4)) == KeyCode::None) {
+            const size_t colon = item.find(':');
+            const std::string kind = colon == std::string::npos || colon > at ? "" : item.substr(0, colon);
+            if ((kind == "key" || kind == "hold" || kind == "release") &&
+                KeyCodeFromName(item.substr(colon + 1, at - colon - 1)) == KeyCode::None) {
                 error = "unknown key in \"" + item + "\"";
                 return false;
             }
@@ -62,6 +65,10 @@ void ScriptedPlayer::Update() {
     if (now + 1e-9 < s.at) return;
     if (s.name.rfind("key:", 0) == 0) {
         Input::Script().TapKey(KeyCodeFromName(s.name.substr(4)));
+    } else if (s.name.rfind("hold:", 0) == 0) {
+        Input::Script().PressKey(KeyCodeFromName(s.name.substr(5)));  // held until its release: step
+    } else if (s.name.rfind("release:", 0) == 0) {
+        Input::Script().ReleaseKey(KeyCodeFromName(s.name.substr(8)));
     } else {
         GameObject* go = GameObject::Find(s.name);
         RectTransform* rt = go ? go->GetComponent<RectTransform>() : nullptr;
@@ -103,7 +110,7 @@ int ApplyClicks(Engine&, AppOptions& o) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-    App::AddGameOption("clicks", "LIST  scripted clicks on UI elements: NAME@SECONDS,... (key:NAME@SECONDS taps a key)");
+    App::AddGameOption("clicks", "LIST  scripted clicks on UI elements: NAME@SECONDS,... (key:NAME@SECONDS taps a key, hold:NAME@SECONDS holds it until release:NAME@SECONDS)");
     App::SetBeforeRun(ApplyClicks);
     return true;
 }();

@@ -62,6 +62,11 @@ bool Application::OpenURL(const std::string& url) {
         Log::Error("OpenURL: refused \"{}\" (only https:, mailto:, market: and itms-apps: links are opened)", url);
         return false;
     }
+    // A headless run has no desktop to show the link on, and starts no outside program: it only says so.
+    if (App::Options().headless) {
+        Log::Info("OpenURL (headless, not opened): {}", url);
+        return false;
+    }
     // In a browser the page opens it (a new tab), with the same refusals as above.
     if (Browser::active()) {
         if (!Browser::OpenLink(url)) {

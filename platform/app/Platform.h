@@ -9,8 +9,9 @@ enum class RuntimePlatform { Desktop = 0, Android = 1, IOS = 2 };
 namespace Application {
 // Opens a link in the desktop's handler (xdg-open, started with an argument vector, never through a
 // shell). Only "https:", "mailto:" and the store schemes "market:" and "itms-apps:" are opened; anything
-// else, or a link with control characters, is refused with an error line. Returns whether the opener was
-// started.
+// else, or a link with control characters, is refused with an error line. A headless run opens nothing:
+// an allowed link is logged ("OpenURL (headless, not opened): <link>") and no program is started. Returns
+// whether the opener was started.
 bool OpenURL(const std::string& url);
 bool IsAllowedURL(const std::string& url);
 // The argument vector OpenURL runs for an allowed link (tests check it; empty when refused).

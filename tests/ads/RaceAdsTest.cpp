@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ads/AdPrefKeys.h"
+#include "presentation/RaceUI.h"
 #include "race/RaceManager.h"
 #include "tests/ads/AdsFixture.h"
 
@@ -17,6 +18,12 @@ protected:
         Load("SunsetOval");
         Run(1);
         ASSERT_NE(Brumo::RaceManager::instance.get(), nullptr);
+        PressStart();
+    }
+    // SunsetOval opens on its starting grid: the player presses its start button.
+    static void PressStart() {
+        ASSERT_NE(Brumo::RaceUI::instance.get(), nullptr);
+        Brumo::RaceUI::instance->StartCountDown(1);
     }
     static int InterstitialShows() {
         int n = 0;
@@ -71,7 +78,9 @@ TEST_F(RaceAds, PauseShowsTheRectangleBannerAndThePauseInterstitialAndResumeTake
 TEST_F(RaceAds, EveryRaceSceneIsHeard) {
     IntoARace();
     Load("SunsetOval");  // the same race again: a new race manager, heard as well
-    Run(5);
+    Run(1);
+    PressStart();
+    Run(4);
     Brumo::RaceManager::instance->PauseRace();
     EXPECT_TRUE(ads()->isShowingBannerRect);
     Brumo::RaceManager::instance->PauseRace();

@@ -21,6 +21,8 @@
 #include "race/RaceEvents.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
+#include "presentation/PlayerCamera.h"
+#include "presentation/RaceUI.h"
 #include "race/UIButton.h"
 #include "vehicles/Vehicle.h"
 
@@ -158,6 +160,9 @@ protected:
     void Load() {
         ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("SunsetOval")));
         engine_->RunFrames(2, 1.0 / 60.0);
+        // The track opens on its starting grid: the player presses its start button.
+        ASSERT_NE(Brumo::RaceUI::instance.get(), nullptr);
+        Brumo::RaceUI::instance->StartCountDown(1);
         for (auto* s : FindObjectsOfType<Brumo::Statistics>())
             if (s->IsPlayer()) player_ = s;
         ASSERT_NE(player_, nullptr);
@@ -360,3 +365,91 @@ TEST_F(PlayerLap, TheOnScreenCameraButtonAsksTheRaceForTheNextView) {
 }
 
 }  // namespace
+
+TEST(PlayerInputMapping, BothLookKeysTogetherLookBack) {
+    struct Case {
+        LookReading held;
+        bool left, right, back;
+    };
+    const Case cases[] = {
+        {{false, false, false}, false, false, false},
+        {{true, false, false}, true, false, false},
+        {{false, true, false}, false, true, false},
+        {{false, false, true}, false, false, true},
+        {{true, true, false}, true, true, true},
+    };
+    for (const Case& c : cases) {
+        const Brumo::CameraLookRequested look = PlayerControl::LookFrom(c.held);
+        EXPECT_EQ(look.left, c.left);
+        EXPECT_EQ(look.right, c.right);
+        EXPECT_EQ(look.back, c.back) << c.held.left << c.held.right << c.held.back;
+    }
+    const LookReading orbit{false, false, false, 0.25f, -0.5f};
+    EXPECT_EQ(PlayerControl::LookFrom(orbit).orbitX, 0.25f);
+    EXPECT_EQ(PlayerControl::LookFrom(orbit).orbitY, -0.5f);
+}
+
+// The look keys and buttons reach the race's player camera, and letting go (or the control being switched
+// off) brings the view back; the look-back key is no view switch.
+TEST_F(PlayerLap, TheLookKeysAndButtonsTurnThePlayersCameraAndLettingGoBringsItBack) {
+    Load();
+    Brumo::PlayerCamera* cam = Brumo::PlayerCamera::instance.get();
+    ASSERT_NE(cam, nullptr) << "the track has the race's player camera";
+    int switches = 0, looks = 0;
+    Subscription sw = Brumo::RaceManager::instance->events().switchCamera.Subscribe(
+        control_, [&](const Brumo::CameraSwitchRequested&) { ++switches; });
+    Subscription lk = Brumo::RaceManager::instance->events().look.Subscribe(
+        control_, [&](const Brumo::CameraLookRequested&) { ++looks; });
+    engine_->RunFrames(5, 1.0 / 60.0);
+    EXPECT_EQ(looks, 0) << "nothing held, nothing asked";
+
+    Input::Script().PressKey(KeyCode::Q);
+    engine_->RunFrames(2, 1.0 / 60.0);
+    EXPECT_TRUE(cam->lookLeft);
+    EXPECT_FALSE(cam->lookRight);
+    EXPECT_FALSE(cam->lookBack);
+    Input::Script().PressKey(KeyCode::E);
+    engine_->RunFrames(2, 1.0 / 60.0);
+    EXPECT_TRUE(cam->lookBack) << "both look keys look back";
+    Input::Script().ReleaseKey(KeyCode::Q);
+    Input::Script().ReleaseKey(KeyCode::E);
+    engine_->RunFrames(2, 1.0 / 60.0);
+    EXPECT_FALSE(cam->lookLeft || cam->lookRight || cam->lookBack) << "let go, the view returns";
+    const int afterRelease = looks;
+    engine_->RunFrames(3, 1.0 / 60.0);
+    EXPECT_EQ(looks, afterRelease) << "one cleared request, then silence";
+
+    Input::Script().PressKey(KeyCode::C);
+    engine_->RunFrames(2, 1.0 / 60.0);
+    EXPECT_TRUE(cam->lookBack);
+    EXPECT_EQ(switches, 0) << "C looks back; the view switch is V";
+    // Switched off while looking back (the race finished, the AI took over): the view returns.
+    control_->SetEnabled(false);
+    EXPECT_FALSE(cam->lookBack);
+    control_->SetEnabled(true);
+    Input::Script().ReleaseKey(KeyCode::C);
+    engine_->RunFrames(2, 1.0 / 60.0);
+
+    Input::Script().ConnectController();
+    Input::Script().SetControllerButton(5, true);  // RB
+    engine_->RunFrames(3, 1.0 / 60.0);
+    ASSERT_EQ(control_->inputController, PlayerControl::InputController::XboxController);
+    EXPECT_TRUE(cam->lookRight);
+    EXPECT_FALSE(cam->lookLeft);
+    Input::Script().SetControllerButton(5, false);
+    Input::Script().SetControllerButton(9, true);  // right stick click
+    Input::Script().SetControllerAxis(ControllerAxis::RightX, 0.8f);
+    engine_->RunFrames(3, 1.0 / 60.0);
+    EXPECT_TRUE(cam->lookBack);
+    EXPECT_FALSE(cam->lookRight);
+    EXPECT_GT(cam->orbitX, 0.5f) << "the right stick orbits";
+    EXPECT_EQ(switches, 0);
+}
+
+TEST(ChaseLook, ReversingFasterThanTwoMetresASecondLooksBack) {
+    EXPECT_FALSE(Brumo::PlayerCamera::LooksBack(false, {0, 0, 10}));
+    EXPECT_FALSE(Brumo::PlayerCamera::LooksBack(false, {0, 0, -1.9f}));
+    EXPECT_TRUE(Brumo::PlayerCamera::LooksBack(false, {0, 0, -2.0f}));
+    EXPECT_TRUE(Brumo::PlayerCamera::LooksBack(true, {0, 0, 10}));
+    EXPECT_FALSE(Brumo::PlayerCamera::LooksBack(false, {-5, 0, 0})) << "sideways is not backwards";
+}

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/app/App.h"
 #include "platform/app/Platform.h"
 #include "platform/app/Window.h"
 #include "platform/data/Registry.h"
@@ -63,6 +64,30 @@ TEST(OpenURLTest, TheLinkReachesTheOpenerAsOneArgumentWithoutAShell) {
     }
     EXPECT_EQ(got, url + "\n") << "exactly one argument, the link as written";
     EXPECT_FALSE(fs::exists(marker)) << "nothing in the link was run";
+    Application::SetOpenerProgram("");
+    fs::remove_all(dir);
+}
+
+TEST(OpenURLTest, AHeadlessRunLogsTheLinkAndStartsNoProgram) {
+    fs::path dir = fs::temp_directory_path() / ("rl-open-headless-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // The recorder leaves a file behind if anything starts it.
+    fs::path recorder = dir / "opener";
+    fs::path ran = dir / "ran";
+    std::ofstream(recorder) << "#!/bin/sh\ntouch \"" << ran.string() << "\"\n";
+    fs::permissions(recorder, fs::perms::owner_all);
+    Application::SetOpenerProgram(recorder.string());
+    const bool wasHeadless = App::Options().headless;
+    App::MutableOptions().headless = true;
+    LogCapture log;
+    EXPECT_FALSE(Application::OpenURL("mailto:help@example.com?subject=Rampline"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "OpenURL (headless, not opened): mailto:help@example.com?subject=Rampline"));
+    EXPECT_FALSE(Application::OpenURL("ftp://example.com/file")) << "a bad link is still refused";
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "refused \"ftp://example.com/file\""));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(ran)) << "no program was started";
+    App::MutableOptions().headless = wasHeadless;
     Application::SetOpenerProgram("");
     fs::remove_all(dir);
 }

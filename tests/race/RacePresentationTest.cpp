@@ -12,6 +12,8 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Collision.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/ui/Text.h"
 #include "presentation/RaceUI.h"
 #include "presentation/RacerName.h"
@@ -19,6 +21,7 @@
 #include "presentation/SoundManager.h"
 #include "race/RaceEvents.h"
 #include "tests/race/RaceFixture.h"
+#include "vehicles/VehicleParts.h"
 
 using Brumo::RaceManager;
 using Brumo::RaceUI;
@@ -78,7 +81,7 @@ protected:
         json hud = Panel("racePanel", {Label("rank"), Label("lap"), Label("countdown"), Label("info"), Label("finished"),
                                         Panel("standings", Rows("std", standings, standingRefs, false))});
         json complete = Panel("completePanel", {Panel("resultsPanel", Rows("res", results, resultRefs, true)),
-                                                Label("reward")});
+                                                Label("reward"), Label("rewardVehicle"), Label("rewardTrack")});
         json fail = Panel("failPanel", {Label("failTitle"), Label("failReason")});
         json fields = {{"type", "RaceUI"},
                        {"startingGridPanel", "gridPanel"},
@@ -91,7 +94,7 @@ protected:
                        {"raceResultsPanel", "resultsPanel"},
                        {"replayPanel", "replayPanel"},
                        {"raceResults", resultRefs},
-                       {"rewardTexts", {{"rewardCurrency", "reward"}}},
+                       {"rewardTexts", {{"rewardCurrency", "reward"}, {"rewardVehicle", "rewardVehicle"}, {"rewardTrack", "rewardTrack"}}},
                        {"racingUI",
                         {{"rank", "rank"}, {"lap", "lap"}, {"countdown", "countdown"}, {"raceInfo", "info"},
                          {"finishedText", "finished"}, {"inRaceStandings", standingRefs}}},
@@ -213,6 +216,54 @@ TEST_F(RacePresentationTest, AStartingGridWaitsForItsStartButton) {
     EXPECT_TRUE(rm().raceStarted());
 }
 
+// The results' unlock lines show what this race unlocked, and nothing the player had before.
+TEST_F(RacePresentationTest, TheResultsNameTheUnlocksTheRaceJustGranted) {
+    struct Case {
+        const char* what;
+        const char* vehicleUnlock;  // the winner's row of the reward table
+        const char* trackUnlock;
+        bool hadRocket;
+        int careerAt;  // the stored career progress ("levelLocking")
+        const char* vehicleLine;
+        const char* trackLine;
+    } cases[] = {
+        {"a win on the career's newest track: the table's vehicle and the career's next track", "RocketUnlocked", "",
+         false, 0, "You Unlocked : Rocket", "You Unlocked : Track 2"},
+        {"the table's track takes the line over the career's", "", "CanyonUnlocked", false, 0, "",
+         "You Unlocked : Canyon"},
+        {"a vehicle the player had and an older track replayed: no unlock lines", "RocketUnlocked", "", true, 3, "",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::DeleteAll();
+        if (c.hadRocket) Prefs::SetInt("RocketUnlocked", 1);
+        Prefs::SetInt("levelLocking", c.careerAt);
+        const json table = {{{"currency", 700}, {"vehicleUnlock", c.vehicleUnlock}, {"trackUnlock", c.trackUnlock}}};
+        Field(34, {30}, {{"totalLaps", 1}, {"raceRewards", table}});
+        LoadTrack();
+        std::vector<std::string> order;
+        Subscription a = rm().events().unlocked.Subscribe(&ui(), [&](const Brumo::UnlocksGranted&) { order.push_back("unlocked"); });
+        Subscription b = rm().events().completed.Subscribe(&ui(), [&](const Brumo::RaceCompleted&) { order.push_back("completed"); });
+        RunRace();
+        Frames(5);
+        ASSERT_EQ(rm()._raceState, RaceState::Complete);
+        EXPECT_EQ(TextOf("rewardVehicle"), c.vehicleLine);
+        EXPECT_EQ(TextOf("rewardTrack"), c.trackLine);
+        EXPECT_EQ(TextOf("reward").rfind("You won : ", 0), 0u) << "the currency line is there as before";
+        if (*c.vehicleLine || *c.trackLine) EXPECT_EQ(order, (std::vector<std::string>{"unlocked", "completed"}));
+        else EXPECT_EQ(order, (std::vector<std::string>{"completed"})) << "nothing unlocked, nothing announced";
+    }
+}
+
+TEST(UnlockName, TheKeyWithoutItsUnlockedEnding) {
+    EXPECT_EQ(RaceManager::UnlockName("CometUnlocked"), "Comet");
+    EXPECT_EQ(RaceManager::UnlockName("Unlocked"), "Unlocked") << "nothing would be left";
+    EXPECT_EQ(RaceManager::UnlockName("Comet"), "Comet");
+    EXPECT_EQ(RaceManager::UnlockName("UnlockedComet"), "UnlockedComet");
+    EXPECT_EQ(RaceManager::UnlockName(""), "");
+}
+
 TEST_F(RacePresentationTest, CentreMessagesQueueAndShowNewestFirst) {
     Field(30, {30}, {});
     LoadTrack();
@@ -314,6 +365,61 @@ TEST_F(RacePresentationTest, AOneTrackRandomPlaylistThatStopsPlaysThatTrackAgain
     Frames(1);
     EXPECT_TRUE(sm->bgmAudio->isPlaying());
     EXPECT_EQ(sm->lastIndex, 0);
+}
+
+// A vehicle's impact sounds through the scene's sound manager, at each contact point and at a volume that
+// follows the speed; a gentle touch is silent, and so is a scene without a sound manager.
+TEST_F(RacePresentationTest, CrashesSoundThroughTheSoundManagerOnly) {
+    {
+        std::filesystem::create_directories(root_ / "sounds");
+        std::ofstream f(root_ / "sounds" / "bang.wav", std::ios::binary);
+        const uint32_t rate = 22050, samples = 22050, bytes = samples * 2;
+        auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+        f.write("RIFF", 4); u32(36 + bytes); f.write("WAVEfmt ", 8); u32(16); u16(1); u16(1); u32(rate); u32(rate * 2);
+        u16(2); u16(16); f.write("data", 4); u32(bytes);
+        for (uint32_t k = 0; k < samples; ++k) u16(0);
+    }
+    Collision hit;
+    hit.relativeVelocity = {0, 0, 12};
+    hit.contacts.resize(2);
+    hit.contacts[0].point = {1, 0, 2};
+    hit.contacts[1].point = {-3, 0, 4};
+    auto oneShots = [] {
+        std::vector<AudioSource*> out;
+        for (AudioSource* a : FindObjectsOfType<AudioSource>())
+            if (a->gameObject()->name == "One shot audio") out.push_back(a);
+        return out;
+    };
+
+    Field(30, {30}, {});
+    LoadTrack();
+    ASSERT_EQ(Brumo::SoundManager::instance.get(), nullptr);
+    Brumo::VehicleParts::CrashSound(hit, {"bang"}, 60);
+    EXPECT_TRUE(oneShots().empty()) << "no sound manager, no crash sound";
+
+    json scene = json::parse(std::ifstream(root_ / "scenes" / "Track.json"));
+    scene["objects"].push_back({{"name", "Sound"},
+                                {"components", {{{"type", "AudioSource"}, {"playOnAwake", false}},
+                                                {{"type", "SoundManager"}}}}});
+    Write("scenes/Track.json", scene.dump(1));
+    LoadTrack();
+    ASSERT_NE(Brumo::SoundManager::instance.get(), nullptr);
+    Brumo::VehicleParts::CrashSound(hit, {"bang"}, 60);
+    std::vector<AudioSource*> heard = oneShots();
+    ASSERT_EQ(heard.size(), 2u) << "one at each contact point";
+    for (AudioSource* a : heard) {
+        EXPECT_NEAR(a->volume(), (60.0f - 5.0f) / 95.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(a->minDistance, 1.0f);
+    }
+    const Vec3 p0 = heard[0]->transform()->position(), p1 = heard[1]->transform()->position();
+    EXPECT_TRUE((p0 == Vec3{1, 0, 2} && p1 == Vec3{-3, 0, 4}) || (p1 == Vec3{1, 0, 2} && p0 == Vec3{-3, 0, 4}));
+    for (AudioSource* a : heard) Engine::current()->Destroy(a->gameObject());
+    Frames(1);
+
+    hit.relativeVelocity = {0, 0, 4.9f};
+    Brumo::VehicleParts::CrashSound(hit, {"bang"}, 60);
+    EXPECT_TRUE(oneShots().empty()) << "below 5 m/s an impact is silent";
 }
 
 }  // namespace racetest

@@ -9,8 +9,10 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/ParticleSystem.h"
 #include "race/RaceManager.h"
+#include "race/OpponentControl.h"
 #include "race/Statistics.h"
 #include "tests/vehicles/VehicleFixture.h"
 #include "vehicles/Skidmark.h"
@@ -104,7 +106,10 @@ TEST_P(Lap, LapsTheTrackWithoutFlipping) {
         lowestUp = std::min(lowestUp, Vec3::Dot(t->up(), Vec3::up()));
         bike = player->GetComponent<Vehicle>()->isMotorbike();
         float z = t->eulerAngles().z;
-        worstRoll = std::max(worstRoll, std::fabs(z > 180 ? z - 360 : z));
+        // The body's roll is the bike's own doing only until another racer knocks into it (a hit at speed
+        // can throw it against a barrier); it must not tip over at any time.
+        const Brumo::OpponentControl* ai = player->GetComponent<Brumo::OpponentControl>();
+        if (!ai || ai->racerContacts == 0) worstRoll = std::max(worstRoll, std::fabs(z > 180 ? z - 360 : z));
     }
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->finishedRace);
@@ -142,6 +147,31 @@ protected:
         for (auto* p : go->GetComponentsInChildren<ParticleSystem>()) n += p->particleCount();
         return n;
     }
+    // Quads of the skidmark mesh the renderer was given that a player would see: both triangles of some
+    // size, lying on the ground near `near` (within 30 m), and not fully transparent.
+    int VisibleQuads(const Vec3& near) {
+        MeshFilter* filter = marks_->GetComponent<MeshFilter>();
+        const Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
+        if (!mesh) return 0;
+        int visible = 0;
+        for (size_t t = 0; t + 5 < mesh->triangles.size(); t += 6) {
+            bool drawn = true;
+            for (size_t k = t; k < t + 6; k += 3) {
+                const Vec3 a = mesh->vertices[mesh->triangles[k]], b = mesh->vertices[mesh->triangles[k + 1]],
+                           c = mesh->vertices[mesh->triangles[k + 2]];
+                const Vec3 n = Vec3::Cross(b - a, c - a);
+                float alpha = 0;
+                if (!mesh->colors.empty())
+                    for (size_t i = k; i < k + 3; ++i) alpha += mesh->colors[mesh->triangles[i]].a;
+                else alpha = 1;
+                const bool flat = std::fabs(n.y) > 0.9f * n.Magnitude();
+                drawn = drawn && n.Magnitude() > 0.02f && flat && alpha > 0 && Vec3::Distance(a, near) < 30.0f &&
+                        std::fabs(a.y - near.y) < 1.5f;
+            }
+            if (drawn) ++visible;
+        }
+        return visible;
+    }
     Skidmark* marks_ = nullptr;
 };
 
@@ -157,6 +187,11 @@ TEST_F(GroundEffects, AHandbrakeTurnOnTarmacSmokesAndLaysSkidmarks) {
     Pedals().steering = 1;
     Frames(60);
     EXPECT_GT(marks_->markIndex(), 4);
+    // Laid and drawn: the mesh handed to the renderer holds visible marks on the road around the car for
+    // most sections (a trail's first section has no quad, and a wheel that skips starts a new trail).
+    const int visible = VisibleQuads(go->transform()->position());
+    EXPECT_GT(visible, 4);
+    EXPECT_GT(visible, marks_->markIndex() / 2);
     EXPECT_GT(Particles(go), 0);
     EXPECT_FALSE(car->onPenaltySurface);
     // Each surface's effect is placed once on each wheel.

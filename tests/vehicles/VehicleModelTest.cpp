@@ -170,6 +170,42 @@ TEST_F(VehicleTest, NitroBurnsOnlyUnderThrottleAndPushes) {
     EXPECT_NEAR(a->nitro.nitroCapacity, left + a->nitro.nitroRegenerationRate * 1.0f, 0.02f);
 }
 
+// Nitro held to the end of the tank: it runs dry (never below empty), stops burning though still asked
+// for, the top speed drops back, and the car slows to its ordinary top speed again.
+TEST_F(VehicleTest, NitroRunsDryAndTheSpeedReturnsToNormal) {
+    Ground();
+    GameObject* go = Spawn("Apex", {0, 0.05f, -900});
+    Vehicle* v = go->GetComponent<Vehicle>();
+    ASSERT_TRUE(v->enableNitro);
+    driver_->controls.throttle = 1;
+    Pedals().throttle = 1;
+    // Up to the ordinary top speed first (speeds here in the vehicle's own unit).
+    const float top = v->topspeedCache;
+    for (int s = 0; s < 50 * 60 && v->currentSpeed < top - 1; ++s) Steps(1);
+    ASSERT_GE(v->currentSpeed, top - 1) << "never reached its top speed";
+    driver_->controls.nitro = true;
+    float fastest = 0;
+    int burned = 0;
+    for (int s = 0; s < 50 * 30 && (burned == 0 || v->nitroBurning()); ++s) {
+        Steps(1);
+        if (v->nitroBurning()) ++burned;
+        fastest = std::max(fastest, v->currentSpeed);
+        ASSERT_GE(v->nitro.nitroCapacity, 0.0f);
+        ASSERT_LE(v->currentSpeed, v->nitro.nitroTopSpeed + 1) << "even nitro has its top speed";
+    }
+    ASSERT_FALSE(v->nitroBurning()) << "the tank never ran dry";
+    EXPECT_NEAR(burned / 50.0f, 1.0f / v->nitro.nitroDepletionRate, 0.1f) << "a full tank lasts 1 / rate seconds";
+    EXPECT_EQ(v->nitro.nitroCapacity, 0.0f);
+    EXPECT_EQ(v->topSpeed, top);
+    EXPECT_GT(fastest, top + 5.0f) << "the burst went past the ordinary top speed";
+    Steps(5);
+    EXPECT_LE(v->currentSpeed, top + 1) << "back to the ordinary top speed at once";
+    Steps(50 * 5);
+    EXPECT_FALSE(v->nitroBurning()) << "still asked for, an empty tank does not burn";
+    EXPECT_LT(v->nitro.nitroCapacity, 0.05f) << "asking for nitro keeps the tank from refilling";
+    EXPECT_NEAR(v->currentSpeed, top, 2.0f);
+}
+
 // A car close behind another is pulled along; the same car alone is not.
 TEST_F(VehicleTest, TheSlipstreamPullsACarCloseBehindAnother) {
     Ground();
