@@ -46,6 +46,11 @@ void UpdateScreenSize(float& scale, int& height) {
 }
 
 int RunHeadlessInstead(Engine& engine, const AppOptions& options, const std::string& why) {
+    if (!options.screenshot.empty()) {
+        // A headless run writes no picture: the screenshot is refused rather than silently not taken.
+        std::fprintf(stderr, "rampline: --screenshot needs a window: %s\n", why.c_str());
+        return 2;
+    }
     std::fprintf(stderr, "rampline: %s; running headless\n", why.c_str());
     App::MutableOptions().headless = true;
     std::string line = App::RunHeadless(engine, options, Now());
@@ -119,8 +124,12 @@ int Window::Run(Engine& engine, const AppOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int width = 1280, height0 = 720;
-    if (SDL_Rect usable; !screenshot && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    if (options.windowWidth > 0) {
+        width = options.windowWidth;
+        height0 = options.windowHeight;
+    } else if (SDL_Rect usable; !screenshot && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         Window::InitialSize(usable.w, usable.h, width, height0);
+    }
     g_window = SDL_CreateWindow("Rampline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height0, flags);
     if (!g_window && samples > 0) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
