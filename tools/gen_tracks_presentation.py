@@ -131,7 +131,7 @@ def race_hud():
     ladder = {"name": "Standings", "components": [rt((0, 1), (0, 1), (16, -214), (250, 330), (0, 1))], "children": rows}
     speedo = panel("Speedometer", None, (1, 0), (1, 0), (-20, 20), (250, 150), (0, 0, 0, 0.45), [
         label("Speed", "hudSpeed", (1, 1), (-80, -8), (170, 80), "0", 72, "UpperRight", bold=True, pivot=(1, 1)),
-        label("Unit", None, (1, 1), (-16, -50), (60, 30), "MPH", 22, "UpperRight", (0.85, 0.85, 0.85), pivot=(1, 1)),
+        label("Unit", "hudUnit", (1, 1), (-16, -50), (60, 30), "KPH", 22, "UpperRight", (0.85, 0.85, 0.85), pivot=(1, 1)),
         label("GearCaption", None, (0, 0), (14, 44), (60, 24), "GEAR", 16, "MiddleLeft", (0.8, 0.8, 0.8), pivot=(0, 0)),
         label("Gear", "hudGear", (0, 0), (70, 36), (50, 40), "N", 34, "MiddleLeft", bold=True, pivot=(0, 0)),
         label("NitroCaption", None, (0, 0), (14, 12), (60, 20), "NITRO", 14, "MiddleLeft", (0.8, 0.8, 0.8), pivot=(0, 0)),
@@ -142,7 +142,8 @@ def race_hud():
                              "fillMethod": "Horizontal", "raycastTarget": False}]}], radius=4, pivot=(0, 0)),
     ], radius=10, pivot=(1, 0))
     centre = [
-        label("Countdown", "hudCountdown", (0.5, 0.5), (0, 60), (600, 160), "", 140, "MiddleCenter", (1, 0.85, 0.2), True),
+        # 3, 2, 1 and "GO!" large in the upper middle, over the start lights and clear of the player's car.
+        label("Countdown", "hudCountdown", (0.5, 0.5), (0, 120), (700, 260), "", 220, "MiddleCenter", (1, 0.85, 0.2), True),
         label("RaceInfo", "hudInfo", (0.5, 0.5), (0, 150), (900, 50), "", 36, "MiddleCenter", bold=True),
         label("WrongWay", "hudWrongway", (0.5, 0.5), (0, -70), (600, 60), "", 48, "MiddleCenter", (1, 0.25, 0.2), True),
         {"name": "WrongWayIcon", "id": "hudWrongwayImg",
@@ -152,7 +153,8 @@ def race_hud():
         label("FinishedText", "hudFinished", (0.5, 0.5), (0, 40), (900, 100), "", 72, "MiddleCenter", (1, 0.85, 0.2), True),
     ]
     buttons = [
-        button("Pause", "II", (-50, -44), (64, 56), [call("PauseResume")], anchor=(1, 1), key="Escape"),
+        # Escape and the controller's start button are the race UI's own (they toggle, from the pause panel too).
+        button("Pause", "II", (-50, -44), (64, 56), [call("PauseResume")], anchor=(1, 1)),
         button("View", "VIEW", (-140, -44), (96, 56), [call("SwitchCamera")], anchor=(1, 1), key="C"),
     ]
     # The touch controls of the player's car come with the drivers; they go into this panel, under
@@ -315,7 +317,7 @@ def race_ui():
           "driftUI": {"driftPanel": "driftPanel", "totalDriftPoints": "dTotal", "currentDriftPoints": "dCurrent",
                       "driftMultiplier": "dMult", "driftStatus": "dStatus", "goldPoints": "dGold",
                       "silverPoints": "dSilver", "bronzePoints": "dBronze"},
-          "vehicleUI": {"currentSpeed": "hudSpeed", "currentGear": "hudGear", "nitroBar": "hudNitro"},
+          "vehicleUI": {"currentSpeed": "hudSpeed", "currentGear": "hudGear", "speedUnit": "hudUnit", "nitroBar": "hudNitro"},
           "failRacePanel": "failPanel", "failTitle": "failTitle", "failReason": "failReason",
           "raceCompletePanel": "completePanel", "raceResultsPanel": "resultsPanel",
           "driftResultsPanel": "driftResultsPanel", "raceResults": res_refs,

@@ -4,7 +4,9 @@
 // track that stops.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -12,6 +14,8 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
 #include "platform/ui/Text.h"
 #include "presentation/RaceUI.h"
 #include "presentation/RacerName.h"
@@ -24,6 +28,17 @@ using Brumo::RaceManager;
 using Brumo::RaceUI;
 using RaceState = RaceManager::RaceState;
 using nlohmann::json;
+
+// A stand-in for the player's driver, which reads its own pause key in its Update.
+class PausingDriver : public Component {
+public:
+    template <class V> void Fields(V&) {}
+    void Update() override {
+        if (Input::GetKeyDown(KeyCode::Escape))
+            if (RaceManager* rm = RaceManager::instance.get()) rm->PauseRace();
+    }
+};
+RL_COMPONENT(PausingDriver, "PausingDriver");
 
 namespace racetest {
 
@@ -314,6 +329,107 @@ TEST_F(RacePresentationTest, AOneTrackRandomPlaylistThatStopsPlaysThatTrackAgain
     Frames(1);
     EXPECT_TRUE(sm->bgmAudio->isPlaying());
     EXPECT_EQ(sm->lastIndex, 0);
+}
+
+// Escape and a controller's start button pause the race and, pressed again, go back to it: once per
+// press, from the pause panel too, and without undoing a toggle the player's driver made from the same
+// key press.
+TEST_F(RacePresentationTest, EscapeAndTheStartButtonTogglePauseOncePerPress) {
+    struct Case {
+        const char* what;
+        bool controller;
+        bool driverReadsEscape;
+    } cases[] = {{"Escape", false, false}, {"Start", true, false}, {"Escape, read by the driver too", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Field(30, {30}, {});
+        if (c.driverReadsEscape) {
+            json scene = json::parse(std::ifstream(root_ / "scenes" / "Track.json"));
+            scene["objects"].push_back({{"name", "Driver"}, {"components", {{{"type", "PausingDriver"}}}}});
+            Write("scenes/Track.json", scene.dump(1));
+        }
+        LoadTrack();
+        // The named buttons ("Start") are the game's own.
+        std::filesystem::create_directories(root_ / "input");
+        std::filesystem::copy_file(std::filesystem::path(RAMPLINE_ASSETS) / "input" / "axes.json", root_ / "input" / "axes.json",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(InputSystem::Get()->LoadBindings());
+        Frames(8 * 60);  // past "GO!"
+        ASSERT_EQ(rm()._raceState, RaceState::Racing);
+        const double before = engine_->time();
+        auto press = [&] {
+            if (c.controller) {
+                Input::Script().SetControllerButton(7, true);
+                Frames(1);
+                Input::Script().SetControllerButton(7, false);
+                Frames(1);
+            } else {
+                Input::Script().TapKey(KeyCode::Escape);
+                Frames(2);
+            }
+        };
+        if (c.controller) Input::Script().ConnectController();
+        press();
+        EXPECT_EQ(rm()._raceState, RaceState::Paused);
+        EXPECT_EQ(Time::timeScale(), 0);
+        EXPECT_EQ(PanelsShown(), (std::vector<bool>{false, false, true, false, false, false}));
+        Frames(30);  // the press is over: it stays paused, the game clock stopped
+        EXPECT_EQ(rm()._raceState, RaceState::Paused);
+        EXPECT_NEAR(engine_->time(), before + 1.0 / 60.0, 1.0 / 60.0 + 1e-6);
+        press();
+        EXPECT_EQ(rm()._raceState, RaceState::Racing);
+        EXPECT_EQ(Time::timeScale(), 1);
+        EXPECT_EQ(PanelsShown(), (std::vector<bool>{false, true, false, false, false, false}));
+        Input::Script().Reset();
+        ASSERT_TRUE(engine_->LoadSceneNow(0));
+    }
+}
+
+// The pause key is not a way to skip the grid: on the starting grid it does nothing, and the countdown
+// word grows in and settles to its laid-out size.
+TEST_F(RacePresentationTest, EscapeOnTheStartingGridDoesNothing) {
+    Field(30, {30}, {{"showStartingGrid", true}});
+    LoadTrack();
+    Frames(2);
+    ASSERT_EQ(rm()._raceState, RaceState::StartingGrid);
+    Input::Script().TapKey(KeyCode::Escape);
+    Frames(3);
+    EXPECT_EQ(rm()._raceState, RaceState::StartingGrid);
+    EXPECT_EQ(Time::timeScale(), 1);
+}
+
+// The numbers in the countdown colour, "GO!" in its own.
+TEST_F(RacePresentationTest, TheCountdownNumbersAndGoHaveTheirColours) {
+    Field(30, {30}, {}, 4, 3, {{"racingUI", {{"countdown", "countdown"}, {"countdownColor", {1, 0, 0, 1}}, {"goColor", {0, 0, 1, 1}}}}});
+    LoadTrack();
+    std::map<std::string, Color> seen;
+    for (int f = 0; f < 8 * 60; ++f) {
+        Frames(1);
+        Text* t = Obj("countdown")->GetComponent<Text>();
+        if (!t->text.empty()) seen[t->text] = t->color;
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    for (const char* n : {"3", "2", "1"}) {
+        EXPECT_EQ(seen[n].r, 1) << n;
+        EXPECT_EQ(seen[n].b, 0) << n;
+    }
+    EXPECT_EQ(seen["GO!"].r, 0);
+    EXPECT_EQ(seen["GO!"].b, 1);
+}
+
+TEST(CountdownWord, ArrivesLargeAndSettlesWithinAQuarterSecond) {
+    EXPECT_FLOAT_EQ(RaceUI::CountdownScale(0), 1.45f);
+    float last = RaceUI::CountdownScale(0);
+    for (float t = 0.05f; t < 0.25f; t += 0.05f) {
+        const float k = RaceUI::CountdownScale(t);
+        EXPECT_LT(k, last) << t;  // shrinking all the way
+        EXPECT_GT(k, 1.0f) << t;
+        last = k;
+    }
+    EXPECT_FLOAT_EQ(RaceUI::CountdownScale(0.25f), 1.0f);
+    EXPECT_FLOAT_EQ(RaceUI::CountdownScale(3.0f), 1.0f);
+    EXPECT_FLOAT_EQ(RaceUI::CountdownScale(-1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(RaceUI::CountdownScale(std::nanf("")), 1.0f);
 }
 
 }  // namespace racetest
