@@ -11,6 +11,7 @@
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "presentation/PlayerCamera.h"
 #include "race/RaceEvents.h"
@@ -153,6 +154,21 @@ std::string RaceUI::FormatN0(double value) {
         out += digits[k];
     }
     return negative ? "-" + out : out;
+}
+
+bool RaceUI::CoversScreenBox(const Vec2& centre, const Vec2& halfSize) const {
+    for (const Ref<GameObject>& ref : keepOut) {
+        const GameObject* go = ref.get();
+        if (!go || !go->activeInHierarchy()) continue;
+        const RectTransform* rt = go->GetComponent<RectTransform>();
+        if (!rt) continue;
+        Vec2 c[4];
+        rt->GetScreenCorners(c);
+        const float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+        const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+        if (Overlaps({x0, y0, x1 - x0, y1 - y0}, centre, halfSize)) return true;
+    }
+    return false;
 }
 
 int RaceUI::MenuBuildIndex(const std::string& menuScene) {

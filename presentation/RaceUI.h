@@ -18,6 +18,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
+#include "platform/render/Camera.h"
 #include "race/RaceManager.h"
 #include "vehicles/Vehicle.h"
 
@@ -190,6 +191,15 @@ public:
     // The scene exit and next load: `menuScene` when the build list has it, else build index 1.
     static int MenuBuildIndex(const std::string& menuScene);
 
+    // Whether a box of `halfSize` around the screen point `centre` (pixels, origin bottom-left) touches
+    // `r`.
+    static bool Overlaps(const Rect& r, const Vec2& centre, const Vec2& halfSize) {
+        return centre.x + halfSize.x > r.x && centre.x - halfSize.x < r.x + r.width && centre.y + halfSize.y > r.y &&
+               centre.y - halfSize.y < r.y + r.height;
+    }
+    // Whether such a box touches one of the keep-out panels that is shown now.
+    bool CoversScreenBox(const Vec2& centre, const Vec2& halfSize) const;
+
     // ---- fields
     static inline Ref<RaceUI> instance;
 
@@ -212,6 +222,7 @@ public:
     Ref<Image> screenFade;
     Ref<GameObject> minimapPanel;  // the minimap's frame, shown with the race HUD
     Ref<GameObject> canvasRoot;    // the canvas everything above is drawn on
+    std::vector<Ref<GameObject>> keepOut;  // HUD panels no marker or name tag is drawn over
     float fadeSpeed = 0.5f;        // alpha per second
     bool fadeOnStart = true;
     bool fadeOnExit = true;
@@ -240,6 +251,7 @@ public:
         v("screenFade", screenFade);
         v("minimapPanel", minimapPanel);
         v("canvasRoot", canvasRoot);
+        v("keepOut", keepOut);
         v("fadeSpeed", fadeSpeed);
         v("fadeOnStart", fadeOnStart);
         v("fadeOnExit", fadeOnExit);
