@@ -16,6 +16,8 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 #include "presentation/RaceUI.h"
 #include "presentation/RacerName.h"
@@ -415,6 +417,51 @@ TEST_F(RacePresentationTest, TheCountdownNumbersAndGoHaveTheirColours) {
     }
     EXPECT_EQ(seen["GO!"].r, 0);
     EXPECT_EQ(seen["GO!"].b, 1);
+}
+
+// Name tags are left out where they would fall on a HUD panel that is shown; a hidden panel keeps
+// nothing out, and a tag's box counts, not only its centre.
+TEST_F(RacePresentationTest, OnlyShownKeepOutPanelsCoverTheScreen) {
+    auto box = [](const std::string& id, float x, float y, bool active) {
+        json o = {{"name", id},
+                  {"id", id},
+                  {"components",
+                   {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}},
+                     {"anchoredPosition", {x, y}}, {"sizeDelta", {100, 50}}}}}};
+        if (!active) o["active"] = false;
+        return o;
+    };
+    Field(30, {30}, {}, 4, 3, {{"keepOut", {"boxShown", "boxHidden"}}});
+    json scene = json::parse(std::ifstream(root_ / "scenes" / "Track.json"));
+    for (json& o : scene["objects"])
+        if (o["name"] == "RaceUI") {
+            o["components"][0]["scaleMode"] = "ConstantPixelSize";
+            o["children"].push_back(box("boxShown", 10, 10, true));
+            o["children"].push_back(box("boxHidden", 500, 500, false));
+        }
+    Write("scenes/Track.json", scene.dump(1));
+    Screen::SetSize(1280, 720);
+    EventSystem::Get();
+    LoadTrack();
+    Frames(2);
+    struct Case {
+        Vec2 centre, half;
+        bool covered;
+    } cases[] = {
+        {{60, 35}, {1, 1}, true},       // inside
+        {{200, 35}, {1, 1}, false},     // right of it
+        {{200, 35}, {95, 1}, true},     // a wide tag reaches into it
+        {{60, 100}, {10, 10}, false},   // above it, just clear (its top is at 60)
+        {{60, 100}, {10, 45}, true},
+        {{550, 525}, {1, 1}, false},    // the hidden panel keeps nothing out
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui().CoversScreenBox(c.centre, c.half), c.covered) << c.centre.x << "," << c.centre.y;
+    Obj("boxShown")->SetActive(false);
+    ui().keepOut[1]->SetActive(true);
+    Frames(1);
+    EXPECT_FALSE(ui().CoversScreenBox({60, 35}, {1, 1}));
+    EXPECT_TRUE(ui().CoversScreenBox({550, 525}, {1, 1}));
 }
 
 TEST(CountdownWord, ArrivesLargeAndSettlesWithinAQuarterSecond) {
