@@ -464,6 +464,26 @@ TEST_F(RacePresentationTest, OnlyShownKeepOutPanelsCoverTheScreen) {
     EXPECT_TRUE(ui().CoversScreenBox({550, 525}, {1, 1}));
 }
 
+// The speedometer reads in the vehicle's own unit, and a broken reading shows 0, never a wild number.
+TEST(SpeedReadout, InTheVehiclesOwnUnit) {
+    using U = Vehicle::SpeedUnit;
+    struct Case {
+        float kmh;
+        U unit;
+        int value;
+        const char* label;
+    } cases[] = {
+        {100, U::KPH, 100, "KPH"}, {100, U::MPH, 62, "MPH"}, {0.4f, U::KPH, 0, "KPH"},
+        {160.9344f, U::MPH, 100, "MPH"}, {-5, U::KPH, 0, "KPH"}, {std::nanf(""), U::MPH, 0, "MPH"},
+        {INFINITY, U::KPH, 0, "KPH"},
+    };
+    for (const Case& c : cases) {
+        const RaceUI::SpeedReadout r = RaceUI::SpeedFor(c.kmh, c.unit);
+        EXPECT_EQ(r.value, c.value) << c.kmh;
+        EXPECT_EQ(r.unit, c.label) << c.kmh;
+    }
+}
+
 TEST(CountdownWord, ArrivesLargeAndSettlesWithinAQuarterSecond) {
     EXPECT_FLOAT_EQ(RaceUI::CountdownScale(0), 1.45f);
     float last = RaceUI::CountdownScale(0);
