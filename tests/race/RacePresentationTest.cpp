@@ -453,6 +453,8 @@ TEST_F(RacePresentationTest, OnlyShownKeepOutPanelsCoverTheScreen) {
         {{200, 35}, {95, 1}, true},     // a wide tag reaches into it
         {{60, 100}, {10, 10}, false},   // above it, just clear (its top is at 60)
         {{60, 100}, {10, 45}, true},
+        {{60, 2}, {10, 10}, true},      // below its bottom (at 10), reaching up into it
+        {{60, -5}, {10, 10}, false},    // below it, clear
         {{550, 525}, {1, 1}, false},    // the hidden panel keeps nothing out
     };
     for (const Case& c : cases)
