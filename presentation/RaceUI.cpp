@@ -11,6 +11,7 @@
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "presentation/PlayerCamera.h"
 #include "race/RaceEvents.h"
@@ -19,7 +20,7 @@
 #include "race/RankManager.h"
 #include "race/Statistics.h"
 #include "race/rules/RaceRules.h"
-#include "vehicles/Vehicle.h"
+#include "vehicles/PlayerInput.h"
 #include "vehicles/Vehicle.h"
 
 namespace Brumo {
@@ -137,6 +138,12 @@ std::string RaceUI::DisplayGear(float forwardKmh, float topSpeedKmh) {
     return std::to_string(gear);
 }
 
+RaceUI::SpeedReadout RaceUI::SpeedFor(float kmh, Vehicle::SpeedUnit unit) {
+    const float shown = std::isfinite(kmh) ? std::max(0.0f, kmh) : 0.0f;
+    if (unit == Vehicle::SpeedUnit::KPH) return {Mathf::RoundToInt(shown), "KPH"};
+    return {Mathf::RoundToInt(RacerVehicle::KphToMph(shown)), "MPH"};
+}
+
 std::string RaceUI::FormatN0(double value) {
     long long v = std::llround(value);
     const bool negative = v < 0;
@@ -147,6 +154,21 @@ std::string RaceUI::FormatN0(double value) {
         out += digits[k];
     }
     return negative ? "-" + out : out;
+}
+
+bool RaceUI::CoversScreenBox(const Vec2& centre, const Vec2& halfSize) const {
+    for (const Ref<GameObject>& ref : keepOut) {
+        const GameObject* go = ref.get();
+        if (!go || !go->activeInHierarchy()) continue;
+        const RectTransform* rt = go->GetComponent<RectTransform>();
+        if (!rt) continue;
+        Vec2 c[4];
+        rt->GetScreenCorners(c);
+        const float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+        const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+        if (Overlaps({x0, y0, x1 - x0, y1 - y0}, centre, halfSize)) return true;
+    }
+    return false;
 }
 
 int RaceUI::MenuBuildIndex(const std::string& menuScene) {
@@ -163,7 +185,8 @@ void RaceUI::Awake() {
     // A headless race draws nothing: its canvas is switched off, so that neither the layout nor the
     // engine's per-frame searches walk it. The labels are still written, so what the race shows stays
     // observable.
-    if (App::Options().headless) {
+    // A run with scripted clicks keeps it: the clicks need the buttons laid out where a player would see them.
+    if (App::Options().headless && !App::Options().extra.count("clicks")) {
         if (Canvas* canvas = GetComponent<Canvas>()) canvas->SetEnabled(false);
         if (GameObject* root = canvasRoot.get())
             if (root != gameObject()) root->SetActive(false);
@@ -200,9 +223,10 @@ void RaceUI::Subscribe() {
     if (!rm) return;
     RaceEvents& ev = rm->events();
     stateSub_ = ev.stateChanged.Subscribe(this, [this](const RaceStateChanged&) { UpdateUIPanels(); });
-    countdownSub_ = ev.countdown.Subscribe(this, [this](const CountdownTick& e) { SetCountDownText(std::to_string(e.number)); });
+    countdownSub_ = ev.countdown.Subscribe(
+        this, [this](const CountdownTick& e) { ShowCountdownWord(std::to_string(e.number), racingUI.countdownColor); });
     startedSub_ = ev.started.Subscribe(this, [this](const RaceStarted&) {
-        SetCountDownText("GO!");
+        ShowCountdownWord("GO!", racingUI.goColor);
         StartRoutine(ClearCountdownLater());
     });
     messageSub_ = ev.message.Subscribe(this, [this](const RaceMessage& e) { ShowRaceInfo(e.text, e.seconds, Color::white()); });
@@ -213,6 +237,9 @@ void RaceUI::Subscribe() {
     });
     // The unlocks arrive just before the race's completion, which shows the currency line.
     unlockedSub_ = ev.unlocked.Subscribe(this, [this](const UnlocksGranted& e) { SetRewardText("", e.vehicle, e.track); });
+    pauseSub_ = ev.pauseToggled.Subscribe(this, [this](const RacePauseToggled&) {
+        pauseToggledFrame_ = Engine::current()->frameCount();
+    });
     knockedOutSub_ = ev.knockedOut.Subscribe(this, [this](const RacerKnockedOut& e) {
         if (!e.racer || !e.racer->IsPlayer()) return;
         switch (e.why) {
@@ -258,6 +285,23 @@ void RaceUI::Update() {
     }
     UpdateUI();
     VehicleGUI();
+}
+
+void RaceUI::LateUpdate() {
+    if (countdownShown_ >= 0)
+        if (Text* t = racingUI.countdown.get()) {
+            const float k = CountdownScale(countdownShown_);
+            t->gameObject()->transform()->SetLocalScale({k, k, 1});
+            countdownShown_ = k == 1.0f ? -1.0f : countdownShown_ + Time::unscaledDeltaTime();
+        }
+    // After every Update, so a toggle the player's driver made from the same key press is seen.
+    if (TogglesPause(PauseKeyDown(), Engine::current()->frameCount(), pauseToggledFrame_)) PauseResume();
+}
+
+bool RaceUI::PauseKeyDown() {
+    const KeyboardBindings keys;
+    const ControllerBindings pad;
+    return PlayerInput::Requests(keys).pause || PlayerInput::Requests(pad).pause;
 }
 
 // ---------------------------------------------------------------- the HUD
@@ -310,8 +354,7 @@ void RaceUI::VehicleGUI() {
     Statistics* s = player.get();
     if (!s) return;
     Vehicle* v = s->gameObject()->GetComponent<Vehicle>();
-    const float kmh = v ? v->SpeedKmh() : 0.0f;
-    const int mph = Mathf::RoundToInt(RacerVehicle::KphToMph(kmh));
+    const SpeedReadout speed = SpeedFor(v ? v->SpeedKmh() : 0.0f, v ? v->_speedUnit : Vehicle::SpeedUnit::MPH);
     // The framework's vehicles keep their own gearbox and nitro tank; the car package's car uses neither,
     // so its gear is worked out from the speed and its gauge stays full.
     const bool packageCar = v && v->kind() == Vehicle::Kind::PackageCar;
@@ -321,10 +364,11 @@ void RaceUI::VehicleGUI() {
         gear = std::to_string(v->gears.currentGear);
         nitroLeft = v->nitro.nitroCapacity;
     }
-    Set(vehicleUI.currentSpeed, std::to_string(mph));
+    Set(vehicleUI.currentSpeed, std::to_string(speed.value));
+    Set(vehicleUI.speedUnit, speed.unit);
     Set(vehicleUI.currentGear, gear);
     if (GameObject* needle = vehicleUI.needle.get()) {
-        const float ratio = static_cast<float>(mph) / vehicleUI.maxNeedleAngle;
+        const float ratio = static_cast<float>(speed.value) / vehicleUI.maxNeedleAngle;
         vehicleUI.needleRotation =
             vehicleUI.minNeedleAngle + (vehicleUI.maxNeedleAngle - vehicleUI.minNeedleAngle) *
                                            std::clamp(ratio * vehicleUI.rotationMultiplier, 0.0f, 1.0f);
@@ -337,7 +381,7 @@ void RaceUI::VehicleGUI() {
         const bool boosting = v && v->controls().nitro;
         bar->color = boosting ? Color{1.0f, 0.85f, 0.2f, 1.0f} : Color{0.25f, 0.75f, 1.0f, 1.0f};
     }
-    if (TextMesh* t = vehicleUI.speedText3D.get()) t->text = std::to_string(mph) + "MPH";
+    if (TextMesh* t = vehicleUI.speedText3D.get()) t->text = std::to_string(speed.value) + speed.unit;
     if (TextMesh* t = vehicleUI.gearText3D.get()) t->text = gear;
 }
 
@@ -372,6 +416,20 @@ Routine RaceUI::RaceInfo(std::string info, float time, Color c) {
 }
 
 void RaceUI::SetCountDownText(const std::string& value) { Set(racingUI.countdown, value); }
+
+void RaceUI::ShowCountdownWord(const std::string& word, const Color& c) {
+    SetCountDownText(word);
+    SetColor(racingUI.countdown, c);
+    // A headless race draws nothing, so nothing grows or settles there.
+    if (!App::Options().headless && racingUI.countdown) countdownShown_ = 0;
+}
+
+float RaceUI::CountdownScale(float seconds) {
+    constexpr float kSettle = 0.25f, kLarge = 1.45f;
+    if (!(seconds >= 0) || seconds >= kSettle) return 1.0f;
+    const float left = 1.0f - seconds / kSettle;
+    return 1.0f + (kLarge - 1.0f) * left * left;
+}
 
 void RaceUI::RefreshInRaceStandings() {
     RankManager* rk = RankManager::instance.get();

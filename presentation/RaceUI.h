@@ -18,7 +18,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
+#include "platform/render/Camera.h"
 #include "race/RaceManager.h"
+#include "vehicles/Vehicle.h"
 
 class Text;
 class Image;
@@ -49,6 +51,8 @@ public:
         std::vector<RacerInfoUI> inRaceStandings;  // top to bottom
         Color playerColor{0, 1, 0, 1};
         Color normalColor{1, 1, 1, 1};
+        Color countdownColor{1, 0.85f, 0.2f, 1};  // 3, 2, 1
+        Color goColor{0.35f, 1, 0.45f, 1};        // "GO!"
         template <class V> void Fields(V& v) {
             v("rank", rank);
             v("lap", lap);
@@ -62,6 +66,8 @@ public:
             v("inRaceStandings", inRaceStandings);
             v("playerColor", playerColor);
             v("normalColor", normalColor);
+            v("countdownColor", countdownColor);
+            v("goColor", goColor);
             v("wrongwayText", wrongwayText);
             v("wrongwayImage", wrongwayImage);
         }
@@ -83,6 +89,7 @@ public:
     };
     struct VehicleUI {
         Ref<Text> currentSpeed, currentGear;
+        Ref<Text> speedUnit;  // the unit beside the speed, the vehicle's own
         Ref<Image> nitroBar;
         Ref<TextMesh> speedText3D, gearText3D;  // found by name ("3DSpeedText", "3DGearText") when unset
         Ref<GameObject> needle;
@@ -93,6 +100,7 @@ public:
         template <class V> void Fields(V& v) {
             v("currentSpeed", currentSpeed);
             v("currentGear", currentGear);
+            v("speedUnit", speedUnit);
             v("nitroBar", nitroBar);
             v("speedText3D", speedText3D);
             v("gearText3D", gearText3D);
@@ -153,6 +161,10 @@ public:
     };
     static HudLines LinesFor(const HudStyle& style, const HudState& s);
 
+    // The countdown word's size, as a multiple of its laid-out size, `seconds` after it appeared: each
+    // number and "GO!" arrive large and settle within a quarter of a second.
+    static float CountdownScale(float seconds);
+
     // Which panels a race state shows.
     struct Panels {
         bool startingGrid = false, race = false, pause = false, fail = false, complete = false, replay = false;
@@ -167,10 +179,26 @@ public:
     // The display gear of a car without a gearbox of its own: "R" reversing, "N" standing, else 1..6 by
     // the fraction of top speed.
     static std::string DisplayGear(float forwardKmh, float topSpeedKmh);
+    // The speedometer's reading in the unit the vehicle shows its speed in ("KPH" or "MPH").
+    struct SpeedReadout {
+        int value = 0;
+        std::string unit;
+        bool operator==(const SpeedReadout&) const = default;
+    };
+    static SpeedReadout SpeedFor(float kmh, Vehicle::SpeedUnit unit);
     // Number format "N0": whole number with thousands grouped by commas.
     static std::string FormatN0(double value);
     // The scene exit and next load: `menuScene` when the build list has it, else build index 1.
     static int MenuBuildIndex(const std::string& menuScene);
+
+    // Whether a box of `halfSize` around the screen point `centre` (pixels, origin bottom-left) touches
+    // `r`.
+    static bool Overlaps(const Rect& r, const Vec2& centre, const Vec2& halfSize) {
+        return centre.x + halfSize.x > r.x && centre.x - halfSize.x < r.x + r.width && centre.y + halfSize.y > r.y &&
+               centre.y - halfSize.y < r.y + r.height;
+    }
+    // Whether such a box touches one of the keep-out panels that is shown now.
+    bool CoversScreenBox(const Vec2& centre, const Vec2& halfSize) const;
 
     // ---- fields
     static inline Ref<RaceUI> instance;
@@ -194,6 +222,7 @@ public:
     Ref<Image> screenFade;
     Ref<GameObject> minimapPanel;  // the minimap's frame, shown with the race HUD
     Ref<GameObject> canvasRoot;    // the canvas everything above is drawn on
+    std::vector<Ref<GameObject>> keepOut;  // HUD panels no marker or name tag is drawn over
     float fadeSpeed = 0.5f;        // alpha per second
     bool fadeOnStart = true;
     bool fadeOnExit = true;
@@ -225,6 +254,7 @@ public:
         v("screenFade", screenFade);
         v("minimapPanel", minimapPanel);
         v("canvasRoot", canvasRoot);
+        v("keepOut", keepOut);
         v("fadeSpeed", fadeSpeed);
         v("fadeOnStart", fadeOnStart);
         v("fadeOnExit", fadeOnExit);
@@ -243,6 +273,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     // ---- the HUD
@@ -250,6 +281,8 @@ public:
     void VehicleGUI();
     void ShowRaceInfo(const std::string& info, float time, const Color& c);
     void SetCountDownText(const std::string& value);
+    // A countdown word appears: its text and colour, and it arrives large.
+    void ShowCountdownWord(const std::string& word, const Color& c);
     void RefreshInRaceStandings();
     void ShowInRaceStandings();
     void ConfigureUiBasedOnRaceType();
@@ -271,6 +304,13 @@ public:
     // The starting grid's start button: the race's countdown after `time` seconds.
     void StartCountDown(float time);
     void PauseResume();
+    // Escape (the phone's back key arrives as Escape) or a controller's start button went down this frame.
+    static bool PauseKeyDown();
+    // Whether this frame's pause key toggles the race: not when the pause already changed in this frame
+    // (the player's driver reads its own pause key first, and a second toggle would undo the first).
+    static bool TogglesPause(bool keyDown, uint64_t frame, uint64_t lastToggleFrame) {
+        return keyDown && frame != lastToggleFrame;
+    }
     void Restart();
     void Exit();
     void Next();
@@ -287,7 +327,10 @@ private:
     void FindPlayer();
     void Subscribe();
 
-    Subscription stateSub_, countdownSub_, startedSub_, messageSub_, completedSub_, knockedOutSub_, unlockedSub_;
+    Subscription stateSub_, countdownSub_, startedSub_, messageSub_, completedSub_, knockedOutSub_, unlockedSub_,
+        pauseSub_;
+    uint64_t pauseToggledFrame_ = UINT64_MAX;  // the frame the race last paused or went on
+    float countdownShown_ = -1;  // unscaled seconds the countdown word has shown; < 0 when settled
     float refreshTimer_ = 0;  // headless runs refresh the HUD text a few times a second
     bool leaving_ = false;
     bool looked3D_ = false;

@@ -1,9 +1,14 @@
 #include "presentation/RacerName.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/app/App.h"
+#include "platform/render/Camera.h"
 
 #include "platform/render/TextMesh.h"
 #include "presentation/PlayerWatch.h"
+#include "presentation/RaceUI.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 
@@ -86,6 +91,21 @@ void RacerName::ShowChildren(bool on) {
     for (Transform* c : transform()->children()) c->gameObject()->SetActive(on);
 }
 
+bool RacerName::HiddenByHud() const {
+    // A headless race lays nothing out and draws nothing.
+    if (App::Options().headless) return false;
+    const RaceUI* ui = RaceUI::instance.get();
+    const Camera* cam = Camera::main();
+    if (!ui || !cam) return false;
+    // The tag's box on screen, from its centre and the top of its first line (it is about three times
+    // as wide as it is tall).
+    const Vec3 centre = cam->WorldToScreenPoint(transform()->position());
+    if (centre.z <= 0) return false;  // behind the camera: not drawn anyway
+    const Vec3 top = cam->WorldToScreenPoint(transform()->position() + Vec3{0, 1.0f, 0});
+    const float half = std::max(4.0f, std::fabs(top.y - centre.y));
+    return ui->CoversScreenBox({centre.x, centre.y}, {half * 3.0f, half});
+}
+
 void RacerName::Update() {
     if (!player || !target) return;
     RaceManager* rm = RaceManager::instance.get();
@@ -101,8 +121,9 @@ void RacerName::Update() {
     const bool visible = racing && mine && theirs &&
                          Visible(displayMode, racing, GetDistanceFromPlayer(), visibleDistance, IsPlayerAhead(),
                                  theirs->rank, mine->rank);
-    if (visible) Display();
-    ShowChildren(visible);
+    const bool shown = visible && !HiddenByHud();
+    if (shown) Display();
+    ShowChildren(shown);
 }
 
 }  // namespace Brumo

@@ -1,7 +1,8 @@
 #pragma once
 // A floating name tag over an AI racer: its position, name and distance to the player ("17M"). It rides
 // on the racer as a child and shows while the race is on, the racer is within `visibleDistance` and in
-// front of the player; in OnlyRankAhead mode only for the racer directly ahead in the ranking.
+// front of the player; in OnlyRankAhead mode only for the racer directly ahead in the ranking. A tag whose
+// place on screen falls on a HUD panel (RaceUI::keepOut) is left out rather than drawn over or under it.
 //
 // The race manager instantiates one per opponent, in the order of the racers; each tag takes the first
 // opponent no other tag has taken, then Initialize puts it on its racer.
@@ -54,6 +55,8 @@ public:
 
 private:
     void ShowChildren(bool on);
+    // The tag would be drawn over (or cut off by) a HUD panel: it is left out for that frame.
+    bool HiddenByHud() const;
     Subscription playerSub_;
     bool shown_ = true;
     // The player's Statistics, looked up again when the player object or its component list changed.

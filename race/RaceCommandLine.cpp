@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "platform/app/App.h"
+#include "platform/app/NameMatch.h"
 #include "platform/core/Numbers.h"
 #include "platform/data/Resources.h"
 #include "platform/prefs/Prefs.h"
 #include "race/DataLoader.h"
+#include "race/RaceManager.h"
 #include "race/RacePrefKeys.h"
 
 namespace Brumo {
@@ -25,12 +27,15 @@ int ParseRaceOptions(const std::map<std::string, std::string>& extra, RaceOption
         return it == extra.end() ? nullptr : &it->second;
     };
     if (const std::string* type = given("race")) {
-        if (!DataLoader::RaceTypeFromName(*type)) {
+        const auto& names = EnumNames<RaceManager::RaceType>::names;
+        const std::vector<std::string> known(names.begin(), names.end());
+        std::optional<size_t> i = NameMatch::Find(known, *type);
+        if (!i) {
             error = "--race must be Circuit, LapKnockout, TimeTrial, SpeedTrap, Checkpoints, Elimination or Drift, "
-                    "not \"" + *type + "\"";
+                    "not \"" + *type + "\"" + NameMatch::DidYouMean(known, *type);
             return 2;
         }
-        out.raceType = *type;
+        out.raceType = known[*i];  // the menu's spelling, whatever case was typed
     }
     if (const std::string* text = given("laps")) {
         out.laps = Numbers::ParseInteger<int32_t>(*text, 1, DataLoader::kMaxLaps);
@@ -47,11 +52,13 @@ int ParseRaceOptions(const std::map<std::string, std::string>& extra, RaceOption
         }
     }
     if (const std::string* d = given("difficulty")) {
-        if (*d != "Custom" && !DataLoader::DifficultyFromName(*d)) {
-            error = "--difficulty must be Easy, Medium, Hard or Custom, not \"" + *d + "\"";
+        static const std::vector<std::string> known{"Easy", "Medium", "Hard", "Custom"};
+        std::optional<size_t> i = NameMatch::Find(known, *d);
+        if (!i) {
+            error = "--difficulty must be Easy, Medium, Hard or Custom, not \"" + *d + "\"" + NameMatch::DidYouMean(known, *d);
             return 2;
         }
-        out.difficulty = *d;
+        out.difficulty = known[*i];
     }
     return 0;
 }

@@ -484,8 +484,9 @@ def swatches(kind, options, x0):
 
 
 def customize_panels():
-    # Above the car, so that the preview shows.
-    colors = card("ColorsPanel", (0.5, 1), (100, -165), (900, 150),
+    # Above the car, so that the preview shows, and below the screen's title and the "WATCH AD" button
+    # (both end 124 units from the top); right of the stats panel.
+    colors = card("ColorsPanel", (0.5, 1), (100, -212), (900, 140),
                   swatches("Color", PAINTS, 10) + swatches("Rim", RIMS, 10 + 7 * 76 + 30), ident="colorsPanel",
                   active=False)
     custom = stretch("CustomizePanel", ident="customizePanel", active=False, raycast=False, children=[

@@ -588,11 +588,11 @@ def mobile_controls():
                  children=[ui_button(*b) for b in steer + pedals])
     tilt = dict(full, name="TiltPanel", id="tiltPanel", active=False, children=[ui_button(*b) for b in pedals])
     return {"name": "MobileControls", "components": [
-        {"type": "Canvas", "sortingOrder": 0},
+        {"type": "Canvas", "sortingOrder": 0, "matchWidthOrHeight": 1},  # as the race HUD's canvas
         {"type": "MobileControlManager", "touchPanel": "touchPanel", "tiltPanel": "tiltPanel"}],
         # The race HUD has the pause and camera buttons at the top right; the respawn button sits left of them.
         "children": [touch, tilt,
-                     ui_button("RespawnButton", "Respawn", (1, 1), (-260, -44), (110, 56), "RESET")]}
+                     ui_button("RespawnButton", "Respawn", (1, 1), (-260, -38), (110, 52), "RESET")]}
 
 
 TRACKS = [

@@ -109,7 +109,7 @@ def standings_rows():
     rows, refs = [], []
     for k in range(STANDINGS_ROWS):
         y = -6 - 27 * k
-        row = panel("Row%02d" % (k + 1), None, (0, 1), (0, 1), (0, y), (250, 25), (0, 0, 0, 0.38),
+        row = panel("Row%02d" % (k + 1), "stdRow%d" % k, (0, 1), (0, 1), (0, y), (250, 25), (0, 0, 0, 0.38),
                     [label("Position", "stdPos%d" % k, (0, 0.5), (8, 0), (30, 24), "", 18, "MiddleLeft", bold=True),
                      label("Name", "stdName%d" % k, (0, 0.5), (40, 0), (200, 24), "", 18, "MiddleLeft")],
                     radius=4, pivot=(0, 1))
@@ -120,7 +120,7 @@ def standings_rows():
 
 def race_hud():
     rows, standings = standings_rows()
-    info = panel("RaceInfoBox", None, (0, 1), (0, 1), (16, -16), (270, 184), (0, 0, 0, 0.45), [
+    info = panel("RaceInfoBox", "hudInfoBox", (0, 1), (0, 1), (16, -16), (270, 184), (0, 0, 0, 0.45), [
         label("Rank", "hudRank", (0, 1), (14, -10), (240, 44), "", 38, "UpperLeft", bold=True, pivot=(0, 1)),
         label("Lap", "hudLap", (0, 1), (14, -56), (240, 30), "", 26, "UpperLeft", bold=True, pivot=(0, 1)),
         label("CurrentLapTime", "hudCurrent", (0, 1), (14, -88), (240, 22), "", 19, "UpperLeft", pivot=(0, 1)),
@@ -129,9 +129,9 @@ def race_hud():
         label("TotalTime", "hudTotal", (0, 1), (14, -154), (240, 22), "", 19, "UpperLeft", pivot=(0, 1)),
     ], radius=8, pivot=(0, 1))
     ladder = {"name": "Standings", "components": [rt((0, 1), (0, 1), (16, -214), (250, 330), (0, 1))], "children": rows}
-    speedo = panel("Speedometer", None, (1, 0), (1, 0), (-20, 20), (250, 150), (0, 0, 0, 0.45), [
+    speedo = panel("Speedometer", "hudSpeedo", (1, 0), (1, 0), (-20, 20), (250, 150), (0, 0, 0, 0.45), [
         label("Speed", "hudSpeed", (1, 1), (-80, -8), (170, 80), "0", 72, "UpperRight", bold=True, pivot=(1, 1)),
-        label("Unit", None, (1, 1), (-16, -50), (60, 30), "MPH", 22, "UpperRight", (0.85, 0.85, 0.85), pivot=(1, 1)),
+        label("Unit", "hudUnit", (1, 1), (-16, -50), (60, 30), "KPH", 22, "UpperRight", (0.85, 0.85, 0.85), pivot=(1, 1)),
         label("GearCaption", None, (0, 0), (14, 44), (60, 24), "GEAR", 16, "MiddleLeft", (0.8, 0.8, 0.8), pivot=(0, 0)),
         label("Gear", "hudGear", (0, 0), (70, 36), (50, 40), "N", 34, "MiddleLeft", bold=True, pivot=(0, 0)),
         label("NitroCaption", None, (0, 0), (14, 12), (60, 20), "NITRO", 14, "MiddleLeft", (0.8, 0.8, 0.8), pivot=(0, 0)),
@@ -142,7 +142,8 @@ def race_hud():
                              "fillMethod": "Horizontal", "raycastTarget": False}]}], radius=4, pivot=(0, 0)),
     ], radius=10, pivot=(1, 0))
     centre = [
-        label("Countdown", "hudCountdown", (0.5, 0.5), (0, 60), (600, 160), "", 140, "MiddleCenter", (1, 0.85, 0.2), True),
+        # 3, 2, 1 and "GO!" large in the upper middle, over the start lights and clear of the player's car.
+        label("Countdown", "hudCountdown", (0.5, 0.5), (0, 120), (700, 260), "", 220, "MiddleCenter", (1, 0.85, 0.2), True),
         label("RaceInfo", "hudInfo", (0.5, 0.5), (0, 150), (900, 50), "", 36, "MiddleCenter", bold=True),
         label("WrongWay", "hudWrongway", (0.5, 0.5), (0, -70), (600, 60), "", 48, "MiddleCenter", (1, 0.25, 0.2), True),
         {"name": "WrongWayIcon", "id": "hudWrongwayImg",
@@ -152,8 +153,11 @@ def race_hud():
         label("FinishedText", "hudFinished", (0.5, 0.5), (0, 40), (900, 100), "", 72, "MiddleCenter", (1, 0.85, 0.2), True),
     ]
     buttons = [
-        button("Pause", "II", (-50, -44), (64, 56), [call("PauseResume")], anchor=(1, 1), key="Escape"),
-        button("View", "VIEW", (-140, -44), (96, 56), [call("SwitchCamera")], anchor=(1, 1)),
+        # Escape and the controller's start button are the race UI's own (they toggle, from the pause panel too).
+        # The row ends 8 units above the minimap's top (a tenth of the screen's height, 72 units on a canvas
+        # that follows the height), whatever the screen's shape.
+        button("Pause", "II", (-50, -38), (64, 52), [call("PauseResume")], anchor=(1, 1)),
+        button("View", "VIEW", (-140, -38), (96, 52), [call("SwitchCamera")], anchor=(1, 1)),
     ]
     # The touch controls of the player's car come with the drivers; they go into this panel, under
     # "TouchControlsRoot", so they show and hide with the HUD.
@@ -315,7 +319,7 @@ def race_ui():
           "driftUI": {"driftPanel": "driftPanel", "totalDriftPoints": "dTotal", "currentDriftPoints": "dCurrent",
                       "driftMultiplier": "dMult", "driftStatus": "dStatus", "goldPoints": "dGold",
                       "silverPoints": "dSilver", "bronzePoints": "dBronze"},
-          "vehicleUI": {"currentSpeed": "hudSpeed", "currentGear": "hudGear", "nitroBar": "hudNitro"},
+          "vehicleUI": {"currentSpeed": "hudSpeed", "currentGear": "hudGear", "speedUnit": "hudUnit", "nitroBar": "hudNitro"},
           "failRacePanel": "failPanel", "failTitle": "failTitle", "failReason": "failReason",
           "raceCompletePanel": "completePanel", "raceResultsPanel": "resultsPanel",
           "driftResultsPanel": "driftResultsPanel", "raceResults": res_refs,
@@ -325,9 +329,15 @@ def race_ui():
           "rewardTexts": {"rewardCurrency": "rewardCurrency", "rewardVehicle": "rewardVehicle",
                           "rewardTrack": "rewardTrack"},
           "replayPanel": "replayPanel", "progressBar": "replayProgress", "screenFade": "screenFade",
-          "minimapPanel": "minimapPanel", "canvasRoot": "raceCanvas", "menuScene": "CarMenu"}
+          "minimapPanel": "minimapPanel", "canvasRoot": "raceCanvas", "menuScene": "CarMenu",
+          # Name tags are left out where they would fall on these.
+          "keepOut": ["hudInfoBox", "hudSpeedo", "minimapPanel", "pauseBtn", "viewBtn"]
+                     + ["stdRow%d" % k for k in range(STANDINGS_ROWS)]}
     # The manager and its canvas are two objects, so that a headless race can switch the whole canvas off.
-    canvas = {"name": "RaceCanvas", "id": "raceCanvas", "components": [{"type": "Canvas", "sortingOrder": 10}],
+    # The canvas follows the screen's height: on 4:3 and on a phone's 19.5:9 the HUD keeps its size against
+    # the minimap, whose viewport is a share of the screen, and only the free middle grows or shrinks.
+    canvas = {"name": "RaceCanvas", "id": "raceCanvas",
+              "components": [{"type": "Canvas", "sortingOrder": 10, "matchWidthOrHeight": 1}],
               "children": [hud, minimap_frame, drift_hud, grid, pause, fail, complete, replay, fade]}
     return [{"name": "RaceUI", "id": "raceUI", "components": [ui]}, canvas]
 

@@ -14,6 +14,7 @@
 
 #include "platform/app/Browser.h"
 #include "platform/app/FrameLoop.h"
+#include "platform/app/NameMatch.h"
 #include "platform/app/PrefsSystem.h"
 #include "platform/app/Window.h"
 #include "platform/core/Engine.h"
@@ -49,7 +50,7 @@ void Usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: rampline [--headless] [--scene NAME|INDEX] [--seconds S | --frames N] [--seed N]\n"
                  "                [--data-dir DIR] [--autoplay] [--platform desktop|android|ios]\n"
-                 "                [--screenshot FILE --at SECONDS] [--stats]\n"
+                 "                [--screenshot FILE --at SECONDS] [--window WIDTHxHEIGHT] [--stats]\n"
                  "       rampline --list-scenes | --list-components | --dump-scene NAME\n"
                  "       rampline prefs list | get KEY | set KEY VALUE --int|--float|--string | delete KEY | delete-all\n");
     for (auto& [name, help] : State().gameOptions) std::fprintf(out, "  --%s %s\n", name.c_str(), help.c_str());
@@ -77,14 +78,15 @@ int App::SceneIndex(const std::vector<std::string>& buildList, const std::string
         std::optional<int> i = Numbers::ParseInteger<int>(scene);
         return i && *i < static_cast<int>(buildList.size()) ? *i : -1;
     }
-    for (size_t i = 0; i < buildList.size(); ++i)
-        if (buildList[i] == scene) return static_cast<int>(i);
-    return -1;
+    std::optional<size_t> i = NameMatch::Find(buildList, scene);
+    return i ? static_cast<int>(*i) : -1;
 }
 
 int App::ResolveScene(const Engine& engine, const std::string& scene) {
     int i = SceneIndex(engine.buildList(), scene);
-    if (i < 0) Log::Error("Unknown scene \"{}\" (see rampline --list-scenes)", scene);
+    if (i < 0)
+        Log::Error("Unknown scene \"{}\"{} (see rampline --list-scenes)", scene,
+                   NameMatch::DidYouMean(engine.buildList(), scene));
     return i;
 }
 
@@ -124,6 +126,17 @@ std::string App::RunHeadless(Engine& engine, const AppOptions& o, double wallSta
     while (run.Step()) {
     }
     return run.Finish();
+}
+
+bool App::ParseWindowSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    std::optional<int> w = Numbers::ParseInteger<int>(text.substr(0, x), kMinWindowSide, kMaxWindowSide);
+    std::optional<int> h = Numbers::ParseInteger<int>(text.substr(x + 1), kMinWindowSide, kMaxWindowSide);
+    if (!w || !h) return false;
+    width = *w;
+    height = *h;
+    return true;
 }
 
 int App::ParseCommandLine(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
@@ -183,6 +196,11 @@ int App::ParseCommandLine(const std::vector<std::string>& args, CommandLine& cl,
             if (!d)
                 return fail(fmt::format("{} needs a number of seconds from 0 to {}, not \"{}\"", a, static_cast<int64_t>(kMaxSeconds), *v));
             (a == "--seconds" ? o.seconds : o.screenshotAt) = *d;
+        } else if (a == "--window") {
+            if (!takeValue()) return fail(a + " needs a size");
+            if (!ParseWindowSize(*v, o.windowWidth, o.windowHeight))
+                return fail(fmt::format("--window needs WIDTHxHEIGHT in pixels, {} to {} by {} to {}, not \"{}\"",
+                                        kMinWindowSide, kMaxWindowSide, kMinWindowSide, kMaxWindowSide, *v));
         } else if (a == "--frames") {
             if (!takeValue()) return fail(a + " needs a number");
             std::optional<int64_t> n = Numbers::ParseInteger<int64_t>(*v, 0, kMaxFrames);
@@ -228,6 +246,16 @@ int App::Main(int argc, char** argv) {
     // Options that cannot work together are refused rather than one of them silently ignored.
     if (o.headless && !o.screenshot.empty()) {
         std::fprintf(stderr, "rampline: --screenshot needs a window; it cannot be used with --headless\n");
+        return 2;
+    }
+    if (o.headless && o.windowWidth > 0) {
+        std::fprintf(stderr, "rampline: --window sizes a window; it cannot be used with --headless\n");
+        return 2;
+    }
+    // A screenshot is a picture of the window: without a display there is nothing to take it of, and a
+    // run that wrote no file must not look like one that did.
+    if (!o.screenshot.empty() && !Window::displayAvailable()) {
+        std::fprintf(stderr, "rampline: --screenshot needs a display (DISPLAY is not set); run it under Xvfb\n");
         return 2;
     }
     if (o.seconds >= 0 && o.frames >= 0) {

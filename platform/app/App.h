@@ -21,6 +21,7 @@ struct AppOptions {
     bool stats = false;
     std::string screenshot;       // window: write the frame at `screenshotAt` game seconds and quit
     double screenshotAt = 1.0;
+    int windowWidth = 0, windowHeight = 0;  // window: its first size in pixels (0: chosen for the desktop)
     std::map<std::string, std::string> extra;  // game options (--race, --laps, ...), without the dashes
 };
 
@@ -40,10 +41,16 @@ namespace App {
 // many frames at 60 a second. Longer values are refused rather than wrapped on the way to a frame count.
 inline constexpr double kMaxSeconds = 1e6;
 inline constexpr int64_t kMaxFrames = 60'000'000;
+// A window's side in pixels, as --window WIDTHxHEIGHT takes it.
+inline constexpr int kMinWindowSide = 200;
+inline constexpr int kMaxWindowSide = 8192;
+// "1280x720" into its two sides, each within the limits above; false (nothing written) otherwise.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
 // Parses the words after the program name. Returns 0, or 2 with `error` saying what is wrong (a bad
 // command line); nothing is run and nothing is printed. The game options must be registered first.
 int ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
-// The build index `scene` names: a build index in decimal or a scene name; -1 when it names none.
+// The build index `scene` names: a build index in decimal or a scene name (letter case aside: an exact
+// match first); -1 when it names none.
 int SceneIndex(const std::vector<std::string>& buildList, const std::string& scene);
 const AppOptions& Options();
 AppOptions& MutableOptions();
@@ -64,7 +71,8 @@ using WindowRunner = std::function<void(Engine&, const AppOptions&, std::functio
 void SetWindowRunner(WindowRunner runner);
 // Parses the command line, sets up the engine and runs. Returns the process exit code.
 int Main(int argc, char** argv);
-// Resolves --scene (a name or an index) against the build list; -1 with an error line when unknown.
+// Resolves --scene (a name, in any case, or an index) against the build list; -1 with an error line when
+// unknown, which offers the closest scene name when there is one.
 int ResolveScene(const Engine& engine, const std::string& scene);
 // The headless loop: runs frames of 1/60 s and returns the JSON line (without printing it).
 std::string RunHeadless(Engine& engine, const AppOptions& options, double wallStartSeconds);

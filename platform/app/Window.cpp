@@ -54,6 +54,12 @@ void UpdateScreenSize(float& scale, int& height) {
 
 void RunHeadlessInstead(Engine& engine, const AppOptions& options, const std::string& why,
                         const std::function<void(int, const std::string&)>& done) {
+    if (!options.screenshot.empty()) {
+        // A headless run writes no picture: the screenshot is refused rather than silently not taken.
+        std::fprintf(stderr, "rampline: --screenshot needs a window: %s\n", why.c_str());
+        done(2, "");
+        return;
+    }
     std::fprintf(stderr, "rampline: %s; running headless\n", why.c_str());
     App::MutableOptions().headless = true;
     std::string line = App::RunHeadless(engine, options, Now());
@@ -254,9 +260,14 @@ void Window::Run(Engine& engine, const AppOptions& options, std::function<void(i
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int width = 1280, height0 = 720;
-    if (Browser::active()) PageSize(width, height0);
-    else if (SDL_Rect usable; !screenshot && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    if (Browser::active()) {
+        PageSize(width, height0);
+    } else if (options.windowWidth > 0) {
+        width = options.windowWidth;
+        height0 = options.windowHeight;
+    } else if (SDL_Rect usable; !screenshot && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         Window::InitialSize(usable.w, usable.h, width, height0);
+    }
     g_window = SDL_CreateWindow("Rampline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height0, flags);
     if (!g_window && samples > 0) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);

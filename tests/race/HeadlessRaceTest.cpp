@@ -118,7 +118,8 @@ TEST_F(HeadlessRaceTypes, EliminationEndsWithOneRacerLeft) {
 }
 
 TEST_F(HeadlessRaceTypes, BadRaceOptionsAreRefused) {
-    for (const char* bad : {"--race drift", "--laps 0", "--laps two", "--opponents -1", "--difficulty Insane"}) {
+    // ("--race drift" is a race type: names match in any case.)
+    for (const char* bad : {"--race drifting", "--laps 0", "--laps two", "--opponents -1", "--difficulty Insane"}) {
         RamplineRun r = Race(std::string("--scene SunsetOval ") + bad);
         EXPECT_EQ(r.code, 2) << bad;
     }

@@ -4,7 +4,9 @@
 // track that stops.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -14,6 +16,10 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Collision.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 #include "presentation/RaceUI.h"
 #include "presentation/RacerName.h"
@@ -27,6 +33,17 @@ using Brumo::RaceManager;
 using Brumo::RaceUI;
 using RaceState = RaceManager::RaceState;
 using nlohmann::json;
+
+// A stand-in for the player's driver, which reads its own pause key in its Update.
+class PausingDriver : public Component {
+public:
+    template <class V> void Fields(V&) {}
+    void Update() override {
+        if (Input::GetKeyDown(KeyCode::Escape))
+            if (RaceManager* rm = RaceManager::instance.get()) rm->PauseRace();
+    }
+};
+RL_COMPONENT(PausingDriver, "PausingDriver");
 
 namespace racetest {
 
@@ -420,6 +437,174 @@ TEST_F(RacePresentationTest, CrashesSoundThroughTheSoundManagerOnly) {
     hit.relativeVelocity = {0, 0, 4.9f};
     Brumo::VehicleParts::CrashSound(hit, {"bang"}, 60);
     EXPECT_TRUE(oneShots().empty()) << "below 5 m/s an impact is silent";
+}
+
+// Escape and a controller's start button pause the race and, pressed again, go back to it: once per
+// press, from the pause panel too, and without undoing a toggle the player's driver made from the same
+// key press.
+TEST_F(RacePresentationTest, EscapeAndTheStartButtonTogglePauseOncePerPress) {
+    struct Case {
+        const char* what;
+        bool controller;
+        bool driverReadsEscape;
+    } cases[] = {{"Escape", false, false}, {"Start", true, false}, {"Escape, read by the driver too", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Field(30, {30}, {});
+        if (c.driverReadsEscape) {
+            json scene = json::parse(std::ifstream(root_ / "scenes" / "Track.json"));
+            scene["objects"].push_back({{"name", "Driver"}, {"components", {{{"type", "PausingDriver"}}}}});
+            Write("scenes/Track.json", scene.dump(1));
+        }
+        LoadTrack();
+        // The named buttons ("Start") are the game's own.
+        std::filesystem::create_directories(root_ / "input");
+        std::filesystem::copy_file(std::filesystem::path(RAMPLINE_ASSETS) / "input" / "axes.json", root_ / "input" / "axes.json",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(InputSystem::Get()->LoadBindings());
+        Frames(8 * 60);  // past "GO!"
+        ASSERT_EQ(rm()._raceState, RaceState::Racing);
+        const double before = engine_->time();
+        auto press = [&] {
+            if (c.controller) {
+                Input::Script().SetControllerButton(7, true);
+                Frames(1);
+                Input::Script().SetControllerButton(7, false);
+                Frames(1);
+            } else {
+                Input::Script().TapKey(KeyCode::Escape);
+                Frames(2);
+            }
+        };
+        if (c.controller) Input::Script().ConnectController();
+        press();
+        EXPECT_EQ(rm()._raceState, RaceState::Paused);
+        EXPECT_EQ(Time::timeScale(), 0);
+        EXPECT_EQ(PanelsShown(), (std::vector<bool>{false, false, true, false, false, false}));
+        Frames(30);  // the press is over: it stays paused, the game clock stopped
+        EXPECT_EQ(rm()._raceState, RaceState::Paused);
+        EXPECT_NEAR(engine_->time(), before + 1.0 / 60.0, 1.0 / 60.0 + 1e-6);
+        press();
+        EXPECT_EQ(rm()._raceState, RaceState::Racing);
+        EXPECT_EQ(Time::timeScale(), 1);
+        EXPECT_EQ(PanelsShown(), (std::vector<bool>{false, true, false, false, false, false}));
+        Input::Script().Reset();
+        ASSERT_TRUE(engine_->LoadSceneNow(0));
+    }
+}
+
+// The pause key is not a way to skip the grid: on the starting grid it does nothing, and the countdown
+// word grows in and settles to its laid-out size.
+TEST_F(RacePresentationTest, EscapeOnTheStartingGridDoesNothing) {
+    Field(30, {30}, {{"showStartingGrid", true}});
+    LoadTrack();
+    Frames(2);
+    ASSERT_EQ(rm()._raceState, RaceState::StartingGrid);
+    Input::Script().TapKey(KeyCode::Escape);
+    Frames(3);
+    EXPECT_EQ(rm()._raceState, RaceState::StartingGrid);
+    EXPECT_EQ(Time::timeScale(), 1);
+}
+
+// The numbers in the countdown colour, "GO!" in its own.
+TEST_F(RacePresentationTest, TheCountdownNumbersAndGoHaveTheirColours) {
+    Field(30, {30}, {}, 4, 3, {{"racingUI", {{"countdown", "countdown"}, {"countdownColor", {1, 0, 0, 1}}, {"goColor", {0, 0, 1, 1}}}}});
+    LoadTrack();
+    std::map<std::string, Color> seen;
+    for (int f = 0; f < 8 * 60; ++f) {
+        Frames(1);
+        Text* t = Obj("countdown")->GetComponent<Text>();
+        if (!t->text.empty()) seen[t->text] = t->color;
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    for (const char* n : {"3", "2", "1"}) {
+        EXPECT_EQ(seen[n].r, 1) << n;
+        EXPECT_EQ(seen[n].b, 0) << n;
+    }
+    EXPECT_EQ(seen["GO!"].r, 0);
+    EXPECT_EQ(seen["GO!"].b, 1);
+}
+
+// Name tags are left out where they would fall on a HUD panel that is shown; a hidden panel keeps
+// nothing out, and a tag's box counts, not only its centre.
+TEST_F(RacePresentationTest, OnlyShownKeepOutPanelsCoverTheScreen) {
+    auto box = [](const std::string& id, float x, float y, bool active) {
+        json o = {{"name", id},
+                  {"id", id},
+                  {"components",
+                   {{{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}},
+                     {"anchoredPosition", {x, y}}, {"sizeDelta", {100, 50}}}}}};
+        if (!active) o["active"] = false;
+        return o;
+    };
+    Field(30, {30}, {}, 4, 3, {{"keepOut", {"boxShown", "boxHidden"}}});
+    json scene = json::parse(std::ifstream(root_ / "scenes" / "Track.json"));
+    for (json& o : scene["objects"])
+        if (o["name"] == "RaceUI") {
+            o["components"][0]["scaleMode"] = "ConstantPixelSize";
+            o["children"].push_back(box("boxShown", 10, 10, true));
+            o["children"].push_back(box("boxHidden", 500, 500, false));
+        }
+    Write("scenes/Track.json", scene.dump(1));
+    Screen::SetSize(1280, 720);
+    EventSystem::Get();
+    LoadTrack();
+    Frames(2);
+    struct Case {
+        Vec2 centre, half;
+        bool covered;
+    } cases[] = {
+        {{60, 35}, {1, 1}, true},       // inside
+        {{200, 35}, {1, 1}, false},     // right of it
+        {{200, 35}, {95, 1}, true},     // a wide tag reaches into it
+        {{60, 100}, {10, 10}, false},   // above it, just clear (its top is at 60)
+        {{60, 100}, {10, 45}, true},
+        {{60, 2}, {10, 10}, true},      // below its bottom (at 10), reaching up into it
+        {{60, -5}, {10, 10}, false},    // below it, clear
+        {{550, 525}, {1, 1}, false},    // the hidden panel keeps nothing out
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui().CoversScreenBox(c.centre, c.half), c.covered) << c.centre.x << "," << c.centre.y;
+    Obj("boxShown")->SetActive(false);
+    ui().keepOut[1]->SetActive(true);
+    Frames(1);
+    EXPECT_FALSE(ui().CoversScreenBox({60, 35}, {1, 1}));
+    EXPECT_TRUE(ui().CoversScreenBox({550, 525}, {1, 1}));
+}
+
+// The speedometer reads in the vehicle's own unit, and a broken reading shows 0, never a wild number.
+TEST(SpeedReadout, InTheVehiclesOwnUnit) {
+    using U = Vehicle::SpeedUnit;
+    struct Case {
+        float kmh;
+        U unit;
+        int value;
+        const char* label;
+    } cases[] = {
+        {100, U::KPH, 100, "KPH"}, {100, U::MPH, 62, "MPH"}, {0.4f, U::KPH, 0, "KPH"},
+        {160.9344f, U::MPH, 100, "MPH"}, {-5, U::KPH, 0, "KPH"}, {std::nanf(""), U::MPH, 0, "MPH"},
+        {INFINITY, U::KPH, 0, "KPH"},
+    };
+    for (const Case& c : cases) {
+        const RaceUI::SpeedReadout r = RaceUI::SpeedFor(c.kmh, c.unit);
+        EXPECT_EQ(r.value, c.value) << c.kmh;
+        EXPECT_EQ(r.unit, c.label) << c.kmh;
+    }
+}
+
+TEST(CountdownWord, ArrivesLargeAndSettlesWithinAQuarterSecond) {
+    EXPECT_FLOAT_EQ(RaceUI::CountdownScale(0), 1.45f);
+    float last = RaceUI::CountdownScale(0);
+    for (float t = 0.05f; t < 0.25f; t += 0.05f) {
+        const float k = RaceUI::CountdownScale(t);
+        EXPECT_LT(k, last) << t;  // shrinking all the way
+        EXPECT_GT(k, 1.0f) << t;
+        last = k;
+    }
+    EXPECT_FLOAT_EQ(RaceUI::CountdownScale(0.25f), 1.0f);
+    EXPECT_FLOAT_EQ(RaceUI::CountdownScale(3.0f), 1.0f);
+    EXPECT_FLOAT_EQ(RaceUI::CountdownScale(-1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(RaceUI::CountdownScale(std::nanf("")), 1.0f);
 }
 
 }  // namespace racetest
