@@ -271,8 +271,10 @@ def main(site, shots, desktop_binary, strict=False):
             phone.get(base + query({"scene": "SunsetOval", "race": "Circuit", "laps": "1", "opponents": "1",
                                     "platform": "android", "seed": "1"}))
             first_frame(phone)
+            # SunsetOval opens on its starting grid: the player taps START, then the lights count down.
+            press(phone, "Start", touch=True)
             wait("the driving buttons", lambda: rect(phone, "AccelerateButton"), 60)
-            time.sleep(4)  # the start lights
+            time.sleep(5)  # the start lights
             before = label(phone, "Speed")
             hold = finger_down(phone, "AccelerateButton", "thumb")
             time.sleep(4)
