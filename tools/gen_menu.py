@@ -371,7 +371,7 @@ def showcase_cameras():
          "components": [lens, listener,
                         {"type": "CameraRotate", "targetObject": "camTarget", "averageDistance": 7.8,
                          "minDistance": 4.5, "maxDistance": 12, "yMinLimit": 2, "yMaxLimit": 40,
-                         "xSpeed": 120, "rotateOnOff": 1}]},
+                         "rotateOnOff": 1}]},
         {"name": "ShowcaseViews", "id": "showcaseViews", "components": [
             {"type": "CameraSwitcher", "cams": ["mainCamera", "camOrbit", "camSpin"]},
             {"type": "DragCamera", "cm": "camOrbit"}]},
