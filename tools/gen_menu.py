@@ -344,9 +344,9 @@ def showcase_showroom(objs):
         if o["name"] == "Main Camera":
             o["id"] = "mainCamera"
     keep.append({"name": "TurntablePivot", "id": "turntablePivot", "children": riders})
-    # A sign over the showroom that keeps turning in the physics step.
-    sign = part("ShowroomSign", "box", (0, 5.2, 6.5), (4.2, 0.9, 0.15), color=ORANGE)
-    sign["components"].append({"type": "RotateObject", "rotationAngle": [0, 1, 0], "speed": 20})
+    # A display cube at the back of the showroom that keeps turning in the physics step.
+    sign = part("ShowroomCube", "box", (2.6, 2.6, 8.2), (1.0, 1.0, 1.0), color=ORANGE, rot=(35, 0, 45))
+    sign["components"].append({"type": "RotateObject", "rotationAngle": [0, 1, 0], "speed": 30})
     keep.append(sign)
     return keep
 
@@ -402,7 +402,7 @@ def showcase_garage(panel):
             button("ViewMenuButton", "1", (0.5, 0.5), (-90, -12), (76, 60), view(0), color=GREY, font=26),
             button("ViewOrbitButton", "2", (0.5, 0.5), (0, -12), (76, 60), view(1), color=GREY, font=26),
             button("ViewSpinButton", "3", (0.5, 0.5), (90, -12), (76, 60), view(2), color=GREY, font=26)]),
-        label("DragHint", "DRAG TO TURN", (0.5, 0), (0, 300), (400, 36), 24, color=GOLD),
+        label("DragHint", "DRAG TO TURN", (1, 1), (-170, -315), (300, 36), 22, color=GOLD),
     ]
     hint = panel["children"][-1]
     hint["components"].append({"type": "TextAlpha", "fadeSpeed": 1})
