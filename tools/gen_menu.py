@@ -325,6 +325,112 @@ def showroom():
     return objs
 
 
+# ------------------------------------------------------------------ the showroom's showcase
+# The showroom's turntable: the disc, its ring and every showroom vehicle hang under one pivot that the
+# player turns by dragging anywhere on the screen's free space (the full-screen drag area below every
+# panel), and that turns slowly by itself otherwise. The menu manager's own turning is switched off in
+# this scene, so the car and the disc it stands on always turn together.
+TURNTABLE_PARTS = ("Turntable", "TurntableRing")
+TURNTABLE_SPIN = 12        # degrees per second while nobody drags
+TURNTABLE_DRAG = 150       # degrees per second while the pointer moves sideways
+
+
+def showcase_showroom(objs):
+    """Moves the disc, its ring and the showroom vehicles under the turntable pivot, and names the main
+    camera for the view switcher."""
+    keep, riders = [], []
+    for o in objs:
+        (riders if o["name"] in TURNTABLE_PARTS or o["name"].startswith("Showroom_") else keep).append(o)
+        if o["name"] == "Main Camera":
+            o["id"] = "mainCamera"
+    keep.append({"name": "TurntablePivot", "id": "turntablePivot", "children": riders})
+    # A display cube at the back of the showroom that keeps turning in the physics step.
+    sign = part("ShowroomCube", "box", (2.6, 2.6, 8.2), (1.0, 1.0, 1.0), color=ORANGE, rot=(35, 0, 45))
+    sign["components"].append({"type": "RotateObject", "rotationAngle": [0, 1, 0], "speed": 30})
+    keep.append(sign)
+    return keep
+
+
+# The garage's three camera views: the menu's eased orbit (the main camera), the touch orbit with pinch
+# zoom, and the idle-spin orbit with wheel zoom. Only one is on at a time; each has its listener.
+SHOWCASE_VIEWS = ("Main Camera", "Camera-4-Orbit", "Camera-4-Spin")
+
+
+def showcase_cameras():
+    listener = {"type": "AudioListener"}
+    lens = {"type": "Camera", "fieldOfView": 50, "farClipPlane": 200}
+    return [
+        {"name": "Camera-4-Orbit", "id": "camOrbit", "tag": "MainCamera", "active": False,
+         "position": [0, 2.4, -7.5], "rotation": [12, 0, 0],
+         "components": [lens, listener,
+                        {"type": "CameraMove", "target": "camTarget", "isGarage": True, "canDrag": False,
+                         "distance": 7.4, "minDistance": 4.5, "maxDistance": 11, "yMinLimit": 2, "yMaxLimit": 40,
+                         "yOffset": 0.2}]},
+        {"name": "Camera-4-Spin", "id": "camSpin", "tag": "MainCamera", "active": False,
+         "position": [0, 2.6, -7.8], "rotation": [12, 0, 0],
+         "components": [lens, listener,
+                        {"type": "CameraRotate", "targetObject": "camTarget", "averageDistance": 7.8,
+                         "minDistance": 4.5, "maxDistance": 12, "yMinLimit": 2, "yMaxLimit": 40,
+                         "rotateOnOff": 1}]},
+        {"name": "ShowcaseViews", "id": "showcaseViews", "components": [
+            {"type": "CameraSwitcher", "cams": ["mainCamera", "camOrbit", "camSpin"]},
+            {"type": "DragCamera", "cm": "camOrbit"}]},
+    ]
+
+
+def view(ind):
+    """The calls of a view button: that camera on, and the touch orbit's drag only in its own view."""
+    return [{"target": "showcaseViews", "component": "CameraSwitcher", "method": "SwitchCam", "arg": ind},
+            {"target": "showcaseViews", "component": "DragCamera", "method": "EnableDrag", "arg": ind == 1}]
+
+
+def showcase_drag_area():
+    """The full-screen drag area under every panel: a press on the showroom (not on a button) turns the
+    turntable."""
+    area = stretch("TurntableDragArea", (0, 0, 0, 0), ident="turntableDrag")
+    area["components"].append({"type": "Rotator", "objectToRotate": "turntablePivot",
+                               "rotateSpeed": TURNTABLE_DRAG, "autoRotateSpeed": TURNTABLE_SPIN})
+    return area
+
+
+def showcase_garage(panel):
+    """The garage panel with its view buttons and the blinking drag hint; leaving the garage goes back to
+    the menu's own camera."""
+    panel["children"] += [
+        image("ViewBox", (1, 1), (-170, -215), (300, 150), DARK, radius=20, children=[
+            label("ViewCaption", "VIEW", (0.5, 1), (0, -22), (280, 30), 20, bold=False),
+            button("ViewMenuButton", "1", (0.5, 0.5), (-90, -12), (76, 60), view(0), color=GREY, font=26),
+            button("ViewOrbitButton", "2", (0.5, 0.5), (0, -12), (76, 60), view(1), color=GREY, font=26),
+            button("ViewSpinButton", "3", (0.5, 0.5), (90, -12), (76, 60), view(2), color=GREY, font=26)]),
+        label("DragHint", "DRAG TO TURN", (1, 1), (-170, -315), (300, 36), 22, color=GOLD),
+    ]
+    hint = panel["children"][-1]
+    hint["components"].append({"type": "TextAlpha", "fadeSpeed": 1})
+    for ch in panel["children"]:
+        if ch["name"] in ("GarageBackButton", "TrackSelectButton", "CustomizeButton", "DashboardButton"):
+            for c in ch["components"]:
+                if c.get("type") == "Button":
+                    c["onClick"] = view(0) + c["onClick"]
+    return panel
+
+
+def showcase_settings(panel):
+    """The settings panel's rating button, the plain rating component (the main panel's rate button also
+    remembers that the player rated)."""
+    panel["children"].append(button("SettingsRateButton", "RATE US", (0.5, 0.5), (290, -295), (300, 50),
+                                    [{"target": "rateButton", "component": "rateUs", "method": "Rate"}],
+                                    ident="rateButton", color=GREEN, font=20))
+    panel["children"][-1]["components"].append({"type": "rateUs"})
+    return panel
+
+
+def showcase_menu_manager(manager):
+    """The turntable turns the shown vehicle, so the menu manager leaves it alone."""
+    manager["autoRotateVehicles"] = False
+    manager["rotateVehicleByDrag"] = False
+    return manager
+
+
 # ------------------------------------------------------------------ widgets
 def toggle(name, caption, anchor, pos, ident, calls=None, on_off=False):
     """A labelled switch: a box with a check mark child; `on_off` adds the ON / OFF label the code sets."""
@@ -690,16 +796,17 @@ def menu_manager():
 
 
 def menu_scene():
-    ui_children = (top_bar() + [main_panel(), stats_panel(), garage_panel(), dashboard_panel(), track_panel()] +
+    ui_children = ([showcase_drag_area()] + top_bar() +
+                   [main_panel(), stats_panel(), showcase_garage(garage_panel()), dashboard_panel(), track_panel()] +
                    customize_panels() + [
                        # Either side of the name: "< Rampster >".
                        button("PrevArrow", "<", (0.5, 0), (-325, 190), (90, 90), menu("PreviousArrow"),
                               ident="prevArrow", color=(0.1, 0.12, 0.18), font=56),
                        button("NextArrow", ">", (0.5, 0), (325, 190), (90, 90), menu("NextArrow"), ident="nextArrow",
                               color=(0.1, 0.12, 0.18), font=56),
-                       settings_panel(), mode_panel(), level_panel(), rate_panel(), prompt_panel(),
+                       showcase_settings(settings_panel()), mode_panel(), level_panel(), rate_panel(), prompt_panel(),
                        exit_panel(), loading_panel()])
-    objects = showroom() + [
+    objects = showcase_showroom(showroom()) + showcase_cameras() + [
         # Before the menu manager: both start the menu's banners, and the manager's start, which hides the
         # bottom banner, must come last, since that banner would cover the menu's bottom row of buttons.
         # The top banner stays; the panel title sits below it.
@@ -707,7 +814,7 @@ def menu_scene():
             {"type": "menuController", "touchController": "rampTouch", "gyroController": "rampTilt",
              "steerController": "rampWheel", "autoDriveToggle": "autoDrive"}]},
         {"name": "MenuManager", "id": "menu", "components": [
-            menu_manager(), {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}]},
+            showcase_menu_manager(menu_manager()), {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 0}]},
         # The share button and the garage's reward button; its sound toggle is the menu manager's in this scene.
         {"name": "ShareManager", "id": "share", "components": [
             {"type": "ShareManager", "emailAddress": EMAIL[0], "emailSubject": EMAIL[1], "emailBody": EMAIL[2]}]},

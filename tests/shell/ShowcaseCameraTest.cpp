@@ -1,7 +1,13 @@
 // The showcase cameras and turntables: which of them follow game time, and the guards on their inputs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/showcase/CameraMove.h"
 #include "game/showcase/CameraRotate.h"
@@ -12,7 +18,16 @@
 #include "game/showcase/RotateTanks.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/data/Resources.h"
+#include "platform/data/SceneLoader.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "game/shell/MenuLinks.h"
+#include "game/shell/MenuManager.h"
 
 namespace {
 class Showcase : public ::testing::Test {
@@ -121,3 +136,190 @@ TEST_F(Showcase, SwitchingToACameraThatIsNotThereLeavesEveryCameraOff) {
         EXPECT_FALSE(b->activeSelf()) << bad;
     }
 }
+
+// The shipped menu scene's showcase, as a player meets it: the turntable that carries the shown car, the
+// garage's three views and the touch orbit's drag, the blinking drag hint and the settings' rate button.
+namespace {
+
+class ShowroomScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("rl-showroom-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        Resources::SetRoot(RAMPLINE_ASSETS);
+        ASSERT_TRUE(Prefs::Open((dir_ / "prefs.db").string()));
+        MenuLinks::SetOpenerForTests([this](const std::string& url) {
+            opened_.push_back(url);
+            return true;
+        });
+        engine_ = std::make_unique<Engine>();
+        std::string error;
+        engine_->SetBuildList(SceneLoader::ReadBuildList(error));
+        ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("CarMenu")));
+        Frames(2);
+    }
+    void TearDown() override {
+        MenuLinks::SetOpenerForTests(nullptr);
+        engine_.reset();
+        Prefs::Close();
+        std::filesystem::remove_all(dir_);
+    }
+    void Frames(int n) { engine_->RunFrames(n, 1.0 / 60.0); }
+    void Click(const char* name) {
+        Frames(1);
+        GameObject* go = GameObject::Find(name);
+        ASSERT_NE(go, nullptr) << name;
+        ASSERT_TRUE(go->activeInHierarchy()) << name << " is not on screen";
+        Vec2 c[4];
+        go->GetComponent<RectTransform>()->GetScreenCorners(c);
+        Input::Script().SetMousePosition((c[0] + c[2]) * 0.5f);
+        Input::Script().SetMouseButton(0, true);
+        Frames(1);
+        Input::Script().SetMouseButton(0, false);
+        Frames(1);
+    }
+    static GameObject* Obj(const char* name) {
+        GameObject* g = GameObject::Find(name);
+        EXPECT_NE(g, nullptr) << name;
+        return g;
+    }
+    // Degrees turned from `from` to `to`, in -180..180.
+    static float Turned(float from, float to) { return std::remainder(to - from, 360.0f); }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<Engine> engine_;
+    std::vector<std::string> opened_;
+};
+
+TEST_F(ShowroomScene, TheTurntableCarriesTheShownCarTurnsByItselfAndUnderADrag) {
+    GameObject* pivot = Obj("TurntablePivot");
+    GameObject* car = Obj("Showroom_Apex");
+    ASSERT_TRUE(pivot && car);
+    ASSERT_TRUE(car->activeInHierarchy());
+    EXPECT_EQ(car->transform()->parent(), pivot->transform()) << "the car stands on the turntable";
+    EXPECT_EQ(Obj("Turntable")->transform()->parent(), pivot->transform());
+
+    // Nobody drags: the disc and the car turn together, 12 degrees a second.
+    const float pivot0 = pivot->transform()->yaw(), car0 = car->transform()->yaw();
+    const Quat carLocal = car->transform()->localRotation();
+    Frames(60);
+    EXPECT_NEAR(Turned(pivot0, pivot->transform()->yaw()), 12.0f, 0.5f);
+    EXPECT_NEAR(Turned(car0, car->transform()->yaw()), 12.0f, 0.5f);
+    EXPECT_EQ(car->transform()->localRotation(), carLocal) << "the menu manager leaves the car to the turntable";
+
+    // A drag on the showroom's free space (right of the menu's buttons): moving left turns it one way at
+    // the drag speed, moving right the other way; standing still while held does not turn it.
+    const Vec2 at{Screen::width() * 0.72f, Screen::height() * 0.55f};
+    Input::Script().SetMousePosition(at);
+    Input::Script().SetMouseButton(0, true);
+    Frames(1);
+    struct Move {
+        float dx;
+        float degrees;  // over 30 frames
+    } moves[] = {{-4.0f, 75.0f}, {+4.0f, -75.0f}, {0.0f, 0.0f}};
+    Vec2 p = at;
+    for (const Move& m : moves) {
+        const float before = pivot->transform()->yaw();
+        for (int i = 0; i < 30; ++i) {
+            p.x += m.dx;
+            Input::Script().SetMousePosition(p);
+            Frames(1);
+        }
+        EXPECT_NEAR(Turned(before, pivot->transform()->yaw()), m.degrees, 3.0f) << m.dx;
+    }
+    Input::Script().SetMouseButton(0, false);
+    Frames(1);
+    const float released = pivot->transform()->yaw();
+    Frames(30);
+    EXPECT_NEAR(Turned(released, pivot->transform()->yaw()), 6.0f, 0.5f) << "let go, it turns by itself again";
+
+    // The next car takes the shown car's place on the turntable, at its angle.
+    Click("GarageButton");
+    const float shown = car->transform()->yaw();
+    Click("NextArrow");
+    GameObject* next = Obj("Showroom_Slider");
+    ASSERT_TRUE(next && next->activeInHierarchy());
+    EXPECT_FALSE(car->activeSelf());
+    EXPECT_EQ(next->transform()->parent(), pivot->transform());
+    EXPECT_NEAR(Turned(shown, next->transform()->yaw()), 0.0f, 2.0f);
+}
+
+TEST_F(ShowroomScene, TheGaragesViewsSwitchTheCameraAndOnlyTheTouchOrbitDrags) {
+    // The two garage views start off, so they are reached through the switcher that holds them.
+    GameObject* views = Obj("ShowcaseViews");
+    ASSERT_NE(views, nullptr);
+    auto* switcher = views->GetComponent<CameraSwitcher>();
+    ASSERT_TRUE(switcher && switcher->cams.size() == 3);
+    GameObject* menuCam = switcher->cams[0].get();
+    GameObject* orbit = switcher->cams[1].get();
+    GameObject* spin = switcher->cams[2].get();
+    ASSERT_TRUE(menuCam && orbit && spin);
+    EXPECT_EQ(menuCam, Obj("Main Camera"));
+    EXPECT_EQ(orbit->name, "Camera-4-Orbit");
+    EXPECT_EQ(spin->name, "Camera-4-Spin");
+    auto* move = orbit->GetComponent<CameraMove>();
+    ASSERT_NE(move, nullptr);
+    EXPECT_TRUE(menuCam->activeSelf());
+    EXPECT_FALSE(orbit->activeSelf());
+    EXPECT_FALSE(spin->activeSelf());
+    EXPECT_EQ(GameObject::Find("ViewBox"), nullptr) << "the view buttons are the garage's, not on the main panel";
+
+    Click("GarageButton");
+    struct Case {
+        const char* button;
+        GameObject* on;
+        bool drag;
+    } cases[] = {{"ViewOrbitButton", orbit, true}, {"ViewSpinButton", spin, false},
+                 {"ViewOrbitButton", orbit, true}, {"ViewMenuButton", menuCam, false}};
+    for (const Case& c : cases) {
+        Click(c.button);
+        for (GameObject* cam : {menuCam, orbit, spin})
+            EXPECT_EQ(cam->activeSelf(), cam == c.on) << c.button << ": " << cam->name;
+        EXPECT_EQ(move->canDrag, c.drag) << c.button;
+        ASSERT_NE(Camera::main(), nullptr) << c.button << ": the menu still has a main camera to pick with";
+        EXPECT_EQ(Camera::main()->gameObject(), c.on) << c.button;
+    }
+
+    // The spin view's idle orbit eases in after its delay (slowly: it is at full speed some thirteen
+    // seconds on) and circles the showroom car.
+    Click("ViewSpinButton");
+    const Vec3 start = spin->transform()->position();
+    Frames(60 * 15);
+    const Vec3 later = spin->transform()->position();
+    EXPECT_GT((later - start).Magnitude(), 0.5f) << "the idle spin moves the camera";
+    GameObject* target = Obj("CamTarget");
+    EXPECT_NEAR((later - target->transform()->position()).Magnitude(), 7.8f, 0.3f) << "at its distance";
+
+    // Leaving the garage, from any view, goes back to the menu's own camera with no drag left on.
+    Click("ViewOrbitButton");
+    Click("GarageBackButton");
+    EXPECT_TRUE(menuCam->activeSelf());
+    EXPECT_FALSE(orbit->activeSelf());
+    EXPECT_FALSE(spin->activeSelf());
+    EXPECT_FALSE(move->canDrag);
+}
+
+TEST_F(ShowroomScene, TheDragHintBlinksAndTheSettingsRateButtonOpensTheRatingLink) {
+    Click("GarageButton");
+    GameObject* hint = Obj("DragHint");
+    ASSERT_TRUE(hint && hint->activeInHierarchy());
+    auto* text = hint->GetComponent<Text>();
+    float lo = 1, hi = 0;
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        lo = std::min(lo, text->color.a);
+        hi = std::max(hi, text->color.a);
+    }
+    EXPECT_LT(lo, 0.1f) << "fades out";
+    EXPECT_GT(hi, 0.9f) << "and back in";
+
+    Click("GarageBackButton");
+    Click("SettingsButton");
+    Click("SettingsRateButton");
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0], MenuLinks::RateLink());
+}
+
+}  // namespace
