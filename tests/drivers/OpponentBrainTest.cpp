@@ -123,6 +123,20 @@ TEST(OpponentNavigate, WanderAndOvertakeMoveTheAimSideways) {
     EXPECT_NEAR(Navigate(t, s).aimLocal.x, -1.5f, 1e-5f);
 }
 
+// Below the speed it wants the car accelerates by the gap times its acceleration sensitivity; above it, it
+// brakes by the gap times its brake sensitivity (each difficulty sets the two apart).
+TEST(OpponentNavigate, TheGapToTheWantedSpeedTimesItsOwnSensitivity) {
+    Tuning t;
+    t.accelerationSensitivity = 0.02f;
+    t.brakeSensitivity = 0.05f;
+    Decision below = Navigate(t, Straight(170, 150));
+    EXPECT_NEAR(below.controls.throttle, 20 * 0.02f, 1e-5f);
+    EXPECT_NEAR(below.controls.brake, 0, 1e-5f);
+    Decision above = Navigate(t, Straight(50, 60));
+    EXPECT_NEAR(above.controls.throttle, 0, 1e-5f);
+    EXPECT_NEAR(above.controls.brake, 10 * 0.05f, 1e-5f);
+}
+
 TEST(OpponentNavigate, FluctuationTakesItsShareOfTheThrottle) {
     Tuning t;
     t.accelerationWander = 0.6f;

@@ -218,7 +218,7 @@ TEST_F(RaceFlowTest, CheckpointRaceKnocksOutTheRacerWhoRunsOutOfTime) {
     EXPECT_TRUE(Named("Opp1")->knockedOut);
     EXPECT_FALSE(Player()->knockedOut);
     EXPECT_TRUE(Player()->finishedRace);
-    EXPECT_GE(Player()->checkpoint, 3);
+    EXPECT_EQ(Player()->checkpoint, 3);  // each of the three checkpoints once
     EXPECT_EQ(Player()->finishOrder, 1);
     // The lap clock counts down; the lap time is the time the lap took.
     EXPECT_NEAR(Player()->bestLapCounter, 2 * kPi * 100 / 20, 0.5f);
