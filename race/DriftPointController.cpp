@@ -142,7 +142,8 @@ void DriftPointController::Score(const DriftFrame& f) {
 
 void DriftPointController::Update() {
     RaceManager* rm = RaceManager::instance.get();
-    if (!rm || rm->_raceState != RaceManager::RaceState::Racing || !stats_) return;
+    // The race is in its racing state through the countdown too; scoring starts at "GO!".
+    if (!rm || rm->_raceState != RaceManager::RaceState::Racing || !rm->raceStarted() || !stats_) return;
     Score(ReadFrame(Time::deltaTime()));
 }
 

@@ -72,9 +72,12 @@ TEST(DriftScoring, PhasesOfDriving) {
         {"not yet banked before three seconds", {{2.5f}, Straight(2.9f)}, 0, 0, 0, 0, 0},
         {"six seconds doubles", {{6}, Straight(3.1f)}, 6000, 6000, 6, 1, 0},
         {"the multiplier rises only past five seconds", {{5}, Straight(3.1f)}, 2500, 2500, 5, 1, 0},
+        // 333 frames: 2601.5625 raw points, of which the whole 2601 count twice.
+        {"only whole points are multiplied", {{5.2f}, Straight(3.1f)}, 5202, 5202, 333 * kDt, 1, 0},
         {"the multiplier is still climbing", {{10.5f}}, 0, 0, 0, 0, 0, 3},
         {"the multiplier stops at ten", {{60}, Straight(3.1f)}, 300000, 300000, 60, 1, 0},
         {"a short break continues the same drift", {{2}, Straight(1), {2}, Straight(3.1f)}, 2000, 2000, 4, 1, 0},
+        {"a slide starts the wait again", {{2}, Straight(2.5f), {2}, Straight(1)}, 0, 0, 0, 0, 0},
         {"two drifts bank apart", {{2}, Straight(3.1f), {1}, Straight(3.1f)}, 1500, 1000, 2, 2, 0},
         {"exactly the minimum speed scores nothing", {{3, true, 10}, Straight(3.1f)}, 0, 0, 0, 0, 0},
         {"just above the minimum speed scores", {{2, true, 10.01f}, Straight(3.1f)}, 1000, 1000, 2, 1, 0},
@@ -231,14 +234,17 @@ TEST_F(DriftRace, ATemplateKeepsItsOwnScorerAndThresholds) {
     EXPECT_FLOAT_EQ(all[0]->score().lastMultiply, 1);
 }
 
-TEST_F(DriftRace, NothingScoresBeforeTheStart) {
+TEST_F(DriftRace, NothingIsBankedOutsideTheRace) {
     Drift();
     DriftPointController* d = Scorer();
     ASSERT_NE(d, nullptr);
     ASSERT_FALSE(rm().raceStarted());
-    // The vehicle-less test racer never drifts by itself; a drift seen by Update before "GO!" is not scored.
-    Frames(30);
-    EXPECT_EQ(d->score().currentDriftPoints, 0);
+    // A drift left running before "GO!" waits: no frame of the countdown counts towards banking it.
+    Slide(1);
+    Frames(4 * 60);
+    ASSERT_FALSE(rm().raceStarted());
+    EXPECT_EQ(d->score().totalDriftPoints, 0);
+    EXPECT_FLOAT_EQ(d->score().driftSuccessCounter, 0);
 }
 
 TEST_F(DriftRace, TheMedalIsTheTierOfThePoints) {
