@@ -208,6 +208,23 @@ TEST_F(DriftRace, TheRaceFitsOneScorerToThePlayer) {
     EXPECT_TRUE(d->enabled());
 }
 
+TEST_F(DriftRace, TheFrameReadsTheRacersWayAndFinish) {
+    Drift();
+    DriftPointController* d = Scorer();
+    ASSERT_NE(d, nullptr);
+    Frames(1);
+    Statistics* p = Player();
+    DriftFrame f = d->ReadFrame(0.5f);
+    EXPECT_FALSE(f.wrongway);
+    EXPECT_FALSE(f.finished);
+    EXPECT_FALSE(f.offRoad);  // no car, no penalty surface
+    p->goingWrongway = true;
+    p->finishedRace = true;
+    f = d->ReadFrame(0.5f);
+    EXPECT_TRUE(f.wrongway);
+    EXPECT_TRUE(f.finished);
+}
+
 TEST_F(DriftRace, OtherRacesFitNone) {
     Field(30, {30}, {{"_raceType", "Circuit"}, {"totalLaps", 1}});
     LoadTrack();
