@@ -13,7 +13,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "presentation/DriftHud.h"
 #include "presentation/PlayerCamera.h"
+#include "race/DriftPointController.h"
 #include "race/RaceEvents.h"
 #include "race/RacePrefKeys.h"
 #include "race/RacerVehicle.h"
@@ -261,6 +263,7 @@ void RaceUI::FindPlayer() {
     GameObject* racer = rm ? rm->player() : nullptr;
     if (!racer) return;
     player = racer->GetComponent<Statistics>();
+    FindDriftScorer(racer);
     if (!looked3D_) {
         // The 3D speed and gear texts may ride on the vehicle, so they are looked for once the player's racer
         // is there, and only once: a search by name walks every object of the scene.
@@ -333,6 +336,7 @@ void RaceUI::UpdateUI() {
     Set(racingUI.totalTime, l.totalTime);
     Set(racingUI.previousLapTime, l.previousLapTime);
     Set(racingUI.bestLapTime, l.bestLapTime);
+    if (rm->_raceType == RaceManager::RaceType::Drift) DriftRaceUI();
 
     switch (rm->_raceState) {
         case RaceState::StartingGrid: ShowStartingGrid(); break;
@@ -568,13 +572,52 @@ void RaceUI::ShowRaceResults() {
 }
 
 void RaceUI::ShowDriftResults() {
-    // Drift points arrive with the drift scorer; until then the time and the medal are shown.
     Statistics* s = player.get();
-    if (!s) return;
-    Set(driftResults.driftRaceTime, "Time : " + s->totalRaceTime);
-    Show(driftResults.gold, s->rank == 1);
-    Show(driftResults.silver, s->rank == 2);
-    Show(driftResults.bronze, s->rank > 2);
+    const DriftPointController* d = driftpointcontroller.get();
+    if (!s || !d) return;
+    const DriftHud::Results r = DriftHud::ResultsFor(d->score(), s->totalRaceTime, s->rank);
+    Set(driftResults.totalPoints, r.totalPoints);
+    Set(driftResults.driftRaceTime, r.raceTime);
+    Set(driftResults.bestDrift, r.bestDrift);
+    Set(driftResults.longestDrift, r.longestDrift);
+    Show(driftResults.gold, r.medal == DriftHud::Medal::Gold);
+    Show(driftResults.silver, r.medal == DriftHud::Medal::Silver);
+    Show(driftResults.bronze, r.medal == DriftHud::Medal::Bronze);
+}
+
+// ---------------------------------------------------------------- the drift race's lines
+
+void RaceUI::FindDriftScorer(GameObject* racer) {
+    DriftPointController* d = racer->GetComponent<DriftPointController>();
+    if (!d || d == driftpointcontroller.get()) return;
+    driftpointcontroller = d;
+    driftStatusSub_ = d->status.Subscribe(this, [this](const DriftEnded& e) {
+        const DriftHud::Status st = DriftHud::StatusFor(e);
+        ShowDriftRaceInfo(st.text, st.color);
+    });
+}
+
+void RaceUI::DriftRaceUI() {
+    const DriftPointController* d = driftpointcontroller.get();
+    if (!d) return;
+    const DriftHud::Lines l = DriftHud::LinesFor(d->score());
+    Set(driftUI.totalDriftPoints, l.total);
+    Set(driftUI.currentDriftPoints, l.current);
+    Set(driftUI.driftMultiplier, l.multiplier);
+}
+
+void RaceUI::ShowDriftRaceInfo(const std::string& info, const Color& c) {
+    if (!driftUI.driftStatus) return;
+    // No queue: the newest drift's status is the one that matters, and it gets its full two seconds.
+    StopRoutine(driftStatus_);
+    driftStatus_ = StartRoutine(DriftRaceInfo(info, c));
+}
+
+Routine RaceUI::DriftRaceInfo(std::string info, Color c) {
+    Set(driftUI.driftStatus, info);
+    SetColor(driftUI.driftStatus, c);
+    co_await WaitSeconds(DriftHud::kStatusSeconds);
+    Set(driftUI.driftStatus, "");
 }
 
 void RaceUI::SetRewardText(const std::string& currency, const std::string& vehicleUnlock, const std::string& trackUnlock) {

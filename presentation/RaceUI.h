@@ -30,6 +30,7 @@ namespace Brumo {
 
 class Statistics;
 class RaceRules;
+class DriftPointController;
 
 class RaceUI : public Component {
 public:
@@ -204,6 +205,7 @@ public:
     static inline Ref<RaceUI> instance;
 
     Ref<Statistics> player;
+    Ref<DriftPointController> driftpointcontroller;  // the player's drift scorer, found with the player
     Ref<GameObject> startingGridPanel;
     std::vector<RacerInfoUI> startingGrid;
     Ref<GameObject> racePanel;
@@ -295,6 +297,10 @@ public:
     void ShowStartingGrid();
     void ShowRaceResults();
     void ShowDriftResults();
+    // ---- the drift race's own lines
+    void DriftRaceUI();
+    // The drift status line shows `info` in `c` for two seconds; a newer status replaces it at once.
+    void ShowDriftRaceInfo(const std::string& info, const Color& c);
     void SetRewardText(const std::string& currency, const std::string& vehicleUnlock, const std::string& trackUnlock);
     void SetFailRace(const std::string& title, const std::string& reason);
     void SetFinishedText(const std::string& word);
@@ -325,6 +331,8 @@ private:
     // Back to the menu, which opens on the garage or not (Exit and Next).
     void LeaveToMenu(bool showGarage);
     void FindPlayer();
+    void FindDriftScorer(GameObject* racer);
+    Routine DriftRaceInfo(std::string info, Color c);
     void Subscribe();
 
     Subscription stateSub_, countdownSub_, startedSub_, messageSub_, completedSub_, knockedOutSub_, unlockedSub_,
@@ -334,6 +342,8 @@ private:
     float refreshTimer_ = 0;  // headless runs refresh the HUD text a few times a second
     bool leaving_ = false;
     bool looked3D_ = false;
+    Subscription driftStatusSub_;
+    RoutineHandle driftStatus_;  // the drift status line showing now
     RoutineHandle startFade_;  // the fade in from black at the start, stopped when the player leaves
 };
 

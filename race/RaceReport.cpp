@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "race/DriftPointController.h"
 #include "race/PlayerData.h"
 #include "race/RaceFigures.h"
 #include "race/RaceManager.h"
@@ -16,6 +17,11 @@ namespace Brumo {
 
 namespace {
 double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+// A racer's banked drift points; 0 without a scorer, or with one that is off (a motorbike's).
+int64_t DriftPoints(const Statistics& s) {
+    const DriftPointController* d = s.GetComponent<DriftPointController>();
+    return d && d->enabled() ? d->score().totalDriftPoints : 0;
+}
 }  // namespace
 
 void RaceReport::Write(const RaceManager& race, nlohmann::json& rep) {
@@ -31,6 +37,7 @@ void RaceReport::Write(const RaceManager& race, nlohmann::json& rep) {
     }
     const RaceRules& rules = race.rules();
     const RaceFigures* figures = race.GetComponent<RaceFigures>();
+    const bool drift = race._raceType == RaceManager::RaceType::Drift;
     nlohmann::json racers = nlohmann::json::array();
     for (size_t k = 0; k < order.size(); ++k) {
         Statistics* s = order[k];
@@ -46,6 +53,7 @@ void RaceReport::Write(const RaceManager& race, nlohmann::json& rep) {
         r["total_time"] = Round3(s->totalTimeCounter);
         r["finished"] = s->finishedRace;
         r["knocked_out"] = s->knockedOut;
+        if (drift) r["drift_points"] = DriftPoints(*s);
         if (figures) figures->WriteRacer(s, r);
         racers.push_back(std::move(r));
     }

@@ -1,6 +1,7 @@
 #include "race/RacerSpawner.h"
 
 #include "race/RaceEvents.h"
+#include "race/rules/RaceRules.h"
 #include "race/RacerVehicle.h"
 
 namespace Brumo {
@@ -55,11 +56,11 @@ void RacerSpawner::Spawn(const std::vector<Ref<GameObject>>& grid, int racers, i
             if (go) {
                 go->tag = "Player";
                 RacerVehicle::UsePlayerInput(go);
+                if (RaceManager* rm = RaceManager::instance.get()) rm->rules().FitPlayer(*go);
                 playerOut = go;
                 spawned.Emit({go, true});
             }
-            // The time trial's flying start, its ghost recorder and drift scoring are added here once
-            // they exist.
+            // The time trial's flying start and its ghost recorder are added here once they exist.
         }
     }
 }

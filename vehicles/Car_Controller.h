@@ -86,6 +86,7 @@ public:
     void WheelAllignment();
     void WheelSpin();
     void DriftController();
+    bool OnPenaltySurface() const override { return onPenaltySurface; }
     bool CheckForPenalty() const;
     void Drive();
     void StabilizerBars();

@@ -43,6 +43,9 @@ public:
 
     virtual Kind kind() const = 0;
     bool isMotorbike() const { return kind() == Kind::Motorbike; }
+    // Whether the vehicle stands on a penalty surface (off the road) this frame; only the framework's car
+    // tells its surfaces apart, every other vehicle answers false.
+    virtual bool OnPenaltySurface() const { return false; }
 
     // ---- driver
     // Hands the vehicle to `driver` (nullptr: nobody drives). Takes effect at the next fixed step.

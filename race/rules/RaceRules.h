@@ -33,6 +33,8 @@ public:
     virtual void FitToGrid(RaceManager::RaceSetup&) const {}
     // The player starts at the time-trial start point instead of a grid slot, and without a countdown.
     virtual bool FlyingStart() const { return false; }
+    // What the race type adds to the player's racer as it is built, before its spawn is announced.
+    virtual void FitPlayer(GameObject&) const {}
 
     // A racer's lap clock at the start of its race.
     virtual float StartingLapClock(const RaceManager&) const { return 0; }

@@ -22,6 +22,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 #include "presentation/RaceUI.h"
+#include "race/DriftPointController.h"
 #include "presentation/RacerName.h"
 #include "presentation/RacerPointer.h"
 #include "presentation/SoundManager.h"
@@ -605,6 +606,73 @@ TEST(CountdownWord, ArrivesLargeAndSettlesWithinAQuarterSecond) {
     EXPECT_FLOAT_EQ(RaceUI::CountdownScale(3.0f), 1.0f);
     EXPECT_FLOAT_EQ(RaceUI::CountdownScale(-1.0f), 1.0f);
     EXPECT_FLOAT_EQ(RaceUI::CountdownScale(std::nanf("")), 1.0f);
+}
+
+}  // namespace racetest
+
+namespace racetest {
+
+TEST_F(RacePresentationTest, ADriftRaceShowsItsPointsStatusAndEarnedMedal) {
+    Field(30, {}, {{"_raceType", "Drift"}, {"totalLaps", 1}, {"goldDriftPoints", 6000}, {"silverDriftPoints", 3000},
+                   {"bronzeDriftPoints", 1000}},
+          1, 1,
+          {{"driftUI", {{"driftPanel", "driftPanel"}, {"totalDriftPoints", "dTotal"}, {"currentDriftPoints", "dCurrent"},
+                        {"driftMultiplier", "dMult"}, {"driftStatus", "dStatus"}, {"goldPoints", "dGold"}}},
+           {"driftResultsPanel", "driftResultsPanel"},
+           {"driftResults", {{"totalPoints", "rTotal"}, {"bestDrift", "rBest"}, {"longestDrift", "rLongest"},
+                             {"gold", "medalGold"}, {"silver", "medalSilver"}, {"bronze", "medalBronze"}}}});
+    json scene = json::parse(std::ifstream(root_ / "scenes" / "Track.json"));
+    for (json& o : scene["objects"])
+        if (o["name"] == "RaceUI") {
+            o["children"].push_back(Panel("driftPanel", {Label("dTotal"), Label("dCurrent"), Label("dMult"), Label("dStatus"),
+                                                         Label("dGold")}));
+            o["children"].push_back(Panel("driftResultsPanel", {Label("rTotal"), Label("rBest"), Label("rLongest"),
+                                                                Panel("medalGold"), Panel("medalSilver"), Panel("medalBronze")}));
+        }
+    Write("scenes/Track.json", scene.dump(1));
+    LoadTrack();
+    EXPECT_EQ(TextOf("dGold"), "6,000");
+    for (int k = 0; k < 60 * 10 && !rm().raceStarted(); ++k) Frames(1);
+    ASSERT_TRUE(rm().raceStarted());
+    auto* d = Player()->GetComponent<Brumo::DriftPointController>();
+    ASSERT_NE(d, nullptr);
+    auto slide = [&](float seconds) {
+        for (int k = 0; k < static_cast<int>(seconds * 60 + 0.5f); ++k) {
+            Brumo::DriftFrame f = d->ReadFrame(1.0f / 60.0f);
+            f.drifting = true;
+            f.speedMph = 40;
+            d->Score(f);
+        }
+    };
+    slide(5.5f);
+    Frames(1);
+    EXPECT_EQ(TextOf("dTotal"), "0 Pts");
+    EXPECT_EQ(TextOf("dCurrent"), "+ " + RaceUI::FormatN0(static_cast<int>(d->score().currentDriftPoints)) + " Pts");
+    EXPECT_EQ(TextOf("dMult"), "x 2");
+    Frames(3 * 60 + 5);  // banked
+    const std::string added = RaceUI::FormatN0(static_cast<double>(d->score().totalDriftPoints));
+    EXPECT_EQ(TextOf("dStatus"), "+ " + added);
+    EXPECT_EQ(TextOf("dTotal"), added + " Pts");
+    EXPECT_EQ(TextOf("dCurrent"), "");
+    EXPECT_EQ(TextOf("dMult"), "");
+    slide(1);
+    d->Contact(10);
+    EXPECT_EQ(TextOf("dStatus"), "Drift Failed!");
+    Frames(2 * 60 + 5);
+    EXPECT_EQ(TextOf("dStatus"), "");
+
+    RunRace();
+    Frames(5);
+    ASSERT_EQ(rm()._raceState, RaceState::Complete);
+    EXPECT_EQ(Player()->rank, 2);  // about 5,500 points: silver
+    EXPECT_EQ(TextOf("rTotal"), "Total Points : " + added);
+    EXPECT_EQ(TextOf("rBest"), "Best Drift : " + added + " pts");
+    EXPECT_EQ(TextOf("rLongest").rfind("Longest Drift : 5.5", 0), 0u);
+    const RaceUI::DriftResults& r = ui().driftResults;
+    ASSERT_TRUE(r.gold && r.silver && r.bronze);
+    EXPECT_FALSE(r.gold->activeSelf());
+    EXPECT_TRUE(r.silver->activeSelf());
+    EXPECT_FALSE(r.bronze->activeSelf());
 }
 
 }  // namespace racetest
