@@ -32,43 +32,18 @@
 #include "race/PlayerData.h"
 #include "race/RacePrefKeys.h"
 #include "race/TrackSelection.h"
+#include "tests/shell/ShippedMenuFixture.h"
 
 namespace {
 
 using State = MenuManager::State;
 
-class MenuScene : public ::testing::Test {
+class MenuScene : public ShippedMenuFixture {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("rl-menu-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        Resources::SetRoot(RAMPLINE_ASSETS);
-        ASSERT_TRUE(Prefs::Open((dir_ / "prefs.db").string()));
+        OpenStore("rl-menu-");
         Brumo::PlayerData::LoadCurrency();  // the first-start reset happens before the test's own values
-        MenuLinks::SetOpenerForTests([this](const std::string& url) {
-            opened_.push_back(url);
-            return true;
-        });
     }
-    void TearDown() override {
-        MenuLinks::SetOpenerForTests(nullptr);
-        engine_.reset();
-        Prefs::Close();
-        std::filesystem::remove_all(dir_);
-    }
-    // Starts (or restarts) the menu scene in a new engine.
-    MenuManager* Open() {
-        engine_.reset();
-        engine_ = std::make_unique<Engine>();
-        std::string error;
-        engine_->SetBuildList(SceneLoader::ReadBuildList(error));
-        EXPECT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("CarMenu")));
-        Frames(2);
-        return MenuManager::instance.get();
-    }
-    void Frames(int n) { engine_->RunFrames(n, 1.0 / 60.0); }
     void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
     static void SetCurrency(int amount) {
         Brumo::PlayerData::ClearData();
@@ -78,28 +53,12 @@ protected:
         GameObject* g = GameObject::Find(name);
         return g && g->activeInHierarchy();
     }
-    // Clicks a UI element with the mouse through the event system, as a player does.
-    void Click(const char* name) {
-        Frames(1);  // what the last click opened is laid out in the next frame
-        GameObject* go = GameObject::Find(name);
-        ASSERT_NE(go, nullptr) << name << " is not on screen";
-        Vec2 c[4];
-        go->GetComponent<RectTransform>()->GetScreenCorners(c);
-        Input::Script().SetMousePosition((c[0] + c[2]) * 0.5f);
-        Input::Script().SetMouseButton(0, true);
-        Frames(1);
-        Input::Script().SetMouseButton(0, false);
-        Frames(1);
-    }
     static std::string Label(const char* name) {
         GameObject* g = GameObject::Find(name);
         Text* t = g ? g->GetComponent<Text>() : nullptr;
         return t ? t->text : "<none>";
     }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<Engine> engine_;
-    std::vector<std::string> opened_;
 };
 
 TEST_F(MenuScene, BuyingAVehicleThroughThePromptTable) {

@@ -28,6 +28,7 @@
 #include "platform/ui/Text.h"
 #include "game/shell/MenuLinks.h"
 #include "game/shell/MenuManager.h"
+#include "tests/shell/ShippedMenuFixture.h"
 
 namespace {
 class Showcase : public ::testing::Test {
@@ -141,44 +142,18 @@ TEST_F(Showcase, SwitchingToACameraThatIsNotThereLeavesEveryCameraOff) {
 // garage's three views and the touch orbit's drag, the blinking drag hint and the settings' rate button.
 namespace {
 
-class ShowroomScene : public ::testing::Test {
+class ShowroomScene : public ShippedMenuFixture {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("rl-showroom-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        Resources::SetRoot(RAMPLINE_ASSETS);
-        ASSERT_TRUE(Prefs::Open((dir_ / "prefs.db").string()));
-        MenuLinks::SetOpenerForTests([this](const std::string& url) {
-            opened_.push_back(url);
-            return true;
-        });
-        engine_ = std::make_unique<Engine>();
-        std::string error;
-        engine_->SetBuildList(SceneLoader::ReadBuildList(error));
-        ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf("CarMenu")));
-        Frames(2);
+        OpenStore("rl-showroom-");
+        Open();
     }
-    void TearDown() override {
-        MenuLinks::SetOpenerForTests(nullptr);
-        engine_.reset();
-        Prefs::Close();
-        std::filesystem::remove_all(dir_);
-    }
-    void Frames(int n) { engine_->RunFrames(n, 1.0 / 60.0); }
+    // A click on something the player can see: the element must be on screen.
     void Click(const char* name) {
-        Frames(1);
         GameObject* go = GameObject::Find(name);
         ASSERT_NE(go, nullptr) << name;
         ASSERT_TRUE(go->activeInHierarchy()) << name << " is not on screen";
-        Vec2 c[4];
-        go->GetComponent<RectTransform>()->GetScreenCorners(c);
-        Input::Script().SetMousePosition((c[0] + c[2]) * 0.5f);
-        Input::Script().SetMouseButton(0, true);
-        Frames(1);
-        Input::Script().SetMouseButton(0, false);
-        Frames(1);
+        ShippedMenuFixture::Click(name);
     }
     static GameObject* Obj(const char* name) {
         GameObject* g = GameObject::Find(name);
@@ -188,9 +163,6 @@ protected:
     // Degrees turned from `from` to `to`, in -180..180.
     static float Turned(float from, float to) { return std::remainder(to - from, 360.0f); }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<Engine> engine_;
-    std::vector<std::string> opened_;
 };
 
 TEST_F(ShowroomScene, TheTurntableCarriesTheShownCarTurnsByItselfAndUnderADrag) {
