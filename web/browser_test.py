@@ -186,11 +186,7 @@ def without_timing(line):
 # Steps that are known to fail for a reason the game has not fixed yet. A failing known step is printed
 # as such and does not fail the run, unless the run is strict (tools/web --test --strict, or
 # RAMPLINE_WEB_STRICT=1); a known step that passes says so, so that its entry here can go.
-KNOWN_GAPS = {
-    "desktop: autoplay race equals the desktop build's JSON line":
-        "the browser's C maths library (sin, cos, atan2, exp, pow, ...) rounds differently from the desktop's, "
-        "and the race drifts apart within seconds; the cure is the game's own maths on both builds",
-}
+KNOWN_GAPS: dict[str, str] = {}
 
 
 def main(site, shots, desktop_binary, strict=False):
