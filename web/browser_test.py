@@ -141,8 +141,9 @@ def splash_privacy_menu(d, url, shots, prefix, touch):
     saves = d.execute_script("return window.ramplineSaves || 0")
     press(d, "PrivacyAccept", touch)
     wait("the privacy question to go", lambda: rect(d, "PrivacyAccept") is None, 10)
-    # The answer is committed within a second and copied into the browser's storage after that.
-    wait("the answer to be stored", lambda: d.execute_script("return window.ramplineSaves || 0") > saves, 15)
+    # The answer is committed within a second of game time and then copied into the browser's storage;
+    # in headless Chromium the copy was seen 10 to 13 s after the press, later on a busy machine.
+    wait("the answer to be stored", lambda: d.execute_script("return window.ramplineSaves || 0") > saves, 60)
     shot(d, shots, f"{prefix}splash-answered")
     wait("the menu", lambda: rect(d, "GarageButton"), 40)
     time.sleep(0.5)
