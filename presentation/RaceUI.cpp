@@ -297,7 +297,8 @@ void RaceUI::LateUpdate() {
             t->gameObject()->transform()->SetLocalScale({k, k, 1});
             countdownShown_ = k == 1.0f ? -1.0f : countdownShown_ + Time::unscaledDeltaTime();
         }
-    // After every Update, so a toggle the player's driver made from the same key press is seen.
+    // The one reader of the pause key. After every Update, so a toggle made in this frame by a button
+    // (the HUD's or the phone's) is seen and the same frame's key press does not undo it.
     if (TogglesPause(PauseKeyDown(), Engine::current()->frameCount(), pauseToggledFrame_)) PauseResume();
 }
 

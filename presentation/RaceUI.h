@@ -313,7 +313,7 @@ public:
     // Escape (the phone's back key arrives as Escape) or a controller's start button went down this frame.
     static bool PauseKeyDown();
     // Whether this frame's pause key toggles the race: not when the pause already changed in this frame
-    // (the player's driver reads its own pause key first, and a second toggle would undo the first).
+    // (a pause button pressed in the same frame; a second toggle would undo the first).
     static bool TogglesPause(bool keyDown, uint64_t frame, uint64_t lastToggleFrame) {
         return keyDown && frame != lastToggleFrame;
     }

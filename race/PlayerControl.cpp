@@ -157,8 +157,8 @@ void PlayerControl::RaceRequests() {
     const bool holding = look.left || look.right || look.back || look.orbitX != 0 || look.orbitY != 0;
     if (holding || looking_) RequestLook(look);
     looking_ = holding;
-    if (asked.pause)
-        if (RaceManager* rm = RaceManager::instance.get()) rm->PauseRace();
+    // The pause key is the race UI's (RaceUI reads Escape, the back key and a pad's Start for every device
+    // path); reading it here too toggled the race twice from one press.
     if (asked.respawn) Respawn();
 }
 

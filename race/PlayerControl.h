@@ -1,9 +1,11 @@
 #pragma once
 // The player's driver in a race: reads the keyboard, a game controller or the on-screen buttons and tilt
 // through the player's input layer (PlayerInput, with InputManager's bindings) and turns them into the
-// vehicle's controls; the respawn, pause and camera keys and buttons (view switch, look left, right and
-// back, orbit) reach the race, which hands the camera requests to whatever cameras answer them. The vehicle asks for the controls once per physics step (Drive); key
-// presses that act once (pause, respawn) are read every frame.
+// vehicle's controls; the respawn and camera keys and buttons (view switch, look left, right and back,
+// orbit) reach the race, which hands the camera requests to whatever cameras answer them. The vehicle asks
+// for the controls once per physics step (Drive); key presses that act once (respawn) are read every frame.
+// The pause key is read by the race UI alone (RaceUI), whatever the device; the phone's pause button is
+// wired here like the other on-screen buttons.
 //
 // The mapping from device readings to controls is a set of pure functions (FromKeyboard, FromController,
 // FromMobile, SendInputs, NextController), tested with tables.

@@ -25,4 +25,15 @@ TEST_F(ScriptedPause, ThePausePanelsButtonsWorkHeadless) {
     // Two seconds of the twelve were paused (each click lands a frame after its button is laid out).
     EXPECT_NEAR(j["game_seconds"].get<double>(), 10.0, 0.05) << j.dump();
 }
+
+// With the player's own driver at the wheel (no autoplay) one press is still one toggle: the race UI is
+// the only reader of the pause key.
+TEST_F(ScriptedPause, EscapeTogglesOncePerPressWithThePlayerDriving) {
+    RamplineRun run = Rampline("--headless --scene SunsetOval --race Circuit --laps 1 --opponents 1 --difficulty Medium "
+                               "--frames 660 --clicks key:Escape@8,key:Escape@9" + DataDir());
+    ASSERT_EQ(run.code, 0) << run.out;
+    nlohmann::json j = LastLine(run.out);
+    EXPECT_EQ(j["clicks_missed"], nlohmann::json::array());
+    EXPECT_NEAR(j["game_seconds"].get<double>(), 10.0, 0.05) << j.dump();
+}
 }  // namespace

@@ -35,7 +35,7 @@ using Brumo::RaceUI;
 using RaceState = RaceManager::RaceState;
 using nlohmann::json;
 
-// A stand-in for the player's driver, which reads its own pause key in its Update.
+// Another reader of the pause key in the same frame (as a pause button pressed with the key would be).
 class PausingDriver : public Component {
 public:
     template <class V> void Fields(V&) {}
@@ -441,14 +441,13 @@ TEST_F(RacePresentationTest, CrashesSoundThroughTheSoundManagerOnly) {
 }
 
 // Escape and a controller's start button pause the race and, pressed again, go back to it: once per
-// press, from the pause panel too, and without undoing a toggle the player's driver made from the same
-// key press.
+// press, from the pause panel too, and without undoing a toggle made elsewhere in the same frame.
 TEST_F(RacePresentationTest, EscapeAndTheStartButtonTogglePauseOncePerPress) {
     struct Case {
         const char* what;
         bool controller;
         bool driverReadsEscape;
-    } cases[] = {{"Escape", false, false}, {"Start", true, false}, {"Escape, read by the driver too", false, true}};
+    } cases[] = {{"Escape", false, false}, {"Start", true, false}, {"Escape, toggled elsewhere in the same frame", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Field(30, {30}, {});
