@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/data/Resources.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/MeshRenderer.h"
 #include "vehicles/VehicleDescription.h"
@@ -148,6 +149,58 @@ TEST(VehicleDisplayLooks, KeepsPlacementsAndDrawnPartsAndDropsTheRest) {
     ASSERT_EQ(hull.size(), 2u);
     EXPECT_EQ(hull[0]["type"], "MeshRenderer");
     EXPECT_EQ(hull[1]["type"], "LiveryPart");
+}
+
+}  // namespace
+
+namespace {
+
+// Every object in a template's tree, depth first.
+void Objects(const nlohmann::json& o, std::vector<const nlohmann::json*>& out) {
+    out.push_back(&o);
+    if (auto ch = o.find("children"); ch != o.end())
+        for (const nlohmann::json& c : *ch) Objects(c, out);
+}
+bool Has(const nlohmann::json& o, std::string_view type) {
+    if (auto c = o.find("components"); c != o.end())
+        for (const nlohmann::json& comp : *c)
+            if (comp.value("type", "") == type) return true;
+    return false;
+}
+
+TEST(ShippedLooks, DrawnPartsCarryNoPhysicsAndThePlayersVehiclesCanBeDressed) {
+    Resources::SetRoot(RAMPLINE_ASSETS);
+    const std::vector<std::pair<const char*, bool>> templates = {
+        {"Apex", true}, {"Slider", true}, {"Comet", true}, {"Brute", true}, {"Viper", true},
+        {"Scrambler", true}, {"RaceCar", true}, {"Opponent_Red", false}, {"Opponent_Yellow", false}};
+    for (auto [name, player] : templates) {
+        SCOPED_TRACE(name);
+        const Template* t = Resources::LoadTemplate(std::string("PlayerVehicles/") + name);
+        ASSERT_NE(t, nullptr);
+        std::vector<const nlohmann::json*> all;
+        Objects(t->root, all);
+        int body = 0, rim = 0, colliders = 0, lit = 0;
+        for (const nlohmann::json* o : all) {
+            const bool drawn = Has(*o, "MeshRenderer");
+            if (Has(*o, "BoxCollider") || Has(*o, "SphereCollider") || Has(*o, "MeshCollider")) {
+                ++colliders;
+                EXPECT_FALSE(drawn) << o->value("name", "") << ": a drawn part must not collide";
+            }
+            EXPECT_FALSE(drawn && Has(*o, "Rigidbody")) << o->value("name", "");
+            if (auto c = o->find("components"); c != o->end())
+                for (const nlohmann::json& comp : *c)
+                    if (comp.value("type", "") == "LiveryPart") (comp.value("slot", "") == "Rim" ? rim : body) += 1;
+            if (o->value("name", "") == "BrakeLights") {
+                EXPECT_EQ(o->value("active", true), false) << "the brake lights are lit only while braking";
+                for (const nlohmann::json& lamp : o->at("children")) lit += Has(lamp, "MeshRenderer");
+            }
+        }
+        EXPECT_EQ(colliders, 1) << "the body's one box";
+        EXPECT_GT(body, 0);
+        EXPECT_GT(rim, 0);
+        EXPECT_GT(lit, 0);
+        EXPECT_EQ(Has(t->root, "VehicleLivery"), player) << "the player's vehicles carry the garage's options";
+    }
 }
 
 }  // namespace
