@@ -174,4 +174,44 @@ TEST_F(GarageToRace, APreviewIsTakenBackAndAnAppliedPaintIsWhatTheRaceWears) {
     EXPECT_EQ(VehicleLivery::TextureOf(*player, LiveryPart::Slot::Rim), rimTexture);
 }
 
+TEST_F(GarageToRace, TheStoredOptionsAreOwnedByTheirIdsWhenTheGarageOpens) {
+    Prefs::Set(PrefKeys::CurrentBodyColorKey("Apex"), 3);
+    Prefs::Set(PrefKeys::CurrentRimKey("Apex"), 2);
+    MenuManager* menu = Open();
+    ASSERT_NE(menu, nullptr);
+    // Ids are not positions: give the options ids of their own and read the store again.
+    menu->bodyColors[3].ID = 40;
+    menu->rims[2].ID = 70;
+    menu->LoadCustomizations();
+    EXPECT_EQ(Prefs::Get(PrefKeys::BodyColorKey(40, "Apex"), 0), 1);
+    EXPECT_EQ(Prefs::Get(PrefKeys::VehicleRimKey(70, "Apex"), 0), 1);
+    EXPECT_FALSE(Prefs::HasKey(PrefKeys::VehicleRimKey(3, "Apex")));
+    EXPECT_FALSE(Prefs::HasKey(PrefKeys::BodyColorKey(2, "Apex")));
+}
+
+TEST_F(GarageToRace, AnOptionWithNothingToPaintLogsTheConfigurationMessage) {
+    MenuManager* menu = Open();
+    ASSERT_NE(menu, nullptr);
+    GameObject* model = menu->DisplayOf(0)->model();
+    ASSERT_NE(model, nullptr);
+    menu->VehicleSelect();
+    menu->Customize();
+    struct Case {
+        const char* what;
+        bool rimsUnmarked, textureMissing;
+    };
+    for (const Case& c : {Case{"both there", false, false}, Case{"no rim parts", true, false},
+                          Case{"no texture for the vehicle", false, true}}) {
+        SCOPED_TRACE(c.what);
+        menu->Back();
+        menu->Customize();
+        if (c.rimsUnmarked)
+            for (LiveryPart* p : model->GetComponentsInChildren<LiveryPart>(true)) p->slot = LiveryPart::Slot::Body;
+        if (c.textureMissing) menu->rims[1].visualUpgrade[0].texture.clear();
+        LogCapture log;
+        menu->SelectRim(menu->rims[1].ID);
+        EXPECT_EQ(log.Contains(LogLevel::Warning, "rim customizations"), c.rimsUnmarked || c.textureMissing);
+    }
+}
+
 }  // namespace
