@@ -216,7 +216,8 @@ def car_body(tuning, color):
     parts.append(part("RearWindow", (0, cy, cz - sz / 2 + 0.02), (sx * 0.84, sy * 0.66, 0.03), GLASS,
                       rotation=(30, 0, 0), smoothness=0.95))
     front, rear = length / 2, -length / 2
-    parts.append(part("Grille", (0, hull_y - 0.02, front + 0.005), (w * 0.42, hull_h * 0.36, 0.04), GRILLE))
+    parts.append(part("Grille", (0, hull_y - 0.02, front + 0.005), (w * 0.42, hull_h * 0.36, 0.04), GRILLE,
+                      texture="stripes", tiling=[1, 4]))
     for side in (-1, 1):
         tag = "L" if side < 0 else "R"
         parts.append(part("Headlight" + tag, (side * w * 0.34, hull_y + 0.06, front - 0.02),
@@ -232,6 +233,11 @@ def car_body(tuning, color):
         parts.append(part("Stripe", (0, top + 0.003, 0.3), (0.34, 0.01, length * 0.5), [0.96, 0.96, 0.96],
                           smoothness=0.7))
         parts.append(part("Spoiler", (0, top + 0.16, rear + 0.2), (w * 0.9, 0.05, 0.32), BLACK))
+        # A white roundel on each door, the racer's decal.
+        for side in (-1, 1):
+            parts.append(part("Roundel%s" % ("L" if side < 0 else "R"), (side * (w / 2 + 0.004), hull_y + 0.02, 0.1),
+                              (0.42, 0.01, 0.42), [0.97, 0.97, 0.97], mesh="cylinder", rotation=(0, 0, 90),
+                              smoothness=0.6))
         for side in (-1, 1):
             parts.append(part("SpoilerStay%s" % ("L" if side < 0 else "R"), (side * w * 0.3, top + 0.07, rear + 0.2),
                               (0.05, 0.14, 0.12), BLACK))
