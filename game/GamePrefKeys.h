@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/prefs/PrefKey.h"
+#include "vehicles/VehiclePrefKeys.h"  // the vehicle's paint and rims, read by the race too
 
 namespace PrefKeys {
 
@@ -51,14 +52,6 @@ inline BuiltPrefKey<int32_t> BodyColorKey(int32_t colorId, std::string_view vehi
 inline BuiltPrefKey<int32_t> VehicleRimKey(int32_t rimId, std::string_view vehicleName) {
     return {"VehicleRim" + std::to_string(rimId) + std::string(vehicleName), 0};
 }
-// Read only when present: position in the menu's colour (rim) list applied to that vehicle.
-inline BuiltPrefKey<int32_t> CurrentBodyColorKey(std::string_view vehicleName) {
-    return {"CurrentBodyColor" + std::string(vehicleName), 0};
-}
-inline BuiltPrefKey<int32_t> CurrentRimKey(std::string_view vehicleName) {
-    return {"CurrentRim" + std::string(vehicleName), 0};
-}
-
 // Settings.
 
 // Engine quality level index; applied only when present.

@@ -1,8 +1,10 @@
 #include "race/RacerSpawner.h"
 
+#include "platform/data/Resources.h"
 #include "race/RaceEvents.h"
 #include "race/rules/RaceRules.h"
 #include "race/RacerVehicle.h"
+#include "vehicles/VehicleDescription.h"
 
 namespace Brumo {
 
@@ -55,6 +57,8 @@ void RacerSpawner::Spawn(const std::vector<Ref<GameObject>>& grid, int racers, i
             // race without a player and never end it.
             if (go) {
                 go->tag = "Player";
+                // Painted as the garage left it, exactly as the showroom dresses its copy.
+                VehicleDescription::Dress(*go, player.path);
                 RacerVehicle::UsePlayerInput(go);
                 if (RaceManager* rm = RaceManager::instance.get()) rm->rules().FitPlayer(*go);
                 playerOut = go;

@@ -29,7 +29,7 @@ public:
     TemplateRef Next(Random& random);
 
     // Builds `racers` racers on the first slots of `grid`: the player (tagged "Player", driving with the
-    // player's devices) on `playerSlot` (from 1) or at `flyingStart` when there is one, the opponents on
+    // player's devices, dressed in the paint and rims the garage stored) on `playerSlot` (from 1) or at `flyingStart` when there is one, the opponents on
     // the others while templates last. `playerOut` holds the player's racer before its spawn is announced
     // (a listener may ask the race for it) and stays null when it could not be built.
     void Spawn(const std::vector<Ref<GameObject>>& grid, int racers, int playerSlot, const Template& player,

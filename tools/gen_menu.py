@@ -218,80 +218,14 @@ def part(name, mesh, pos, scale, material=None, color=None, rot=(0, 0, 0)):
     return o
 
 
-def wheels(body, rims, track, base, radius, width):
-    out = []
-    for side, sname in ((-1, "L"), (1, "R")):
-        for z, zname in ((base, "F"), (-base, "R")):
-            out.append(part(f"Tyre{zname}{sname}", "cylinder", (side * track, radius, z),
-                            (radius * 2, width, radius * 2), color=(0.06, 0.06, 0.06), rot=(0, 0, 90)))
-            out.append(part(f"Rim{zname}{sname}", "cylinder", (side * (track + 0.01), radius, z),
-                            (radius * 1.25, width + 0.04, radius * 1.25), material=rims, rot=(0, 0, 90)))
-    return out
-
-
-def car_model(v):
-    body, rims = f"MenuBody_{v['name']}", f"MenuRims_{v['name']}"
-    glass = (0.10, 0.13, 0.17)
-    k = v["kind"]
-    if k == "gt":
-        parts = [part("Hull", "box", (0, 0.72, 0), (1.8, 0.5, 4.2), body),
-                 part("Cabin", "box", (0, 1.17, -0.3), (1.5, 0.45, 2.0), color=glass),
-                 part("Roof", "box", (0, 1.41, -0.3), (1.32, 0.05, 1.7), body),
-                 part("Spoiler", "box", (0, 1.2, -1.95), (1.7, 0.06, 0.35), body)]
-        parts += wheels(body, rims, 0.82, 1.35, 0.36, 0.28)
-    elif k == "rampster":
-        parts = [part("Hull", "box", (0, 0.9, 0), (1.9, 0.7, 3.8), body),
-                 part("Cabin", "box", (0, 1.55, -0.35), (1.7, 0.6, 2.0), color=glass),
-                 part("Roof", "box", (0, 1.88, -0.35), (1.74, 0.06, 2.04), body),
-                 part("BullBar", "box", (0, 0.8, 2.0), (1.6, 0.35, 0.12), color=(0.2, 0.2, 0.22))]
-        parts += wheels(body, rims, 0.9, 1.25, 0.44, 0.34)
-    elif k == "sport":
-        parts = [part("Hull", "box", (0, 0.6, -0.2), (1.85, 0.38, 3.6), body),
-                 part("Nose", "wedge", (0, 0.6, 2.0), (1.85, 0.38, 0.9), body, rot=(0, 180, 0)),
-                 part("Cabin", "box", (0, 0.98, -0.5), (1.45, 0.38, 1.6), color=glass),
-                 part("Wing", "box", (0, 1.15, -1.9), (1.8, 0.05, 0.4), color=(0.1, 0.1, 0.1))]
-        parts += wheels(body, rims, 0.84, 1.4, 0.34, 0.3)
-    else:  # muscle
-        parts = [part("Hull", "box", (0, 0.75, 0), (1.9, 0.55, 4.6), body),
-                 part("Cabin", "box", (0, 1.24, -0.7), (1.6, 0.45, 1.7), color=glass),
-                 part("Roof", "box", (0, 1.48, -0.7), (1.5, 0.05, 1.5), body),
-                 part("Scoop", "box", (0, 1.08, 1.2), (0.6, 0.16, 0.9), color=(0.1, 0.1, 0.1)),
-                 part("Stripe", "box", (0, 1.035, 0.9), (0.3, 0.01, 2.2), color=(0.95, 0.95, 0.95))]
-        parts += wheels(body, rims, 0.86, 1.45, 0.38, 0.34)
-    return parts
-
-
-def bike_model(v):
-    body, rims = f"MenuBody_{v['name']}", f"MenuRims_{v['name']}"
-    dirt = v["kind"] == "dirtbike"
-    r = 0.36 if not dirt else 0.4
-    base = 0.75
-    parts = []
-    for z, zname in ((base, "Front"), (-base, "Rear")):
-        parts.append(part(f"Tyre{zname}", "cylinder", (0, r, z), (r * 2, 0.16, r * 2), color=(0.06, 0.06, 0.06),
-                          rot=(0, 0, 90)))
-        parts.append(part(f"Rim{zname}", "cylinder", (0, r, z), (r * 1.3, 0.18, r * 1.3), rims, rot=(0, 0, 90)))
-    h = r + 0.35
-    parts += [
-        part("Frame", "box", (0, h, 0), (0.22, 0.22, 1.2), color=(0.15, 0.15, 0.17), rot=(-8, 0, 0)),
-        part("Tank", "box", (0, h + 0.22, 0.2), (0.36, 0.26, 0.6), body),
-        part("Seat", "box", (0, h + 0.2, -0.35), (0.3, 0.1, 0.6), color=(0.05, 0.05, 0.05)),
-        part("Fork", "box", (0, h - 0.05, base - 0.08), (0.08, 0.75, 0.08), color=(0.6, 0.6, 0.62), rot=(-22, 0, 0)),
-        part("Bars", "box", (0, h + 0.42, base - 0.25), (0.7, 0.05, 0.05), color=(0.1, 0.1, 0.1)),
-        part("Fairing" if not dirt else "Fender", "box", (0, h + 0.3 if not dirt else r * 2 + 0.08, base - 0.05),
-             (0.34, 0.3 if not dirt else 0.05, 0.4), body),
-        part("Tail", "box", (0, h + 0.18, -0.75), (0.26, 0.12, 0.35), body),
-    ]
-    return parts
-
-
 def showroom_vehicle(v, index):
-    parts = bike_model(v) if v["kind"] in ("bike", "dirtbike") else car_model(v)
+    """The vehicle on show is its race template's looks (VehicleDisplay), dressed as the race dresses it."""
     size = (2.0, 1.6, 4.6) if v["kind"] not in ("bike", "dirtbike") else (0.8, 1.4, 2.3)
     return {
         "name": f"Showroom_{v['name']}", "id": f"show_{v['name']}", "active": index == 0,
-        "components": [{"type": "BoxCollider", "center": [0, size[1] / 2, 0], "size": list(size)}],
-        "children": parts + [{
+        "components": [{"type": "BoxCollider", "center": [0, size[1] / 2, 0], "size": list(size)},
+                       {"type": "VehicleDisplay", "vehicle": "PlayerVehicles/" + v["resource"]}],
+        "children": [{
             "name": "DashboardCamera", "active": False, "position": [0, 1.15, 0.2] if size[0] > 1 else [0, 1.35, -0.2],
             "components": [{"type": "Camera", "fieldOfView": 70, "depth": 2}]}],
     }

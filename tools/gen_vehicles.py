@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Builds the framework vehicle templates under assets/templates/ (PlayerVehicles/ and Effects/).
 
-    tools/gen_vehicles.py            writes every template
+    tools/gen_vehicles.py            writes every template and the line-up scene assets/scenes/VehicleLineup.json
     tools/gen_vehicles.py --check    exits non-zero when a committed template differs from what it would write
 
 Four cars tuned apart (Apex holds the road, Slider drifts, Comet runs the fastest, Brute is heavy and
 front-driven) and two motorbikes (Viper, a road bike; Scrambler, a dirt bike), each racer-ready: a
 Statistics and ProgressTracker and the racer's driver from racer_drivers(). RaceCar is the player's race
 vehicle and the Opponent_* templates are the grid's opponents, each one of those six with its own colour.
+
+The player's vehicles carry a VehicleLivery: the garage's colour and rim options (gen_menu.py's lists)
+as textures by position, so a race dresses the player's vehicle from the stored choices as the garage's
+showroom does; the parts that take the paint and the rims are marked with a LiveryPart.
 
 Cars are built on our wheel model: the root stands on the ground between the wheels, the wheel
 colliders' mounts sit at the wheel centres' rest height plus the suspension's rest travel, and the body
@@ -18,6 +22,9 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import gen_menu  # noqa: E402  (the garage's vehicles, colour and rim options: the livery's textures)
+
 TEMPLATES = os.path.join(HERE, "..", "assets", "templates")
 
 BLACK = [0.06, 0.06, 0.07]
@@ -26,6 +33,17 @@ GLASS = [0.12, 0.16, 0.22]
 RED_LIGHT = [1.0, 0.08, 0.05]
 HEAD_LIGHT = [1.0, 0.97, 0.8]
 SKIN = [0.86, 0.66, 0.5]
+LENS_OFF = [0.32, 0.03, 0.03]
+GRILLE = [0.09, 0.09, 0.1]
+CHROME = [0.82, 0.83, 0.86]
+WHITE = [1.0, 1.0, 1.0]
+
+# The garage's options by position, as its customise screen lists them: the texture each puts on a vehicle.
+PAINT_TEXTURES = ["paint_" + name.lower() for _, name, _, _ in gen_menu.PAINTS]
+RIM_TEXTURES = ["rim_" + name.lower() for _, name, _, _ in gen_menu.RIMS]
+# The paint a garage vehicle shows before any customisation, by its race template.
+GARAGE_PAINT = {v["resource"]: "paint_" + v["paint"] for v in gen_menu.VEHICLES}
+PAINT_RGB = {"paint_" + name.lower(): list(rgb) for _, name, _, rgb in gen_menu.PAINTS}
 
 
 def r3(v):
@@ -54,14 +72,27 @@ def race_components(racer_name, vehicle_name):
             {"type": "ProgressTracker"}]
 
 
-def part(name, pos, scale, color, mesh="box", rotation=None, **extra):
+def part(name, pos, scale, color, mesh="box", rotation=None, livery=None, **extra):
+    """One drawn part. `color` is a colour, or a texture name (the garage's paint and rim textures carry
+    their colour, drawn untinted). `livery` marks it as carrying the "Body" paint or a "Rim"."""
     obj = {"name": name, "position": r3(pos), "scale": r3(scale)}
     if rotation:
         obj["rotation"] = r3(rotation)
-    comp = {"type": "MeshRenderer", "mesh": mesh, "color": r3(color)}
+    if isinstance(color, str):
+        comp = {"type": "MeshRenderer", "mesh": mesh, "color": WHITE, "texture": color}
+    else:
+        comp = {"type": "MeshRenderer", "mesh": mesh, "color": r3(color)}
     comp.update(extra)
     obj["components"] = [comp]
+    if livery:
+        obj["components"].append({"type": "LiveryPart", "slot": livery})
     return obj
+
+
+def livery(vehicle_name):
+    """The garage's options for a player vehicle: the name its choices are stored under and the texture of
+    each option by position."""
+    return {"type": "VehicleLivery", "vehicleName": vehicle_name, "paints": PAINT_TEXTURES, "rims": RIM_TEXTURES}
 
 
 def rest_mount(radius, travel, mass, wheels, spring, target=0.5):
@@ -71,13 +102,20 @@ def rest_mount(radius, travel, mass, wheels, spring, target=0.5):
     return radius + max(0.02, travel - compression)
 
 
-def wheel_model(name, wid, pos, radius, width):
-    """A tyre and a bright spoke across it, so that the wheel is seen to turn (two renderers: every part
-    of every racer is drawn every frame)."""
+def wheel_model(name, wid, pos, radius, width, rim, side=1):
+    """A tyre with a rim in it: a rim disc, a dark hub and crossed spokes that show the wheel turning. The
+    rim parts carry the garage's rim option; `side` (-1 left, +1 right) puts the rim's face outwards."""
     d = radius * 2
+    face = side * (width / 2)  # the tyre's outer face, in the wheel's own x
     return {"name": name, "id": wid, "position": r3(pos), "children": [
-        part("Tyre", (0, 0, 0), (d, width, d), BLACK, mesh="cylinder", rotation=(0, 0, 90)),
-        part("Spoke", (0, 0, 0), (width + 0.03, d * 0.62, 0.1), RIM, smoothness=0.8),
+        part("Tyre", (0, 0, 0), (d, width, d), BLACK, mesh="cylinder", rotation=(0, 0, 90), smoothness=0.1),
+        part("Sidewall", (face + side * 0.004, 0, 0), (d * 0.9, 0.01, d * 0.9), [0.12, 0.12, 0.13], mesh="cylinder",
+             rotation=(0, 0, 90), smoothness=0.1),
+        part("Rim", (face + side * 0.012, 0, 0), (d * 0.68, 0.016, d * 0.68), rim, mesh="cylinder",
+             rotation=(0, 0, 90), livery="Rim", smoothness=0.85),
+        part("Hub", (face + side * 0.03, 0, 0), (d * 0.2, 0.03, d * 0.2), GRILLE, mesh="cylinder", rotation=(0, 0, 90)),
+        part("Spoke", (face + side * 0.024, 0, 0), (0.02, d * 0.62, 0.06), rim, livery="Rim", smoothness=0.85),
+        part("Spoke2", (face + side * 0.024, 0, 0), (0.02, 0.06, d * 0.62), rim, livery="Rim", smoothness=0.85),
     ]}
 
 
@@ -145,12 +183,16 @@ CARS = {
 
 
 def car_body(tuning, color):
+    """The body on show: a rounded hull and cabin in the paint, glass all round, a grille, headlights and
+    unlit tail lamps (the lit brake lamps are their own group, see car_template), a stripe on the sporty
+    ones. Drawn only: the body's collider is one box whatever the shape."""
     w, length = tuning["dims"]
     style = tuning["style"]
     r = tuning["radius"]
     hull_h = 0.5 if style != "estate" else 0.65
     hull_y = r + hull_h / 2 - 0.1
-    parts = [part("Hull", (0, hull_y, 0), (w, hull_h, length), color, smoothness=0.7)]
+    paint = dict(livery="Body", smoothness=0.75)
+    parts = [part("Hull", (0, hull_y, 0), (w, hull_h, length), color, mesh="roundedbox", **paint)]
     top = hull_y + hull_h / 2
     if style == "coupe":
         cabin = ((0, top + 0.2, -0.25), (w * 0.82, 0.42, length * 0.45))
@@ -161,22 +203,51 @@ def car_body(tuning, color):
     else:
         cabin = ((0, top + 0.32, -0.55), (w * 0.92, 0.66, length * 0.62))
     (cx, cy, cz), (sx, sy, sz) = cabin
-    parts.append(part("Cabin", (cx, cy, cz), (sx, sy, sz), color, smoothness=0.7))
-    parts.append(part("Windscreen", (0, cy + 0.02, cz + sz / 2 + 0.01), (sx * 0.92, sy * 0.8, 0.04), GLASS,
-                      smoothness=0.9))
-    parts.append(part("RearWindow", (0, cy + 0.02, cz - sz / 2 - 0.01), (sx * 0.9, sy * 0.7, 0.04), GLASS))
-    # One strip across the front for both headlights.
-    parts.append(part("Headlights", (0, hull_y + 0.08, length / 2 + 0.01), (w * 0.86, 0.12, 0.04), HEAD_LIGHT,
-                      emission=[0.6, 0.6, 0.5]))
+    # The glasshouse: a dark glass core with the painted roof over it, so the windows read all round.
+    parts.append(part("Glass", (cx, cy - 0.02, cz), (sx, sy * 0.9, sz * 0.94), GLASS, mesh="roundedbox_soft",
+                      smoothness=0.95))
+    parts.append(part("Roof", (cx, cy + sy * 0.42, cz - sz * 0.04), (sx * 0.94, 0.07, sz * 0.72), color,
+                      mesh="roundedbox", **paint))
+    for side in (-1, 1):
+        parts.append(part("Pillar%s" % ("L" if side < 0 else "R"), (side * sx * 0.47, cy, cz),
+                          (0.05, sy * 0.86, 0.08), color, livery="Body", smoothness=0.75))
+    parts.append(part("Windscreen", (0, cy, cz + sz / 2 - 0.02), (sx * 0.88, sy * 0.74, 0.03), GLASS,
+                      rotation=(-30, 0, 0), smoothness=0.95))
+    parts.append(part("RearWindow", (0, cy, cz - sz / 2 + 0.02), (sx * 0.84, sy * 0.66, 0.03), GLASS,
+                      rotation=(30, 0, 0), smoothness=0.95))
+    front, rear = length / 2, -length / 2
+    parts.append(part("Grille", (0, hull_y - 0.02, front + 0.005), (w * 0.42, hull_h * 0.36, 0.04), GRILLE,
+                      texture="stripes", tiling=[1, 4]))
+    for side in (-1, 1):
+        tag = "L" if side < 0 else "R"
+        parts.append(part("Headlight" + tag, (side * w * 0.34, hull_y + 0.06, front - 0.02),
+                          (w * 0.22, 0.12, 0.1), HEAD_LIGHT, mesh="roundedbox_soft", emission=[0.7, 0.7, 0.6],
+                          smoothness=0.9))
+        parts.append(part("TailLamp" + tag, (side * w * 0.35, hull_y + 0.08, rear + 0.01),
+                          (w * 0.24, 0.12, 0.06), LENS_OFF, mesh="roundedbox", smoothness=0.9, castShadows=False))
+        parts.append(part("Mirror" + tag, (side * (sx / 2 + 0.08), top + 0.08, cz + sz / 2 - 0.1),
+                          (0.12, 0.08, 0.1), color, mesh="roundedbox", **paint))
+    parts.append(part("Bumper", (0, r - 0.02, rear + 0.02), (w * 0.86, 0.14, 0.1), GRILLE, mesh="roundedbox"))
+    parts.append(part("Splitter", (0, r - 0.07, front - 0.12), (w * 0.78, 0.05, 0.12), GRILLE, mesh="roundedbox"))
     if style in ("wedge", "coupe"):
-        parts.append(part("Spoiler", (0, top + 0.16, -length / 2 + 0.2), (w * 0.9, 0.05, 0.32), BLACK))
+        parts.append(part("Stripe", (0, top + 0.003, 0.3), (0.34, 0.01, length * 0.5), [0.96, 0.96, 0.96],
+                          smoothness=0.7))
+        parts.append(part("Spoiler", (0, top + 0.16, rear + 0.2), (w * 0.9, 0.05, 0.32), BLACK))
+        # A white roundel on each door, the racer's decal.
+        for side in (-1, 1):
+            parts.append(part("Roundel%s" % ("L" if side < 0 else "R"), (side * (w / 2 + 0.004), hull_y + 0.02, 0.1),
+                              (0.42, 0.01, 0.42), [0.97, 0.97, 0.97], mesh="cylinder", rotation=(0, 0, 90),
+                              smoothness=0.6))
+        for side in (-1, 1):
+            parts.append(part("SpoilerStay%s" % ("L" if side < 0 else "R"), (side * w * 0.3, top + 0.07, rear + 0.2),
+                              (0.05, 0.14, 0.12), BLACK))
     # The cockpit's steering wheel, behind the windscreen on the left.
     steering = {"name": "SteeringWheel", "id": "steeringwheel", "position": r3((-w * 0.22, cy - 0.02, cz + sz * 0.22)),
                 "children": [part("Rim", (0, 0, 0), (0.36, 0.04, 0.36), BLACK, mesh="cylinder", rotation=(90, 0, 0))]}
     return parts, steering, top
 
 
-def car_template(name, racer_name, color, player, driving, cruise=150.0, grip=7.0):
+def car_template(name, racer_name, color, player, driving, cruise=150.0, grip=7.0, rim=RIM):
     s = CARS[name]
     w, length = s["dims"]
     r = s["radius"]
@@ -194,10 +265,14 @@ def car_template(name, racer_name, color, player, driving, cruise=150.0, grip=7.
         stiff = s["side_front"] if label[0] == "F" else s["side_rear"]
         children.append(wheel_collider("Wheel" + label, label.lower(), (x, mount_y, z), r, travel, stiff))
     for label, x, z in wheels:
-        children.append(wheel_model("Model" + label, label.lower() + "m", (x, r, z), r, 0.26))
-    children.append({"name": "BrakeLights", "id": "brakelights", "children": [
-        part("BrakeLight%s" % ("L" if side < 0 else "R"), (side * w * 0.35, r + 0.25, -length / 2 - 0.03),
-             (0.42, 0.14, 0.04), RED_LIGHT, emission=[1.0, 0.1, 0.05], castShadows=False) for side in (-1, 1)]})
+        children.append(wheel_model("Model" + label, label.lower() + "m", (x, r, z), r, 0.26, rim,
+                                    -1 if x < 0 else 1))
+    # Lit only while braking (the controller switches the group): bright lamps over the unlit lenses.
+    hull_y = r + (0.5 if s["style"] != "estate" else 0.65) / 2 - 0.1
+    children.append({"name": "BrakeLights", "id": "brakelights", "active": False, "children": [
+        part("BrakeLight%s" % ("L" if side < 0 else "R"), (side * w * 0.35, hull_y + 0.08, -length / 2 - 0.01),
+             (w * 0.25, 0.13, 0.06), RED_LIGHT, mesh="roundedbox", emission=[1.0, 0.1, 0.05], castShadows=False)
+        for side in (-1, 1)]})
     children.append(nitro_group([(side * 0.4, r + 0.05, -length / 2 - 0.1) for side in (-1, 1)]))
     children.append(emitter("EngineAudio", "engine"))
     children.append(emitter("NitroAudio", "nitro", play=False))
@@ -219,6 +294,8 @@ def car_template(name, racer_name, color, player, driving, cruise=150.0, grip=7.
               "centerOfMass": r3(s["com"])}, controller]
     comps += race_components(racer_name, name)
     comps += racer_drivers(driving, cruise, grip)
+    if player:
+        comps.append(livery(name))
     children = children + camera_anchors((0, 1.05, 0.25), (1.2, 0.8, 0.2))
     return {"comment": "%s: generated by tools/gen_vehicles.py. Do not edit by hand." % name,
             "name": name if player else "Opponent_" + racer_name, "id": "car",
@@ -253,7 +330,7 @@ def rider(color, seat_y, seat_z):
     ]}
 
 
-def bike_template(name, racer_name, color, player, driving, cruise=150.0, grip=7.0):
+def bike_template(name, racer_name, color, player, driving, cruise=150.0, grip=7.0, rim=RIM):
     s = BIKES[name]
     r = s["radius"]
     travel = 0.25
@@ -261,23 +338,33 @@ def bike_template(name, racer_name, color, player, driving, cruise=150.0, grip=7
     mount_y = rest_mount(r, travel, s["mass"], 2, s["spring"])  # the mass includes the rider
     dirt = s["style"] == "dirt"
     frame_y = r + (0.45 if dirt else 0.32)
+    paint = dict(livery="Body", smoothness=0.8)
     body = [
-        part("Frame", (0, frame_y, 0), (0.24, 0.26, 1.0), [0.2, 0.2, 0.22]),
-        part("Tank", (0, frame_y + 0.24, 0.22), (0.36, 0.24, 0.52), color, smoothness=0.8),
-        part("Seat", (0, frame_y + 0.2, -0.32), (0.3, 0.1, 0.56), BLACK),
-        part("Tail", (0, frame_y + 0.22, -0.68), (0.26, 0.16, 0.3), color),
-        part("Engine", (0, frame_y - 0.2, 0.05), (0.3, 0.3, 0.44), [0.35, 0.35, 0.38], smoothness=0.6),
-        part("Exhaust", (0.16, frame_y - 0.22, -0.45), (0.1, 0.1, 0.7), RIM, smoothness=0.9),
-        part("Fork", (0, r + 0.3, front - 0.08), (0.2, 0.72, 0.05), RIM, rotation=(-20, 0, 0)),
+        part("Frame", (0, frame_y, 0), (0.24, 0.26, 1.0), [0.2, 0.2, 0.22], mesh="roundedbox"),
+        part("Tank", (0, frame_y + 0.24, 0.22), (0.36, 0.26, 0.52), color, mesh="roundedbox_soft", **paint),
+        part("Seat", (0, frame_y + 0.2, -0.32), (0.3, 0.1, 0.56), BLACK, mesh="roundedbox_soft"),
+        part("Tail", (0, frame_y + 0.22, -0.68), (0.26, 0.16, 0.34), color, mesh="roundedbox", **paint),
+        part("TailLamp", (0, frame_y + 0.24, -0.855), (0.15, 0.07, 0.03), LENS_OFF, castShadows=False),
+        part("Engine", (0, frame_y - 0.2, 0.05), (0.3, 0.3, 0.44), [0.35, 0.35, 0.38], mesh="roundedbox",
+             smoothness=0.6),
+        part("Exhaust", (0.16, frame_y - 0.22, -0.45), (0.1, 0.1, 0.7), CHROME, mesh="cylinder",
+             rotation=(90, 0, 0), smoothness=0.9),
+        part("Fork", (0, r + 0.3, front - 0.08), (0.2, 0.72, 0.05), CHROME, rotation=(-20, 0, 0)),
         part("SwingArm", (0, r + 0.05, rear * 0.5), (0.2, 0.06, abs(rear)), [0.2, 0.2, 0.22]),
-        part("Headlight", (0, frame_y + 0.3, front - 0.02), (0.2, 0.16, 0.06), HEAD_LIGHT, emission=[0.6, 0.6, 0.5]),
+        part("Headlight", (0, frame_y + 0.3, front - 0.02), (0.18, 0.16, 0.08), HEAD_LIGHT, mesh="roundedbox_soft",
+             emission=[0.7, 0.7, 0.6]),
     ]
     if not dirt:
-        body.append(part("Fairing", (0, frame_y + 0.3, front - 0.2), (0.42, 0.36, 0.3), color, smoothness=0.8))
-        body.append(part("Screen", (0, frame_y + 0.52, front - 0.28), (0.3, 0.18, 0.04), GLASS, rotation=(-30, 0, 0)))
+        body.append(part("Fairing", (0, frame_y + 0.3, front - 0.2), (0.42, 0.36, 0.3), color,
+                         mesh="roundedbox_soft", **paint))
+        body.append(part("Screen", (0, frame_y + 0.52, front - 0.28), (0.3, 0.18, 0.04), GLASS, rotation=(-30, 0, 0),
+                         smoothness=0.95))
     else:
-        body.append(part("Mudguard", (0, r * 2 + 0.06, front), (0.18, 0.04, 0.5), color))
-    body.append(rider(color, frame_y + 0.22, -0.3))
+        body.append(part("Mudguard", (0, r * 2 + 0.06, front), (0.18, 0.04, 0.5), color, mesh="roundedbox",
+                         **paint))
+        body.append(part("NumberBoard", (0, frame_y + 0.3, front - 0.05), (0.26, 0.2, 0.03), WHITE,
+                         rotation=(-20, 0, 0)))
+    body.append(rider(PAINT_RGB.get(color, color) if isinstance(color, str) else color, frame_y + 0.22, -0.3))
     handlebars = {"name": "Handlebars", "id": "handlebars", "position": r3((0, frame_y + 0.42, front - 0.22)),
                   "children": [part("Bar", (0, 0, 0), (0.7, 0.05, 0.05), BLACK),
                                ]}
@@ -287,10 +374,10 @@ def bike_template(name, racer_name, color, player, driving, cruise=150.0, grip=7
                 chassis,
                 wheel_collider("WheelFront", "front", (0, mount_y, front), r, travel, 1.6),
                 wheel_collider("WheelRear", "rear", (0, mount_y, rear), r, travel, 1.4),
-                wheel_model("ModelFront", "frontm", (0, r, front), r, 0.14),
-                wheel_model("ModelRear", "rearm", (0, r, rear), r, 0.18),
-                {"name": "BrakeLights", "id": "brakelights", "children": [
-                    part("BrakeLight", (0, frame_y + 0.24, -0.84), (0.16, 0.08, 0.04), RED_LIGHT,
+                wheel_model("ModelFront", "frontm", (0, r, front), r, 0.14, rim),
+                wheel_model("ModelRear", "rearm", (0, r, rear), r, 0.18, rim),
+                {"name": "BrakeLights", "id": "brakelights", "active": False, "children": [
+                    part("BrakeLight", (0, frame_y + 0.24, -0.865), (0.16, 0.08, 0.03), RED_LIGHT,
                          emission=[1.0, 0.1, 0.05], castShadows=False)]},
                 nitro_group([(0.16, frame_y - 0.22, -0.85)]),
                 emitter("EngineAudio", "engine"),
@@ -312,15 +399,17 @@ def bike_template(name, racer_name, color, player, driving, cruise=150.0, grip=7
               "centerOfMass": r3(s["com"])}, controller]
     comps += race_components(racer_name, name)
     comps += racer_drivers(driving, cruise, grip)
+    if player:
+        comps.append(livery(name))
     children = children + camera_anchors((0, 1.45, 0.15), (0.8, 0.8, 0.2))
     return {"comment": "%s: generated by tools/gen_vehicles.py. Do not edit by hand." % name,
             "name": name if player else "Opponent_" + racer_name, "id": "car",
             "tag": "Player" if player else "Untagged", "components": comps, "children": children}
 
 
-def vehicle(name, racer_name, color, player, driving, cruise=150.0, grip=7.0):
+def vehicle(name, racer_name, color, player, driving, cruise=150.0, grip=7.0, rim=RIM):
     build = car_template if name in CARS else bike_template
-    return build(name, racer_name, color, player, driving, cruise, grip)
+    return build(name, racer_name, color, player, driving, cruise, grip, rim)
 
 
 # ---------------------------------------------------------------- effects
@@ -359,11 +448,12 @@ OPPONENTS = [
 
 def templates():
     out = {}
+    # The player's vehicles wear the garage's paint and first rim, the textures its options put on them.
     for name in list(CARS) + list(BIKES):
-        tuning = CARS.get(name) or BIKES[name]
-        out["PlayerVehicles/" + name] = vehicle(name, "Player", tuning["body"], True, False)
-    # The player's race vehicle: the grip car.
-    race = vehicle("Apex", "Player", CARS["Apex"]["body"], True, False)
+        out["PlayerVehicles/" + name] = vehicle(name, "Player", GARAGE_PAINT[name], True, False,
+                                                rim=RIM_TEXTURES[0])
+    # The player's race vehicle when the garage chose none: the garage's first vehicle, the grip car.
+    race = vehicle("Apex", "Player", GARAGE_PAINT["Apex"], True, False, rim=RIM_TEXTURES[0])
     race["name"] = "RaceCar"
     race["comment"] = "RaceCar (the player's race vehicle, an Apex): generated by tools/gen_vehicles.py. Do not edit by hand."
     out["PlayerVehicles/RaceCar"] = race
@@ -373,12 +463,46 @@ def templates():
     return out
 
 
+# ---------------------------------------------------------------- the line-up
+
+def lineup_scene():
+    """Every player vehicle and the opponents' liveries side by side on a lot, as they are on show
+    (VehicleDisplay): the picture of what the templates look like (docs/vehicles.png)."""
+    front = [name for name in list(CARS) + list(BIKES)]
+    objs = [
+        {"name": "Sun", "rotation": [38, -140, 0], "components": [{"type": "Light", "intensity": 1.05}]},
+        {"name": "Settings", "components": [{"type": "RenderSettings", "skyColor": [0.42, 0.6, 0.85],
+                                             "horizonColor": [0.78, 0.84, 0.9], "groundColor": [0.25, 0.24, 0.22],
+                                             "ambientIntensity": 1.0}]},
+        {"name": "Lot", "position": [0, -0.05, 2], "scale": [60, 0.1, 30],
+         "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.32, 0.33, 0.35], "texture": "asphalt",
+                         "tiling": [12, 6]}]},
+    ]
+    spacing = 2.8
+    for k, name in enumerate(front):
+        x = (k - (len(front) - 1) / 2) * spacing + 0.9
+        objs.append({"name": "Show_" + name, "position": r3((x, 0, 0)), "rotation": [0, 198, 0],
+                     "components": [{"type": "VehicleDisplay", "vehicle": "PlayerVehicles/" + name}]})
+        objs.append({"name": "Bay%d" % k, "position": r3((x + spacing / 2, 0.001, 0)), "scale": [0.08, 0.01, 5.5],
+                     "components": [{"type": "MeshRenderer", "mesh": "box", "color": [0.92, 0.92, 0.9]}]})
+    for k, (template, *_rest) in enumerate(OPPONENTS):
+        x = (k - (len(OPPONENTS) - 1) / 2) * 3.4
+        objs.append({"name": "Show_" + template, "position": r3((x, 0, 6.0)), "rotation": [0, 20, 0],
+                     "components": [{"type": "VehicleDisplay", "vehicle": "PlayerVehicles/" + template}]})
+    objs.append({"name": "Main Camera", "tag": "MainCamera", "position": [0, 4.4, -10.4], "rotation": [19, 0, 0],
+                 "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 200},
+                                {"type": "AudioListener"}]})
+    return {"comment": "Generated by tools/gen_vehicles.py; edit the generator, not this file.", "objects": objs}
+
+
 def main():
     check = "--check" in sys.argv[1:]
     stale = []
-    for path, obj in templates().items():
+    files = {os.path.join(TEMPLATES, path + ".json"): obj for path, obj in templates().items()}
+    files[os.path.join(HERE, "..", "assets", "scenes", "VehicleLineup.json")] = lineup_scene()
+    for full, obj in files.items():
+        path = os.path.relpath(full, os.path.join(HERE, ".."))
         text = json.dumps(obj, indent=1) + "\n"
-        full = os.path.join(TEMPLATES, path + ".json")
         if check:
             old = open(full).read() if os.path.exists(full) else ""
             if old != text:

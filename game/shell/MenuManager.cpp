@@ -28,6 +28,7 @@
 #include "presentation/PresentationPrefKeys.h"
 #include "race/PlayerData.h"
 #include "race/RacePrefKeys.h"
+#include "vehicles/VehicleDisplay.h"
 #include "race/TrackSelection.h"
 
 RL_COMPONENT(MenuManager, "MenuManager");
@@ -234,6 +235,20 @@ void MenuManager::CheckForUnlockedVehiclesAndTracks() {
 void MenuManager::LoadCustomizations() {
     for (size_t i = 0; i < menuVehicles.size(); ++i) {
         const std::string& name = menuVehicles[i].name;
+        if (VehicleDisplay* display = DisplayOf(static_cast<int>(i)); display && display->Build()) {
+            // The showroom's copy of the race template is dressed from the store as the race dresses the
+            // player's vehicle; what it read is recorded as owned, as applying it would.
+            const VehicleDescription& d = display->description();
+            if (d.paint >= 0 && d.paint < static_cast<int32_t>(bodyColors.size())) {
+                const auto owned = PrefKeys::BodyColorKey(bodyColors[static_cast<size_t>(d.paint)].ID, name);
+                if (!Prefs::HasKey(owned)) Prefs::Set(owned, 1);
+            }
+            if (d.rim >= 0 && d.rim < static_cast<int32_t>(rims.size())) {
+                const auto owned = PrefKeys::VehicleRimKey(rims[static_cast<size_t>(d.rim)].ID, name);
+                if (!Prefs::HasKey(owned)) Prefs::Set(owned, 1);
+            }
+            continue;
+        }
         const auto colorKey = PrefKeys::CurrentBodyColorKey(name);
         if (Prefs::HasKey(colorKey)) {
             if (auto p = MenuRules::StoredPosition(Prefs::Get(colorKey), static_cast<int32_t>(bodyColors.size()), colorKey.name))
@@ -245,6 +260,33 @@ void MenuManager::LoadCustomizations() {
                 ApplyRimCustomization(*p, static_cast<int>(i));
         }
     }
+}
+
+VehicleDisplay* MenuManager::DisplayOf(int vehicle) const {
+    if (vehicle < 0 || vehicle >= static_cast<int>(menuVehicles.size())) return nullptr;
+    GameObject* go = menuVehicles[static_cast<size_t>(vehicle)].vehicle.get();
+    return go ? go->GetComponent<VehicleDisplay>() : nullptr;
+}
+
+std::optional<std::string> MenuManager::TextureOn(int vehicle, LiveryPart::Slot slot) const {
+    if (VehicleDisplay* display = DisplayOf(vehicle))
+        if (GameObject* model = display->Build()) return VehicleLivery::TextureOf(*model, slot);
+    if (vehicle < 0 || vehicle >= static_cast<int>(menuVehicles.size())) return std::nullopt;
+    const MenuVehicle& v = menuVehicles[static_cast<size_t>(vehicle)];
+    const std::string& material = slot == LiveryPart::Slot::Body ? v.vehicleBody : v.VehicleRims;
+    if (material.empty()) return std::nullopt;
+    return Materials::Get(material)->texture;
+}
+
+bool MenuManager::PutTexture(int vehicle, LiveryPart::Slot slot, const std::string& texture) {
+    if (VehicleDisplay* display = DisplayOf(vehicle))
+        if (GameObject* model = display->Build()) return VehicleLivery::Paint(*model, slot, texture) > 0;
+    if (vehicle < 0 || vehicle >= static_cast<int>(menuVehicles.size())) return false;
+    const MenuVehicle& v = menuVehicles[static_cast<size_t>(vehicle)];
+    const std::string& material = slot == LiveryPart::Slot::Body ? v.vehicleBody : v.VehicleRims;
+    if (material.empty()) return false;
+    Materials::Get(material)->texture = texture;
+    return true;
 }
 
 void MenuManager::Start() {
@@ -682,14 +724,14 @@ void MenuManager::SelectColor(int ID) {
     ButtonSFX();
     MenuVehicle* v = shownVehicle();
     if (!v) return;
-    Material* body = v->vehicleBody.empty() ? nullptr : Materials::Get(v->vehicleBody);
-    if (body && !hasLastColTex_) lastColTex_ = body->texture, hasLastColTex_ = true;
+    const std::optional<std::string> body = TextureOn(vehicleIndex, LiveryPart::Slot::Body);
+    if (body && !hasLastColTex_) lastColTex_ = *body, hasLastColTex_ = true;
     for (size_t i = 0; i < bodyColors.size(); ++i) {
         if (bodyColors[i].ID != ID) continue;
         selectedColorID = static_cast<int32_t>(i);
         bodyColPrice = bodyColors[i].unlocked ? 0 : bodyColors[i].price;
-        if (const std::string* tex = TextureFor(bodyColors[i], vehicleIndex); tex && body) body->texture = *tex;
-        else ConfigMessage("color", static_cast<int>(i));
+        const std::string* tex = TextureFor(bodyColors[i], vehicleIndex);
+        if (!tex || !PutTexture(vehicleIndex, LiveryPart::Slot::Body, *tex)) ConfigMessage("color", static_cast<int>(i));
     }
     UpdateUI();
 }
@@ -699,14 +741,14 @@ void MenuManager::SelectRim(int ID) {
     ButtonSFX();
     MenuVehicle* v = shownVehicle();
     if (!v) return;
-    Material* mat = v->VehicleRims.empty() ? nullptr : Materials::Get(v->VehicleRims);
-    if (mat && !hasLastRimTex_) lastRimTex_ = mat->texture, hasLastRimTex_ = true;
+    const std::optional<std::string> rim = TextureOn(vehicleIndex, LiveryPart::Slot::Rim);
+    if (rim && !hasLastRimTex_) lastRimTex_ = *rim, hasLastRimTex_ = true;
     for (size_t i = 0; i < rims.size(); ++i) {
         if (rims[i].ID != ID) continue;
         selectedRimID = static_cast<int32_t>(i);
         rimPrice = rims[i].unlocked ? 0 : rims[i].price;
-        if (const std::string* tex = TextureFor(rims[i], vehicleIndex); tex && mat) mat->texture = *tex;
-        else ConfigMessage("rim", static_cast<int>(i));
+        const std::string* tex = TextureFor(rims[i], vehicleIndex);
+        if (!tex || !PutTexture(vehicleIndex, LiveryPart::Slot::Rim, *tex)) ConfigMessage("rim", static_cast<int>(i));
     }
     UpdateUI();
 }
@@ -731,8 +773,7 @@ void MenuManager::ApplyColorCustomization(int position, int vehicle) {
     if (!Prefs::HasKey(owned)) Prefs::Set(owned, 1);
     Prefs::Set(PrefKeys::CurrentBodyColorKey(v.name), position);
     const std::string* tex = TextureFor(u, vehicle);
-    if (tex && !v.vehicleBody.empty()) Materials::Get(v.vehicleBody)->texture = *tex;
-    else ConfigMessage("color", position);
+    if (!tex || !PutTexture(vehicle, LiveryPart::Slot::Body, *tex)) ConfigMessage("color", position);
     hasLastColTex_ = false;
     bodyColPrice = 0;
     selectedColorID = -1;
@@ -749,8 +790,7 @@ void MenuManager::ApplyRimCustomization(int position, int vehicle) {
     if (!Prefs::HasKey(owned)) Prefs::Set(owned, 1);
     Prefs::Set(PrefKeys::CurrentRimKey(v.name), position);
     const std::string* tex = TextureFor(u, vehicle);
-    if (tex && !v.VehicleRims.empty()) Materials::Get(v.VehicleRims)->texture = *tex;
-    else ConfigMessage("rim", position);
+    if (!tex || !PutTexture(vehicle, LiveryPart::Slot::Rim, *tex)) ConfigMessage("rim", position);
     hasLastRimTex_ = false;
     rimPrice = 0;
     selectedRimID = -1;
@@ -764,9 +804,9 @@ void MenuManager::CheckForUnlockedCustomizations() {
 }
 
 void MenuManager::RevertCustomizationChanges() {
-    if (MenuVehicle* v = shownVehicle()) {
-        if (hasLastColTex_ && !v->vehicleBody.empty()) Materials::Get(v->vehicleBody)->texture = lastColTex_;
-        if (hasLastRimTex_ && !v->VehicleRims.empty()) Materials::Get(v->VehicleRims)->texture = lastRimTex_;
+    if (shownVehicle()) {
+        if (hasLastColTex_) PutTexture(vehicleIndex, LiveryPart::Slot::Body, lastColTex_);
+        if (hasLastRimTex_) PutTexture(vehicleIndex, LiveryPart::Slot::Rim, lastRimTex_);
     }
     selectedColorID = selectedRimID = -1;
     bodyColPrice = rimPrice = 0;

@@ -8,6 +8,7 @@
 // customisation cart), Accept completes exactly that purchase after checking ownership and funds again,
 // and while the prompt is open the back key and every panel button behind it do nothing but close it.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/core/Signal.h"
 #include "platform/data/Registry.h"
 #include "race/RaceManager.h"
+#include "vehicles/VehicleLivery.h"
 
 class Button;
 class Dropdown;
@@ -24,6 +26,7 @@ class InputField;
 class Slider;
 class Text;
 class Toggle;
+class VehicleDisplay;
 
 class MenuManager : public Component {
 public:
@@ -42,8 +45,10 @@ public:
         Ref<GameObject> vehicle;   // the showroom model
         int32_t price = 0;
         bool unlocked = false;
-        std::string vehicleBody;   // shared material of the body, re-textured by the colour options
-        std::string VehicleRims;   // shared material of the rims
+        // Shared materials of the body and the rims, re-textured by the options, for a showroom model
+        // that is not a race template on show (a VehicleDisplay, painted through its livery instead).
+        std::string vehicleBody;
+        std::string VehicleRims;
         float speed = 0, acceleration = 0, handling = 0, braking = 0;  // stat bars, 0..1
         template <class V> void Fields(V& v) {
             v("name", name);
@@ -233,6 +238,12 @@ public:
     void LoadCustomizations();
 
     MenuVehicle* shownVehicle();
+    // The showroom's copy of vehicle `vehicle`'s race template, when its model is one.
+    VehicleDisplay* DisplayOf(int vehicle) const;
+    // The texture on a vehicle's body (rims) and putting one there: on its model on show, else on the
+    // shared material the scene names. False (nothing) when the vehicle has nothing to paint.
+    std::optional<std::string> TextureOn(int vehicle, LiveryPart::Slot slot) const;
+    bool PutTexture(int vehicle, LiveryPart::Slot slot, const std::string& texture);
     MenuTrack* shownTrack();
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -255,9 +256,59 @@ std::shared_ptr<Mesh> Mesh::Ribbon(const std::vector<Vec3>& pts, float width, bo
     return m;
 }
 
+std::shared_ptr<Mesh> Mesh::RoundedBox(float radius, int steps) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "roundedbox";
+    const float r = std::clamp(radius, 0.0f, 0.5f);
+    steps = std::max(1, steps);
+    // Each face is a grid over the directions its part of the surface faces: tan(angle) from -45 to 0
+    // degrees on the face's negative side and from 0 to 45 on its positive side. The point with normal n
+    // is the inner box's corner on n's side plus r * n; the two grid lines at 0 (one per side) are the
+    // face's flat middle.
+    struct Step {
+        float t;     // tan of the angle off the face's axis
+        float side;  // which half of the face
+    };
+    std::vector<Step> grid;
+    for (int i = 0; i <= steps; ++i) grid.push_back({std::tan(-kPi / 4 * (1 - static_cast<float>(i) / steps)), -1});
+    for (int i = 0; i <= steps; ++i) grid.push_back({std::tan(kPi / 4 * static_cast<float>(i) / steps), 1});
+    const int n = static_cast<int>(grid.size());
+    const Vec3 axes[3] = {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {-1.0f, 1.0f}) {
+            const Vec3 e0 = axes[axis] * sign, e1 = axes[(axis + 1) % 3], e2 = axes[(axis + 2) % 3];
+            const auto base = static_cast<uint32_t>(m->vertices.size());
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j) {
+                    Vec3 dir = (e0 + e1 * grid[i].t + e2 * grid[j].t).Normalized();
+                    Vec3 corner = (e0 + e1 * grid[i].side + e2 * grid[j].side) * (0.5f - r);
+                    m->vertices.push_back(corner + dir * r);
+                    m->normals.push_back(dir);
+                    m->uv.push_back({static_cast<float>(i) / (n - 1), static_cast<float>(j) / (n - 1)});
+                }
+            }
+            for (int i = 0; i + 1 < n; ++i) {
+                for (int j = 0; j + 1 < n; ++j) {
+                    uint32_t a = base + static_cast<uint32_t>(i * n + j), b = a + 1,
+                             c = base + static_cast<uint32_t>((i + 1) * n + j + 1), d = c - 1;
+                    // The grid runs either way round seen from outside: wind each quad by its normals.
+                    Vec3 outward = m->normals[a] + m->normals[c];
+                    Vec3 face = Vec3::Cross(m->vertices[b] - m->vertices[a], m->vertices[c] - m->vertices[a]) +
+                                Vec3::Cross(m->vertices[c] - m->vertices[a], m->vertices[d] - m->vertices[a]);
+                    if (Vec3::Dot(face, outward) < 0) std::swap(b, d);
+                    for (uint32_t k : {a, b, c, a, c, d}) m->triangles.push_back(k);
+                }
+            }
+        }
+    }
+    m->MarkChanged();
+    return m;
+}
+
 bool Mesh::IsBuiltin(std::string_view name) {
     return name == "box" || name == "cube" || name == "plane" || name == "quad" || name == "ramp" ||
-           name == "wedge" || name == "cylinder" || name == "sphere";
+           name == "wedge" || name == "cylinder" || name == "sphere" || name == "roundedbox" ||
+           name == "roundedbox_soft";
 }
 
 std::shared_ptr<const Mesh> Mesh::Builtin(std::string_view name) {
@@ -273,6 +324,8 @@ std::shared_ptr<const Mesh> Mesh::Builtin(std::string_view name) {
     else if (name == "ramp" || name == "wedge") m = Wedge();
     else if (name == "cylinder") m = Cylinder(24);
     else if (name == "sphere") m = Sphere(12, 24);
+    else if (name == "roundedbox") m = RoundedBox(0.18f, 4);
+    else if (name == "roundedbox_soft") m = RoundedBox(0.4f, 5);
     else return nullptr;
     cache.emplace(std::string(name), m);
     return m;
