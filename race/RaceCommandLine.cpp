@@ -60,7 +60,24 @@ int ParseRaceOptions(const std::map<std::string, std::string>& extra, RaceOption
         }
         out.difficulty = known[*i];
     }
+    if (const std::string* d = given("autopilot-level")) {
+        static const std::vector<std::string> known{"Easy", "Medium", "Hard"};
+        std::optional<size_t> i = NameMatch::Find(known, *d);
+        if (!i) {
+            error = "--autopilot-level must be Easy, Medium or Hard, not \"" + *d + "\"" + NameMatch::DidYouMean(known, *d);
+            return 2;
+        }
+        out.autopilotLevel = static_cast<int32_t>(*i) + 1;  // the AI's difficulty values: 1 Easy .. 3 Hard
+    }
     return 0;
+}
+
+int32_t AutopilotLevel() {
+    RaceOptions race;
+    std::string error;
+    // A bad value has already stopped the run before any race starts (ApplyRaceOptions).
+    if (ParseRaceOptions(App::Options().extra, race, error) != 0 || !race.autopilotLevel) return kDefaultAutopilotLevel;
+    return *race.autopilotLevel;
 }
 
 namespace {
@@ -154,6 +171,8 @@ int ApplyRaceOptions(Engine& engine, AppOptions& o) {
     App::AddGameOption("laps", "N  laps of the race (1..1000)");
     App::AddGameOption("opponents", "N  AI opponents (0..99; the track's grid may hold fewer)");
     App::AddGameOption("difficulty", "NAME  AI difficulty: Easy, Medium, Hard (Custom keeps the track's)");
+    App::AddGameOption("autopilot-level", "NAME  with --autoplay: the level the player's car is driven at, whatever the "
+                                          "opponents' difficulty: Easy, Medium (default), Hard");
     App::SetBeforeRun(ApplyRaceOptions);
     return true;
 }();

@@ -7,6 +7,7 @@
 #include "platform/app/App.h"
 #include "race/OpponentControl.h"
 #include "race/PlayerControl.h"
+#include "race/RaceCommandLine.h"
 #include "race/RaceManager.h"
 
 namespace Brumo::RacerVehicle {
@@ -79,10 +80,14 @@ void UseAIDriver(GameObject* racer) {
     if (!racer) return;
     OpponentControl* ai = racer->GetComponent<OpponentControl>();
     if (!ai) ai = racer->AddComponent<OpponentControl>();
-    // The player's car handed to the AI (under --autoplay, at the finish) drives at the race's AI
-    // difficulty; the race manager gives the opponents theirs when they are spawned.
-    if (racer->CompareTag("Player"))
-        if (RaceManager* rm = RaceManager::instance.get()) ai->SetDifficultyIndex(rm->aiDifficulty);
+    // The player's car handed to the AI drives, under --autoplay, at the autopilot's own level, the same
+    // whatever the opponents' difficulty, so that runs at different difficulties measure the opponents
+    // against one driver; handed over in a played race (knocked out, at the finish) it drives at the race's
+    // AI difficulty. The race manager gives the opponents theirs when they are spawned.
+    if (racer->CompareTag("Player")) {
+        if (App::Options().autoplay) ai->SetDifficultyIndex(AutopilotLevel());
+        else if (RaceManager* rm = RaceManager::instance.get()) ai->SetDifficultyIndex(rm->aiDifficulty);
+    }
     if (!ai->enabled()) ai->SetEnabled(true);
     Give(racer, ai);
 }

@@ -67,6 +67,8 @@ ZONE_BELOW = 0.95        # a zone only where the plan is below this share of the
 SLOW_CORNER = 0.75       # a bend is slow where it allows less than this share of the top speed
 NITRO_STRAIGHT = 60.0    # route metres of open road a nitro zone needs after a slow bend
 NITRO_LENGTH = 20.0
+CHECKPOINT_PACE = 1.75    # a checkpoint race's clock: the brake-zone plan's time for a stretch times this
+CHECKPOINT_START = 15.0  # seconds more for the first checkpoint: a standing start, a crowded first bend
 
 OPPONENTS = ["PlayerVehicles/Opponent_Red", "PlayerVehicles/Opponent_Blue", "PlayerVehicles/Opponent_Green",
              "PlayerVehicles/Opponent_Yellow", "PlayerVehicles/Opponent_Purple", "PlayerVehicles/Opponent_Orange",
@@ -222,6 +224,19 @@ class Route:
         return abs((b - a + 180) % 360 - 180)
 
 
+def plan_time(plan, step, a, b, length):
+    """Seconds to drive from route distance a forward to b (round the line when b is behind a) at the
+    speed plan `plan` (km/h, one entry per `step` metres from the route's start)."""
+    span = (b - a) % length
+    n = len(plan)
+    t, d = 0.0, 0.0
+    while d < span:
+        piece = min(step, span - d)
+        t += piece / (plan[int(((a + d) % length) / step) % n] / 3.6)
+        d += piece
+    return t
+
+
 # ---------------------------------------------------------------- scene pieces
 
 def box(name, pos, yaw, size, color, layer="Ground", trigger=False, tag=None, extra=None, visible=True):
@@ -263,7 +278,7 @@ def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2, sta
           "totalRacers": 8,
           "totalLaps": laps,
           "playerStartRank": 8,
-          "initialCheckpointTime": 25,
+          "initialCheckpointTime": None,  # set with the time checkpoints below
           "eliminationTime": 30,
           "pathContainer": "route",
           "spawnpointContainer": "grid",
@@ -351,13 +366,6 @@ def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2, sta
                            "components": [{"type": "MeshRenderer", "mesh": "box", "color": WHITE, "castShadows": False}]}]
     objects.append(finish)
 
-    checkpoints = []
-    for k, frac in enumerate((0.25, 0.5, 0.75)):
-        dist = frac * L
-        p, _, _ = route.frame(dist)
-        checkpoints.append(box("Checkpoint%d" % (k + 1), (p[0], 3.0, p[2]), route.yaw(dist), gate, CHECKPOINT,
-                               trigger=True,
-                               extra=[{"type": "Checkpoint", "checkpointType": "TimeCheckpoint", "timeToAdd": 15}]))
     # Brake zones: the speed each stretch allows (v = sqrt(grip x radius), radius = window / heading
     # change), then the plan that brakes in time for every slower stretch ahead.
     step = 5.0
@@ -372,6 +380,26 @@ def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2, sta
         for j in range(len(samples) - 1, -1, -1):
             nxt = plan[(j + 1) % len(samples)] / 3.6
             plan[j] = min(plan[j], math.sqrt(nxt * nxt + 2 * AI_BRAKING * step) * 3.6)
+    # Time checkpoints and the checkpoint race's clock. A racer starts with the time to reach the first
+    # checkpoint from the back of the grid, and each checkpoint adds the time to reach the next one (the
+    # third: round the line to the first of the next lap). Each stretch's time is what the brake-zone plan
+    # needs for it, stretched by CHECKPOINT_PACE so that a slow driver still makes it; the start adds
+    # CHECKPOINT_START for getting away from a standstill in a crowd. So the clock follows the track: a
+    # long lap with slow bends gives more time than a short fast one.
+    fracs = (0.25, 0.5, 0.75)
+    back_of_grid = line - 10.0 - row * (slots - 1)
+    rm["initialCheckpointTime"] = math.ceil(plan_time(plan, step, back_of_grid, fracs[0] * L, L) * CHECKPOINT_PACE
+                                            + CHECKPOINT_START)
+    checkpoints = []
+    for k, frac in enumerate(fracs):
+        dist = frac * L
+        nxt = fracs[(k + 1) % len(fracs)] * L
+        budget = math.ceil(plan_time(plan, step, dist, nxt, L) * CHECKPOINT_PACE)
+        p, _, _ = route.frame(dist)
+        checkpoints.append(box("Checkpoint%d" % (k + 1), (p[0], 3.0, p[2]), route.yaw(dist), gate, CHECKPOINT,
+                               trigger=True,
+                               extra=[{"type": "Checkpoint", "checkpointType": "TimeCheckpoint", "timeToAdd": budget}]))
+
     zones = []
     d = 0.0
     while d + ZONE_LENGTH <= L:

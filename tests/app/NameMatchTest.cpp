@@ -85,6 +85,14 @@ TEST(RaceNames, RaceTypeAndDifficultyMatchWithoutCaseAndComeOutInTheGamesSpellin
     EXPECT_EQ(o.difficulty, "Hard");
     ASSERT_EQ(Brumo::ParseRaceOptions({{"difficulty", "custom"}}, o, error), 0) << error;
     EXPECT_EQ(o.difficulty, "Custom");
+    // The autopilot's level is one of the AI's presets, as the AI numbers them (1 Easy .. 3 Hard).
+    const std::pair<const char*, int32_t> levels[] = {{"easy", 1}, {"Medium", 2}, {"HARD", 3}};
+    for (const auto& [name, level] : levels) {
+        Brumo::RaceOptions l;
+        ASSERT_EQ(Brumo::ParseRaceOptions({{"autopilot-level", name}}, l, error), 0) << error;
+        EXPECT_EQ(l.autopilotLevel, level) << name;
+        EXPECT_FALSE(l.any()) << "the autopilot's level is no race setting";
+    }
 
     struct Bad {
         const char* option;
@@ -96,6 +104,9 @@ TEST(RaceNames, RaceTypeAndDifficultyMatchWithoutCaseAndComeOutInTheGamesSpellin
         {"race", "Rally", ""},
         {"difficulty", "Meduim", "did you mean \"Medium\"?"},
         {"difficulty", "Impossible", ""},
+        {"autopilot-level", "Hadr", "did you mean \"Hard\"?"},
+        // Custom leaves an AI its own settings: no level for a driver that stands for the player.
+        {"autopilot-level", "Custom", ""},
     };
     for (const Bad& b : bad) {
         Brumo::RaceOptions out;
@@ -104,7 +115,7 @@ TEST(RaceNames, RaceTypeAndDifficultyMatchWithoutCaseAndComeOutInTheGamesSpellin
         EXPECT_NE(error.find(std::string("\"") + b.value + "\""), std::string::npos) << error;
         if (*b.hint) EXPECT_NE(error.find(b.hint), std::string::npos) << error;
         else EXPECT_EQ(error.find("did you mean"), std::string::npos) << error;
-        EXPECT_FALSE(out.raceType || out.difficulty) << b.value;
+        EXPECT_FALSE(out.raceType || out.difficulty || out.autopilotLevel) << b.value;
     }
 }
 

@@ -117,9 +117,51 @@ TEST_F(HeadlessRaceTypes, EliminationEndsWithOneRacerLeft) {
     EXPECT_GE(j["game_seconds"].get<double>(), 90.0);
 }
 
+// A checkpoint race on every shipped track gives a driver time enough to keep its clock: the player's
+// autopilot at the middle level finishes the laps ahead of the slowest opponents, and the clock stops
+// nobody who drives at the pace of the field. (The tracks once timed out every car on HarbourCircuit.)
+TEST_P(HeadlessRace, CheckpointRaceAgainstTheEasiestFieldIsFinishedByThePlayer) {
+    RamplineRun a = Race(std::string("--scene ") + GetParam() +
+                         " --race Checkpoints --laps 2 --opponents 3 --difficulty Easy --seed 3");
+    ASSERT_EQ(a.code, 0);
+    nlohmann::json j = LastLine(a.out);
+    ASSERT_TRUE(j.is_object()) << a.out;
+    ASSERT_EQ(j["racers"].size(), 4u);
+    int finished = 0;
+    for (auto& r : j["racers"]) {
+        finished += r["finished"].get<bool>();
+        if (!r["player"].get<bool>()) continue;
+        EXPECT_TRUE(r["finished"].get<bool>()) << r.dump();
+        EXPECT_FALSE(r["knocked_out"].get<bool>()) << r.dump();
+        EXPECT_EQ(r["laps_completed"], 2) << r.dump();
+    }
+    EXPECT_GE(finished, 3) << j.dump();
+}
+
+// The player's autopilot drives at its own level: with no opponents the race's difficulty changes
+// nothing of the player's race, while the autopilot's level does.
+TEST_F(HeadlessRaceTypes, TheAutopilotKeepsItsLevelWhateverTheRacesDifficulty) {
+    auto playerTime = [&](const std::string& extra) {
+        RamplineRun r = Race("--scene SunsetOval --race Circuit --laps 1 --opponents 0 --seed 2 " + extra);
+        EXPECT_EQ(r.code, 0) << extra;
+        nlohmann::json j = LastLine(r.out);
+        EXPECT_TRUE(j.is_object() && j["racers"].size() == 1u) << r.out;
+        return j.is_object() && !j["racers"].empty() ? j["racers"][0]["total_time"].get<double>() : -1.0;
+    };
+    const double easyRace = playerTime("--difficulty Easy");
+    EXPECT_GT(easyRace, 0);
+    EXPECT_EQ(playerTime("--difficulty Hard"), easyRace);
+    EXPECT_EQ(playerTime("--difficulty Medium --autopilot-level medium"), easyRace);  // Medium is the default
+    const double hardPilot = playerTime("--difficulty Easy --autopilot-level Hard");
+    const double easyPilot = playerTime("--difficulty Hard --autopilot-level Easy");
+    EXPECT_LT(hardPilot, easyRace);
+    EXPECT_GT(easyPilot, easyRace);
+}
+
 TEST_F(HeadlessRaceTypes, BadRaceOptionsAreRefused) {
     // ("--race drift" is a race type: names match in any case.)
-    for (const char* bad : {"--race drifting", "--laps 0", "--laps two", "--opponents -1", "--difficulty Insane"}) {
+    for (const char* bad : {"--race drifting", "--laps 0", "--laps two", "--opponents -1", "--difficulty Insane",
+                            "--autopilot-level Custom", "--autopilot-level Hardest"}) {
         RamplineRun r = Race(std::string("--scene SunsetOval ") + bad);
         EXPECT_EQ(r.code, 2) << bad;
     }
