@@ -1,6 +1,6 @@
 // The stunt park around the ramp courses is drawn only: the shipped ramp scene's colliders (course pieces,
 // checkpoints, finish and game-over zones, the cars) are the ones tests/ramp/MegaRampColliders.txt lists,
-// and nothing of the park stands where a car drives.
+// and nothing of the park stands where a car drives, nor (but for posts) in a course's pool.
 //
 // After a deliberate change to the courses, write the list again with
 //     RAMPLINE_WRITE_COLLIDERS=1 build/tests/test_ramp --gtest_filter='*CollidersAreTheCourses*'
@@ -166,6 +166,10 @@ TEST_F(ParkScenery, ParkStandsClearOfTheCourseAndBelowTheGameOverZones) {
             spaces.push_back({piece->name, b});
         }
         ASSERT_FALSE(spaces.empty());
+        // The pool under a course over water: the park's trees and stands keep to its shore.
+        std::vector<Bounds> pools;
+        for (Transform* c : root->transform()->children())
+            if (c->gameObject()->name == "Water") pools.push_back(c->gameObject()->GetComponent<MeshRenderer>()->worldBounds());
         int drawn = 0;
         Walk(scenery, [&](GameObject* go) {
             EXPECT_EQ(go->GetComponent<Collider>(), nullptr) << PathOf(go);
@@ -181,6 +185,11 @@ TEST_F(ParkScenery, ParkStandsClearOfTheCourseAndBelowTheGameOverZones) {
             const Bounds b = r->worldBounds();
             for (const DriveSpace& s : spaces)
                 EXPECT_FALSE(Overlap(b, s.bounds, 0.05f)) << PathOf(go) << " stands in the way over " << s.piece;
+            // Posts and towers may stand in the water like the pillars; a far hill may run into the pool's
+            // far end; trees, grandstands and boards stand on the grass.
+            const bool pier = go->name == "Post" || go->name == "Tower" || go->name == "Hill";
+            for (const Bounds& pool : pools)
+                if (!pier) EXPECT_FALSE(Overlap(b, pool, 0.05f)) << PathOf(go) << " stands in the water";
         });
         EXPECT_GT(drawn, 0);
     }
