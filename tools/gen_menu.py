@@ -409,7 +409,9 @@ def card(name, anchor, pos, size, children, color=CARD, ident=None, active=True)
 def top_bar():
     return [
         # Below the top banner's place (512 x 80 at the top middle of the screen).
-        text("MenuState", "", (0.5, 1), (0, -100), (600, 44), 38, "menuState"),
+        # 440 wide: the longest title ("VEHICLE SELECT") fits, and on a 4:3 screen it ends short of the
+        # "WATCH AD" button on the right.
+        text("MenuState", "", (0.5, 1), (0, -100), (440, 44), 38, "menuState"),
         image("CurrencyBox", (1, 1), (-170, -40), (300, 54), DARK, radius=27, children=[
             image("Coin", (0, 0.5), (30, 0), (34, 34), GOLD, radius=17, raycast=False),
             text("PlayerCurrency", "0 Currency", (0.5, 0.5), (18, 0), (240, 44), 24, "playerCurrency", color=GOLD)]),
@@ -452,16 +454,18 @@ def stats_panel():
                  image(f"{cap.title()}Back", (0, 0.5), (130, y - 10), (220, 16), (0.2, 0.22, 0.28), radius=8,
                        children=[image(f"{cap.title()}Fill", (0.5, 0.5), (0, 0), (220, 16), ORANGE, ident=ident,
                                        fill="Horizontal", radius=0)])]
-    return card("VehicleStats", (0, 0.5), (150, 20), (260, 270), rows, ident="vehicleStats")
+    # Just below the middle of the left edge: clear of the paint panel above it on a 4:3 screen, which is
+    # less wide, so the paint panel reaches over the stats' column there.
+    return card("VehicleStats", (0, 0.5), (150, -10), (260, 270), rows, ident="vehicleStats")
 
 
 def garage_panel():
     return stretch("VehicleSelectPanel", ident="vehicleSelectPanel", active=False, raycast=False, children=[
         image("Locked", (0.5, 0.5), (0, 60), (96, 96), (1, 1, 1, 0.9), sprite="Menu/padlock", ident="locked",
               raycast=False),
-        image("NameBox", (0.5, 0), (0, 190), (520, 90), DARK, radius=20, children=[
-            text("VehicleName", "", (0.5, 0.5), (0, 14), (500, 50), 40, "vehicleName"),
-            text("ItemPrice", "", (0.5, 0.5), (0, -24), (500, 30), 24, "itemPrice", color=GOLD)]),
+        image("NameBox", (0.5, 0), (0, 190), (470, 90), DARK, radius=20, children=[
+            text("VehicleName", "", (0.5, 0.5), (0, 14), (450, 50), 40, "vehicleName"),
+            text("ItemPrice", "", (0.5, 0.5), (0, -24), (450, 30), 24, "itemPrice", color=GOLD)]),
         button("BuyVehicleButton", "BUY", (0.5, 0), (0, 95), (240, 70), menu("Buy"), ident="buyVehicleButton",
                color=GREEN),
         button("SelectVehicleButton", "SELECT", (0.5, 0), (-250, 95), (220, 64), menu("ChooseVehicle"),
@@ -470,9 +474,10 @@ def garage_panel():
                ident="customizeButton", color=(0.2, 0.5, 0.9)),
         button("TrackSelectButton", "RACE >", (0.5, 0), (250, 95), (220, 64), menu("TrackSelect"), color=GREEN,
                ident="trackSelectButton"),
-        button("DashboardButton", "DRIVER VIEW", (1, 0), (-130, 190), (200, 50), menu("ShowDashboardView"),
+        # 180 wide from 25 units off the right edge: on a 4:3 screen they still end short of the ">" arrow.
+        button("DashboardButton", "DRIVER VIEW", (1, 0), (-115, 190), (180, 50), menu("ShowDashboardView"),
                color=GREY, font=20),
-        button("GarageCoinsButton", "FREE +250", (1, 0), (-130, 255), (200, 50), share("XReward"),
+        button("GarageCoinsButton", "FREE +250", (1, 0), (-115, 255), (180, 50), share("XReward"),
                color=(0.55, 0.38, 0.05), font=20),
         button("GarageBackButton", "BACK", (0, 0), (110, 60), (160, 54), menu("Back"), color=GREY, font=24),
     ])
@@ -511,7 +516,7 @@ def track_panel():
 
 def swatches(kind, options, x0):
     """One group of option buttons in the colour panel, from `x0` (panel units from its left edge)."""
-    out = [label(f"{kind}Caption", "PAINT" if kind == "Color" else "RIMS", (0, 1), (x0 + 50, -22), (120, 28), 20,
+    out = [label(f"{kind}Caption", "PAINT" if kind == "Color" else "RIMS", (0, 1), (x0 + 70, -22), (120, 28), 20,
                  bold=False, align="MiddleLeft")]
     for k, (ident, name, price, c) in enumerate(options):
         out.append({"name": f"{kind}Option{ident}", "components": [
@@ -733,10 +738,10 @@ def menu_scene():
     ui_children = ([showcase_drag_area()] + top_bar() +
                    [main_panel(), stats_panel(), showcase_garage(garage_panel()), dashboard_panel(), track_panel()] +
                    customize_panels() + [
-                       # Either side of the name: "< Rampster >".
-                       button("PrevArrow", "<", (0.5, 0), (-325, 190), (90, 90), menu("PreviousArrow"),
+                       # Either side of the name: "< Rampster >", 10 units off the name's box.
+                       button("PrevArrow", "<", (0.5, 0), (-290, 190), (90, 90), menu("PreviousArrow"),
                               ident="prevArrow", color=(0.1, 0.12, 0.18), font=56),
-                       button("NextArrow", ">", (0.5, 0), (325, 190), (90, 90), menu("NextArrow"), ident="nextArrow",
+                       button("NextArrow", ">", (0.5, 0), (290, 190), (90, 90), menu("NextArrow"), ident="nextArrow",
                               color=(0.1, 0.12, 0.18), font=56),
                        showcase_settings(settings_panel()), mode_panel(), level_panel(), rate_panel(), prompt_panel(),
                        exit_panel(), loading_panel()])

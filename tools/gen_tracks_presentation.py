@@ -525,11 +525,16 @@ def gantry(route, line, title):
     parts.append({"name": "Title", "position": [0, 8.2, -0.5],
                   "components": [{"type": "TextMesh", "text": title.upper(), "characterSize": 1.0, "fontSize": 10,
                                   "color": [1, 1, 1], "fontStyle": "Bold", "anchor": "MiddleCenter", "alignment": "Center"}]})
-    # Start lights on the beam.
-    for k in range(5):
-        parts.append(mesh("Light%d" % k, (-3 + 1.5 * k, 7.1, -0.45), (0.5, 0.5, 0.1), [0.9, 0.1, 0.05], "sphere",
-                          shadows=False, extra={"emission": [0.8, 0.05, 0.0]}))
-    return {"name": "StartGantry", "position": r3((p[0], 0, p[2])), "rotation": [0, round(yaw, 3), 0], "children": parts}
+    # Start lights on the beam, one for each second of the countdown: StartLights turns them red one by one
+    # and all green at "GO!"; they are dark until then.
+    lights = []
+    for k in range(3):
+        parts.append(mesh("Light%d" % k, (-2 + 2 * k, 7.0, -0.45), (0.8, 0.8, 0.1), [0.12, 0.12, 0.13], "sphere",
+                          shadows=False))
+        lights.append("startGantry/Light%d" % k)
+    return {"name": "StartGantry", "id": "startGantry", "position": r3((p[0], 0, p[2])),
+            "rotation": [0, round(yaw, 3), 0], "components": [{"type": "StartLights", "lights": lights}],
+            "children": parts}
 
 
 def distance_boards(route, line):

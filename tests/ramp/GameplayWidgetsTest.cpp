@@ -13,6 +13,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "tests/ramp/RampFixture.h"
 
 namespace {
@@ -22,17 +23,31 @@ TEST_F(RampTest, ControlButtonShowsTheModeATapWouldChooseNext) {
     auto* image = go->AddComponent<Image>();
     auto* button = go->AddComponent<ControlButton>();
     button->controls = {"buttons", "tilt", "wheel"};
+    button->captions = {"BUTTONS", "TILT", "WHEEL"};
+    auto* caption = engine_->CreateObject("Caption")->AddComponent<Text>();
+    button->caption = caption;
     auto* touch = engine_->CreateObject("Controls")->AddComponent<TouchControls>();
-    const char* expected[] = {"tilt", "wheel", "buttons"};
+    // The icon and the word name the same mode: the one after the current one.
+    const char* sprite[] = {"tilt", "wheel", "buttons"};
+    const char* word[] = {"TILT", "WHEEL", "BUTTONS"};
     for (int index = 0; index < 3; ++index) {
         touch->SetControlIndex(index);
         Frames(1);
-        EXPECT_EQ(image->sprite, expected[index]) << index;
+        EXPECT_EQ(image->sprite, sprite[index]) << index;
+        EXPECT_EQ(caption->text, word[index]) << index;
     }
-    button->controls = {"only one"};  // too few sprites: the icon stays as it is
+    // Too few sprites: the icon stays as it is while the word still follows, and the other way round.
+    button->controls = {"only one"};
     touch->SetControlIndex(0);
     Frames(1);
     EXPECT_EQ(image->sprite, "buttons");
+    EXPECT_EQ(caption->text, "TILT");
+    button->controls = {"buttons", "tilt", "wheel"};
+    button->captions = {};
+    touch->SetControlIndex(1);
+    Frames(1);
+    EXPECT_EQ(image->sprite, "wheel");
+    EXPECT_EQ(caption->text, "TILT");
 }
 
 TEST_F(RampTest, SpeedReadoutFollowsTheActivePlayerCar) {
