@@ -188,8 +188,11 @@ TEST_F(ParkScenery, ParkStandsClearOfTheCourseAndBelowTheGameOverZones) {
             // Posts and towers may stand in the water like the pillars; a far hill may run into the pool's
             // far end; trees, grandstands and boards stand on the grass.
             const bool pier = go->name == "Post" || go->name == "Tower" || go->name == "Hill";
-            for (const Bounds& pool : pools)
-                if (!pier) EXPECT_FALSE(Overlap(b, pool, 0.05f)) << PathOf(go) << " stands in the water";
+            for (const Bounds& pool : pools) {
+                if (!pier) {
+                    EXPECT_FALSE(Overlap(b, pool, 0.05f)) << PathOf(go) << " stands in the water";
+                }
+            }
         });
         EXPECT_GT(drawn, 0);
     }
