@@ -204,6 +204,18 @@ TEST_F(GhostTest, AMotorbikesChassisPlaysInStepWithItsBodyAndTheGhostEndsWithIts
     ASSERT_NE(racer, nullptr);
     auto* recorder = racer->GetComponent<GhostVehicle>();
     ASSERT_NE(recorder->motorbikeChassis.get(), nullptr);
+    // What a step records: the root's world pose, and the chassis' lean relative to the bike.
+    racer->transform()->SetRotation(Quat::Euler(0, 90, 0));
+    recorder->motorbikeChassis->transform()->SetLocalRotation(Quat::Euler(0, 0, 12));
+    recorder->Record();
+    ASSERT_EQ(recorder->vehicleState.size(), 1);
+    EXPECT_EQ(recorder->vehicleState.State(0)->Position, racer->transform()->position());
+    EXPECT_EQ(recorder->vehicleState.State(0)->Rotation, racer->transform()->rotation());
+    const Quat recorded = recorder->vehicleState.Chassis(0)->chassisRot;
+    EXPECT_NEAR(recorded.z, Quat::Euler(0, 0, 12).z, 1e-5f) << "the local lean, not the chassis' world rotation";
+    EXPECT_NEAR(recorded.y, 0.0f, 1e-5f);
+    recorder->ClearValues();
+
     const int kFrames = 30;
     auto lean = [](int i) { return Quat::Euler(0, 0, static_cast<float>(i)); };
     for (int i = 0; i < kFrames; ++i) recorder->RecordFrame(Frame(1, i), MotorbikeChassisState(lean(i)));

@@ -116,6 +116,14 @@ TEST_P(TimeTrialTrack, FlyingStartThenTheGhostOfTheFirstLapFromTheSecond) {
     EXPECT_GT(leadIn, 60 * 3) << "the start point lies some way before the line";
     EXPECT_TRUE(recorder->record);
     EXPECT_EQ(player->lap, 1);
+    // Touching the line again during the start's second starts nothing more.
+    auto* config = player->GetComponent<Brumo::TimeTrialConfig>();
+    ASSERT_NE(config, nullptr);
+    GameObject* line = GameObject::Find("FinishLine");
+    ASSERT_NE(line, nullptr);
+    config->EnterTrigger(line);
+    config->EnterTrigger(line);
+    EXPECT_EQ(started, 1);
 
     // Lap 1: no ghost; the race clock counts from the line.
     int lap1Frames = 0;
