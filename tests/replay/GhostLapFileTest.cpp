@@ -271,3 +271,23 @@ TEST_F(StoredLap, AFolderWhereTheLapShouldBeIsLeftAloneAndNotUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzzer's seeds (fuzz/corpus/ghost_lap) start from good laps, so that it mutates from past the checks.
+TEST(GhostLapFile, TheFuzzSeedsAreLapsOfTheirTracks) {
+    struct Case {
+        const char* seed;
+        const char* track;
+        bool motorbike;
+    } cases[] = {{"seed-car", "SunsetOval", false}, {"seed-motorbike", "SunsetOval", true}, {"seed-other-track", "CanyonLoop", false}};
+    for (const Case& c : cases) {
+        const std::string path = std::string(RAMPLINE_SOURCE_DIR) + "/fuzz/corpus/ghost_lap/" + c.seed;
+        GhostLap lap;
+        std::string error;
+        ASSERT_EQ(GhostLapFile::Read(path, c.track, kStep, lap, error), GhostLapFile::ReadResult::Read) << error;
+        EXPECT_EQ(lap.frames.motorbike(), c.motorbike) << c.seed;
+    }
+}
+
+}  // namespace
