@@ -18,6 +18,7 @@
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
+#include "race/PlayerControl.h"
 #include "race/RaceEvents.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
@@ -25,6 +26,7 @@
 #include "replay/GhostLapFile.h"
 #include "replay/GhostVehicle.h"
 #include "tests/support/Rampline.h"
+#include "vehicles/Vehicle.h"
 
 namespace {
 
@@ -167,6 +169,25 @@ TEST_P(TimeTrialTrack, FlyingStartThenTheGhostOfTheFirstLapFromTheSecond) {
     }
     ASSERT_TRUE(recorder->LastShown());
     EXPECT_EQ(recorder->LastShown()->lapTime, player->bestLapCounter);
+}
+
+TEST_P(TimeTrialTrack, WithoutAutoDriveThePlayerDrivesTheLeadInAndNoClockRuns) {
+    App::MutableOptions().autoplay = false;  // the player's own control, which nobody touches here
+    ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf(GetParam())));
+    RaceManager* rm = RaceManager::instance.get();
+    rm->timeTrialAutoDrive = false;
+    LogCapture log;
+    for (int f = 0; f < 120; ++f) Frame();
+    Statistics* player = Player();
+    ASSERT_NE(player, nullptr);
+    Vehicle* car = player->GetComponent<Vehicle>();
+    ASSERT_NE(car, nullptr);
+    EXPECT_NE(dynamic_cast<Brumo::PlayerControl*>(car->driver()), nullptr) << "the player drives to the line";
+    EXPECT_TRUE(car->controllable);
+    EXPECT_FALSE(log.Contains("Auto Drive..."));
+    EXPECT_EQ(rm->_raceState, RaceManager::RaceState::Racing);
+    EXPECT_FALSE(rm->raceStarted());
+    EXPECT_EQ(player->totalTimeCounter, 0.0f);
 }
 
 TEST_P(TimeTrialTrack, TheGhostChangesNothingInTheRace) {
