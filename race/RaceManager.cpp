@@ -14,6 +14,7 @@
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Text.h"
 #include "race/DataLoader.h"
+#include "race/LapGhost.h"
 #include "race/OpponentControl.h"
 #include "race/PlayerData.h"
 #include "race/ProgressTracker.h"
@@ -249,6 +250,8 @@ void RaceManager::SpawnRacers() {
     RacerSpawner spawner(std::move(opponentCars), _aiSpawnType, allowDuplicateRacers);
     spawner.FitTo(totalRacers - 1);
     GameObject* flyingStart = rules().FlyingStart() ? timeTrialStartPoint.get() : nullptr;
+    if (rules().FlyingStart() && !flyingStart)
+        Log::Warning("The track has no timeTrialStartPoint; the time trial starts from the grid behind the line");
     spawner.Spawn(grid, totalRacers, playerStartRank, *player, flyingStart, random, events().spawned, player_);
     // What the spawn used up and decided stays on the race, as the data keys have always read after it.
     opponentCars = spawner.opponents();
@@ -315,12 +318,9 @@ void RaceManager::SwitchRaceState(RaceState state) {
 }
 
 Routine RaceManager::Countdown(float delay) {
-    if (rules().FlyingStart()) {
-        // The time trial makes its own flying start. Until that exists it starts at once, with no numbers.
-        SwitchRaceState(RaceState::Racing);
-        StartRace();
-        co_return;
-    }
+    // The time trial has no countdown: its flying start (race/rules/TimeTrialConfig) starts the race at
+    // the line.
+    if (rules().FlyingStart()) co_return;
     SwitchRaceState(RaceState::Racing);
     co_await WaitSeconds(delay);
     startCountdown_ = true;
@@ -514,9 +514,14 @@ Routine RaceManager::Respawn(Ref<GameObject> racer, Ref<GameObject> node, float 
 }
 
 void RaceManager::CreateGhostVehicle(GameObject* racer) {
-    if (!racer) return;
+    LapGhost* recorder = racer ? racer->GetComponent<LapGhost>() : nullptr;
+    if (!recorder) return;  // nothing to play: a copy would only be a racer standing at the origin
     if (GameObject* old = activeGhostCar_.get()) Destroy(old);
+    // The copy's components wake as it is made, and some draw random numbers then (the AI driver does):
+    // the race's own sequence is put back, so that the ghost changes nothing in the race.
+    const Random before = Random::Global();
     GameObject* copy = Engine::current()->Instantiate(racer, Vec3{}, Quat::identity());
+    Random::Global() = before;
     if (!copy) return;
     copy->name = "Ghost";
     copy->tag = "Untagged";
@@ -524,7 +529,7 @@ void RaceManager::CreateGhostVehicle(GameObject* racer) {
     ChangeLayer(copy, Layers::IgnoreCollision);
     ChangeMaterial(copy);
     DisableRacerInput(copy);
-    // The ghost recorder on the copy starts its playback here once the ghost exists.
+    if (LapGhost* ghost = copy->GetComponent<LapGhost>()) ghost->StartGhost(*recorder);
 }
 
 void RaceManager::ChangeLayer(GameObject* racer, int layer) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "race/DriftPointController.h"
+#include "race/LapGhost.h"
 #include "race/PlayerData.h"
 #include "race/RaceFigures.h"
 #include "race/RaceManager.h"
@@ -21,6 +22,15 @@ double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 int64_t DriftPoints(const Statistics& s) {
     const DriftPointController* d = s.GetComponent<DriftPointController>();
     return d && d->enabled() ? d->score().totalDriftPoints : 0;
+}
+// The lap the time trial's last ghost followed, and whether it was the personal best stored for the
+// track; null when no ghost ran.
+nlohmann::json GhostRaced(const RaceManager& race) {
+    GameObject* player = race.player();
+    const LapGhost* ghost = player ? player->GetComponent<LapGhost>() : nullptr;
+    std::optional<GhostLapShown> shown = ghost ? ghost->LastShown() : std::nullopt;
+    if (!shown) return nullptr;
+    return {{"lap_time", Round3(shown->lapTime)}, {"personal_best", shown->personalBest}};
 }
 }  // namespace
 
@@ -60,7 +70,10 @@ void RaceReport::Write(const RaceManager& race, nlohmann::json& rep) {
     rep["racers"] = std::move(racers);
     if (figures) figures->WriteRace(rep);
     // A time trial has no end; a headless one stops once the player drove the race's laps.
-    if (rules.EndlessLaps()) rep["stopped_after_laps"] = race.totalLaps;
+    if (rules.EndlessLaps()) {
+        rep["stopped_after_laps"] = race.totalLaps;
+        rep["ghost"] = GhostRaced(race);
+    }
     rep["player"] = {{"mission_passed", race.missionPassed()},
                      {"reward", race.lastRewardCurrency()},
                      {"currency", PlayerData::Currency()}};

@@ -64,7 +64,6 @@ void RacerSpawner::Spawn(const std::vector<Ref<GameObject>>& grid, int racers, i
                 playerOut = go;
                 spawned.Emit({go, true});
             }
-            // The time trial's flying start and its ghost recorder are added here once they exist.
         }
     }
 }

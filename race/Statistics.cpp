@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/prefs/Prefs.h"
+#include "race/LapGhost.h"
 #include "race/RaceEvents.h"
 #include "race/RaceManager.h"
 #include "race/RacePrefKeys.h"
@@ -190,16 +191,15 @@ void Statistics::CheckForBestTime() {
     RaceManager* rm = RaceManager::instance.get();
     const float lapTime = prevLapCounter;  // the lap just completed, always a measured duration
     const bool improved = bestLapCounter == 0 || lapTime < bestLapCounter;
-    if (bestLapCounter == 0) {
+    if (improved) {
         bestLapCounter = lapTime;
         bestLapTime = RaceManager::FormatTime(bestLapCounter);
-        GhostVehicleLogic(true, false);
-    } else if (lapTime < bestLapCounter) {
-        bestLapCounter = lapTime;
-        bestLapTime = RaceManager::FormatTime(bestLapCounter);
-        GhostVehicleLogic(false, true);
-    } else if (lapTime > bestLapCounter) {
-        GhostVehicleLogic(false, false);
+    }
+    // The ghost is handed its lap against the best the ghost holds: this run's best so far, or a personal
+    // best stored for the track that the run has not beaten yet.
+    if (const LapGhost* ghost = GetComponent<LapGhost>()) {
+        const GhostHandOver h = GhostHandOverFor(lapTime, ghost->BestLapTime());
+        GhostVehicleLogic(h == GhostHandOver::FirstLap, h == GhostHandOver::FasterLap);
     }
 
     if (!IsPlayer()) {
@@ -226,8 +226,14 @@ void Statistics::CheckForBestTime() {
 }
 
 void Statistics::GhostVehicleLogic(bool firstLap, bool beatLastLap) {
-    // The ghost recorder of the time trial hands its recording over here; racers without one (all of
-    // them until the ghost exists) have nothing to hand over.
+    // Only a racer with a ghost recorder (the player's, in a time trial) has laps to hand over.
+    RaceManager* rm = RaceManager::instance.get();
+    LapGhost* ghost = GetComponent<LapGhost>();
+    if (!rm || !rm->enableGhostVehicle || !ghost) return;
+    if (firstLap || beatLastLap) ghost->CacheValues(prevLapCounter);
+    else ghost->UseCachedValues();
+    rm->CreateGhostVehicle(gameObject());
+    ghost->ClearValues();
 }
 
 void Statistics::RegisterCheckpoint(Checkpoint::CheckpointType type, float timeAdd) {

@@ -79,6 +79,8 @@ public:
     void NewLap();
     void RegisterCheckpoint(Checkpoint::CheckpointType type, float timeAdd);
     void CheckForBestTime();
+    // The ghost's lap hand-over after the lap of prevLapCounter seconds: the first lap or a faster one
+    // becomes the ghost's best, otherwise the best is shown again; then the copy and a fresh recording.
     void GhostVehicleLogic(bool firstLap, bool beatLastLap);
     void FinishRace();
     void AIMode();

@@ -365,6 +365,7 @@ def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2, sta
     finish["children"] = [{"name": "Stripe", "layer": "Ground", "position": [0, -2.95, 0], "scale": r3((ROAD_WIDTH, 0.05, 2.0)),
                            "components": [{"type": "MeshRenderer", "mesh": "box", "color": WHITE, "castShadows": False}]}]
     objects.append(finish)
+    add_time_trial_start(objects, rm, route, line)
 
     # Brake zones: the speed each stretch allows (v = sqrt(grip x radius), radius = window / heading
     # change), then the plan that brakes in time for every slower stretch ahead.
@@ -475,6 +476,23 @@ def build(name, shape, start, laps=3, title="", slots=GRID_SLOTS, columns=2, sta
                         % (title or name, L, count),
              "objects": objects}
     return scene, L
+
+
+# ---------------------------------------------------------------- the time trial's flying start
+
+TIME_TRIAL_LEAD_IN = 120.0  # route metres from the time trial's start point to the finish line
+
+
+def add_time_trial_start(objects, rm, route, line):
+    """The time trial's start point: on the centre line TIME_TRIAL_LEAD_IN metres before the finish line,
+    facing along the route, so that the car rolls up to the line and crosses it at speed (the clock starts
+    there). Far enough for the race car to reach racing speed from a standstill, and short of the grid's
+    last slots on the shipped tracks' straights."""
+    dist = line - TIME_TRIAL_LEAD_IN
+    p, _, _ = route.frame(dist)
+    objects.append({"name": "TimeTrialStartPoint", "id": "timeTrialStart",
+                    "position": r3((p[0], NODE_HEIGHT, p[2])), "rotation": [0, round(route.yaw(dist), 3), 0]})
+    rm["timeTrialStartPoint"] = "timeTrialStart"
 
 
 # ---------------------------------------------------------------- surfaces

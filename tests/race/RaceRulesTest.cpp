@@ -54,7 +54,7 @@ TEST(RaceRules, RaceTypeConfigurationTable) {
         {RaceType::Circuit, 6, 3, false, 6, 3, TimerType::CountUp, true, true, 0},
         {RaceType::LapKnockout, 4, 9, false, 4, 3, TimerType::CountUp, true, true, 0},
         {RaceType::LapKnockout, 1, 9, false, 2, 1, TimerType::CountUp, true, true, 0},
-        {RaceType::TimeTrial, 6, 3, false, 1, 3, TimerType::CountUp, false, true, 0},
+        {RaceType::TimeTrial, 6, 3, false, 1, 3, TimerType::CountUp, false, false, 0},  // the flying start, no grid
         {RaceType::SpeedTrap, 6, 3, false, 6, 3, TimerType::CountDown, true, true, 0},  // keeps the configured timer
         {RaceType::Checkpoints, 6, 3, false, 6, 3, TimerType::CountDown, true, true, 0},
         {RaceType::Elimination, 1, 3, false, 2, 3, TimerType::CountDown, true, true, 30},
