@@ -235,11 +235,6 @@ TEST_P(ShippedVehicleViews, TheViewCycleReachesFirstPersonThenTheBonnetAndEachIs
                 }
             }
         const float share = static_cast<float>(covered) / (kCols * kRows);
-        if (getenv("VIEW_SHARES")) {
-            printf("%s %s share %.3f eye %.2f %.2f %.2f hidden:", GetParam().c_str(), v.anchor, share, eye.x, eye.y, eye.z);
-            for (auto& r : cam_->hiddenRenderers) printf(" %s", r->gameObject()->name.c_str());
-            printf("\n");
-        }
         EXPECT_EQ(clipped, 0) << "sight lines meet " << clippedName << " at the near plane";
         EXPECT_EQ(ahead, 0) << "the middle of the view meets " << aheadName;
         EXPECT_LE(share, v.maxCovered) << "the body covers that much of the screen";
