@@ -312,13 +312,21 @@ TEST_F(HiddenParts, TheViewLeavesOutWhatWouldFillItFromThenOnAndTheChaseViewDraw
     EXPECT_FALSE(hidden(ahead));
 
     // The plate ahead swings in front of the eye, nearer than the near plane: left out from then on, also
-    // once it has swung out again (no flicker at the edge).
-    ahead->transform()->SetLocalPosition({0, 1, 0.03f});
-    Frames(1);
-    EXPECT_TRUE(hidden(ahead));
-    ahead->transform()->SetLocalPosition({0, 1, 4});
-    Frames(1);
-    EXPECT_TRUE(hidden(ahead));
+    // once it has swung out again (no flicker at the edge); in a fixed view and in a first-person one.
+    for (PlayerCamera::CameraMode mode : {PlayerCamera::CameraMode::Fixed, PlayerCamera::CameraMode::FirstPerson}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        pc_->fixedCamPosition[0]->GetComponent<ChildCameraPosition>()->mode = mode;
+        pc_->index = 0;
+        pc_->CycleCameraPositions();
+        ASSERT_EQ(pc_->cameraMode, mode);
+        EXPECT_FALSE(hidden(ahead));
+        ahead->transform()->SetLocalPosition({0, 1, 0.03f});
+        Frames(1);
+        EXPECT_TRUE(hidden(ahead));
+        ahead->transform()->SetLocalPosition({0, 1, 4});
+        Frames(1);
+        EXPECT_TRUE(hidden(ahead));
+    }
 
     // Following another vehicle draws the last one whole again; its own parts are judged afresh.
     GameObject* other = Vehicle("Other");
