@@ -1,13 +1,16 @@
 #include "presentation/PlayerCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "presentation/CameraManager.h"
 #include "presentation/ChildCameraPosition.h"
+#include "presentation/ViewClearance.h"
 #include "race/RaceEvents.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
@@ -77,7 +80,10 @@ void PlayerCamera::OnDestroy() {
 
 void PlayerCamera::Start() {
     index = -1;
-    if (Camera* cam = GetComponent<Camera>()) cam->depth = -1;
+    if (Camera* cam = GetComponent<Camera>()) {
+        cam->depth = -1;
+        if (chaseNear_ < 0) chaseNear_ = cam->nearClipPlane;
+    }
     if (RaceManager* rm = RaceManager::instance.get())
         lookSub_ = rm->events().look.Subscribe(this, [this](const CameraLookRequested& e) { TakeLook(e); });
 }
@@ -92,6 +98,7 @@ void PlayerCamera::Update() {
 
 void PlayerCamera::Follow(GameObject* root) {
     if (!root) return;
+    LeaveView();  // the last vehicle's parts are drawn again
     target = root;
     rigid = root->GetComponent<Rigidbody>();
     currentHeight = transform()->position().y;
@@ -135,6 +142,7 @@ void PlayerCamera::CycleCameraPositions() {
         if (GameObject* car = target.get()) currentRotationAngle = car->transform()->yaw();
         cameraMode = CameraMode::Chase;
         index = -1;
+        LeaveView();
         if (CameraManager* cm = CameraManager::instance.get())
             if (cm->ReplayPlaying()) cm->ActivateCinematicCamera();
         return;
@@ -143,6 +151,47 @@ void PlayerCamera::CycleCameraPositions() {
     cameraMode = anchor && anchor->mode == CameraMode::FirstPerson ? CameraMode::FirstPerson : CameraMode::Fixed;
     x = y = 0;
     autoSnapTimer = 0;
+    EnterView(fixedCamPosition[static_cast<size_t>(index)].get());
+}
+
+void PlayerCamera::EnterView(GameObject* anchor) {
+    Camera* cam = GetComponent<Camera>();
+    if (!cam || !anchor) return;
+    if (chaseNear_ < 0) chaseNear_ = cam->nearClipPlane;
+    const ChildCameraPosition* settings = anchor->GetComponent<ChildCameraPosition>();
+    const ChildCameraPosition defaults;
+    float nearClip = settings ? settings->nearClipPlane : defaults.nearClipPlane;
+    if (!(nearClip >= 0.01f && nearClip <= chaseNear_)) {
+        Log::Warning("PlayerCamera: anchor \"{}\" has near plane {} (0.01 to {}); using {}", anchor->name, nearClip,
+                     chaseNear_, std::min(defaults.nearClipPlane, chaseNear_));
+        nearClip = std::min(defaults.nearClipPlane, chaseNear_);
+    }
+    cam->nearClipPlane = nearClip;
+    const float reach = settings ? std::max(0.0f, settings->clearReach) : defaults.clearReach;
+    Transform* t = anchor->transform();
+    cam->hiddenRenderers.clear();
+    for (MeshRenderer* r :
+         view_clearance::PartsToHide(target.get(), ViewPose::Of(*cam, t->position(), t->rotation(), nearClip), reach))
+        cam->hiddenRenderers.emplace_back(r);
+}
+
+void PlayerCamera::LeaveView() {
+    Camera* cam = GetComponent<Camera>();
+    if (!cam) return;
+    cam->hiddenRenderers.clear();
+    if (chaseNear_ >= 0) cam->nearClipPlane = chaseNear_;
+}
+
+void PlayerCamera::KeepViewClear() {
+    Camera* cam = GetComponent<Camera>();
+    GameObject* car = target.get();
+    if (!cam || !car) return;
+    const ViewPose view = ViewPose::Of(*cam, transform()->position(), transform()->rotation(), cam->nearClipPlane);
+    for (MeshRenderer* r : car->GetComponentsInChildren<MeshRenderer>(true)) {
+        if (std::find(cam->hiddenRenderers.begin(), cam->hiddenRenderers.end(), r) != cam->hiddenRenderers.end())
+            continue;
+        if (view_clearance::Blocks(view, PartBox::Of(*r), 0)) cam->hiddenRenderers.emplace_back(r);
+    }
 }
 
 void PlayerCamera::LateUpdate() {
@@ -237,6 +286,7 @@ void PlayerCamera::Fixed() {
     }
     Transform* anchor = fixedCamPosition[static_cast<size_t>(index)]->transform();
     transform()->SetPositionAndRotation(anchor->position(), anchor->rotation());
+    KeepViewClear();
 }
 
 void PlayerCamera::FirstPerson() {
@@ -264,6 +314,7 @@ void PlayerCamera::FirstPerson() {
     y = ClampAngle(y, yMinLimit, yMaxLimit);
     Transform* anchor = fixedCamPosition[static_cast<size_t>(index)]->transform();
     transform()->SetPositionAndRotation(anchor->position(), anchor->rotation() * Quat::Euler(y, x, 0));
+    KeepViewClear();
 }
 
 }  // namespace Brumo

@@ -11,6 +11,13 @@
 // When the way is blocked so near that the camera would end up over the player's own car (a racer
 // bumper to bumper behind), it rises and looks down over that racer instead.
 //
+// The views at the anchors never show the inside of the body: each anchor's ChildCameraPosition gives the
+// view its own near plane, and the parts of the vehicle that would fill the view from there (the eye is
+// inside them, the near plane cuts them, or they stand right in front of the eye) are left out of this
+// camera's picture while the view is on (ViewClearance); other cameras, mirrors too, still draw them. A
+// part that moves into the near plane later (a leaning rider, a turning wheel) is left out from then on.
+// The chase view gets the camera's own near plane back and draws the whole vehicle.
+//
 // Distances in metres, angles in degrees; the chase view works in game time (it holds still while the
 // game is paused), the first-person orbit in game time too.
 #include <cstdint>
@@ -130,11 +137,17 @@ private:
     void Chase();
     void Fixed();
     void FirstPerson();
+    // The anchor view's near plane and the parts it leaves out, taken when the view starts; the chase
+    // view's settings when it ends. KeepViewClear adds what has come into the near plane since.
+    void EnterView(GameObject* anchor);
+    void LeaveView();
+    void KeepViewClear();
     float KeepClear(const Vec3& from, const Vec3& direction, float wanted) const;
     float held_ = -1;  // see HeldDistance
     bool askedBack_ = false;  // the player holds look back (lookBack adds reversing)
     Subscription lookSub_;
     float rise_ = 0;   // metres the camera is lifted over a racer right behind
+    float chaseNear_ = -1;  // the camera's own near plane, for the chase view (< 0: not taken yet)
 };
 
 }  // namespace Brumo

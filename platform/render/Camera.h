@@ -38,6 +38,8 @@ struct ScreenRay {
     Vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
+class MeshRenderer;
+
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
@@ -51,6 +53,9 @@ public:
     std::string targetTexture;  // render texture name; empty = the screen
     bool orthographic = false;
     float orthographicSize = 5.0f;  // half the view height in world units
+    // Renderers this camera leaves out while every other camera draws them (a view from inside a vehicle
+    // does not draw the body around its eye; a mirror still shows it). Set by code, not saved.
+    std::vector<Ref<MeshRenderer>> hiddenRenderers;
 
     template <class V> void Fields(V& v) {
         v("fieldOfView", fieldOfView);

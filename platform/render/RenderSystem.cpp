@@ -286,6 +286,9 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
         MeshRenderer* r = renderers_[i];
         if (!r->isActiveAndEnabled() || !r->visible) continue;
         if (!mask.Contains(r->gameObject()->layer())) continue;
+        if (!cam.hiddenRenderers.empty() &&
+            std::find(cam.hiddenRenderers.begin(), cam.hiddenRenderers.end(), r) != cam.hiddenRenderers.end())
+            continue;
         const Mesh* mesh = r->GetMesh();
         if (!mesh || mesh->triangles.empty()) continue;
         Mat4 model = r->transform()->localToWorldMatrix();
