@@ -8,6 +8,7 @@
 #include "presentation/PlayerCamera.h"
 #include "race/RaceEvents.h"
 #include "race/RaceManager.h"
+#include "replay/ReplayManager.h"
 
 namespace Brumo {
 
@@ -42,6 +43,9 @@ void CameraManager::Start() {
         FollowRace();
     });
     switchSub_ = rm->events().switchCamera.Subscribe(this, [this](const CameraSwitchRequested&) { NextView(); });
+    // The race's own replay start plays behind the results panel, so it comes with no state change.
+    if (ReplayManager* replay = ReplayManager::instance.get())
+        replaySub_ = replay->events().started.Subscribe(this, [this](const ReplayStarted&) { ActivateCinematicCamera(); });
 }
 
 void CameraManager::NextView() {

@@ -22,6 +22,7 @@
 #include "race/RankManager.h"
 #include "race/Statistics.h"
 #include "race/rules/RaceRules.h"
+#include "replay/ReplayManager.h"
 #include "vehicles/PlayerInput.h"
 #include "vehicles/Vehicle.h"
 
@@ -250,6 +251,37 @@ void RaceUI::Subscribe() {
             case RacerKnockedOut::Why::TimedOut: SetFailRace("TIMED OUT", "You ran out of time."); break;
         }
     });
+    if (ReplayManager* replay = ReplayManager::instance.get()) {
+        // The race's own replay start fades in from black; so does every loop back to the first frame.
+        replayStartedSub_ = replay->events().started.Subscribe(this, [this](const ReplayStarted& e) {
+            if (e.automatic && screenFade) StartRoutine(ScreenFadeOut(0.5f));
+        });
+        replayLoopedSub_ = replay->events().looped.Subscribe(this, [this](const ReplayLooped& e) {
+            if (screenFade) StartRoutine(ScreenFadeOut(e.fadeSpeed));
+        });
+    }
+}
+
+void RaceUI::ShowReplayUI() {
+    Image* bar = progressBar.get();
+    ReplayManager* replay = ReplayManager::instance.get();
+    if (bar && replay) bar->SetFillAmount(replay->ReplayPercent);
+}
+
+void RaceUI::ViewReplay() {
+    if (ReplayManager* replay = ReplayManager::instance.get()) replay->ViewReplay();
+}
+
+void RaceUI::PauseReplay() {
+    if (ReplayManager* replay = ReplayManager::instance.get()) replay->PauseReplay();
+}
+
+void RaceUI::ReplaySpeed(int speed) {
+    if (ReplayManager* replay = ReplayManager::instance.get()) replay->AdjustPlaybackSpeed(speed);
+}
+
+void RaceUI::ExitReplay() {
+    if (ReplayManager* replay = ReplayManager::instance.get()) replay->ExitReplay();
 }
 
 Routine RaceUI::ClearCountdownLater() {
@@ -350,6 +382,7 @@ void RaceUI::UpdateUI() {
             if (rm->_raceType == RaceManager::RaceType::Drift) ShowDriftResults();
             else ShowRaceResults();
             break;
+        case RaceState::Replay: ShowReplayUI(); break;
         default: break;
     }
 }
