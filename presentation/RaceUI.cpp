@@ -23,6 +23,7 @@
 #include "race/Statistics.h"
 #include "race/rules/RaceRules.h"
 #include "replay/ReplayManager.h"
+#include "replay/SavedReplays.h"
 #include "vehicles/PlayerInput.h"
 #include "vehicles/Vehicle.h"
 
@@ -282,6 +283,10 @@ void RaceUI::ReplaySpeed(int speed) {
 
 void RaceUI::ExitReplay() {
     if (ReplayManager* replay = ReplayManager::instance.get()) replay->ExitReplay();
+}
+
+void RaceUI::SaveReplay() {
+    if (ReplayFileRecorder* recorder = ReplayFileRecorder::instance.get()) recorder->SaveReplayToDataFolder();
 }
 
 Routine RaceUI::ClearCountdownLater() {

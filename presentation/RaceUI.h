@@ -274,6 +274,7 @@ public:
         m("PauseReplay", &RaceUI::PauseReplay);
         m("ReplaySpeed", &RaceUI::ReplaySpeed);
         m("ExitReplay", &RaceUI::ExitReplay);
+        m("SaveReplay", &RaceUI::SaveReplay);
     }
 
     void Awake() override;
@@ -309,6 +310,8 @@ public:
     void PauseReplay();
     void ReplaySpeed(int speed);
     void ExitReplay();
+    // "SAVE REPLAY": the race so far into a replay file in the data folder (replays/).
+    void SaveReplay();
     // ---- the drift race's own lines
     void DriftRaceUI();
     // The drift status line shows `info` in `c` for two seconds; a newer status replaces it at once.

@@ -283,6 +283,7 @@ def race_panels():
         label("RewardVehicle", "rewardVehicle", (0.5, 0), (0, 164), (900, 30), "", 24, "MiddleCenter"),
         label("RewardTrack", "rewardTrack", (0.5, 0), (0, 134), (900, 30), "", 24, "MiddleCenter"),
         button("WatchReplay", "REPLAY", (-160, -40), (260, 56), [call("ViewReplay")], anchor=(1, 1)),
+        button("SaveReplay", "SAVE REPLAY", (-160, -104), (260, 56), [call("SaveReplay")], anchor=(1, 1)),
         result_continue(),
         result_buttons(),
     ], active=False)

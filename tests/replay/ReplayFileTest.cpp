@@ -414,8 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"LastByteMissing", [] { std::string f = Good(); f.pop_back(); return f; }, "truncated: "},
         BadFile{"BytesAfterTheEnd", [] { return Good() + "abc"; }, "corrupt: 3 bytes after the end of the replay"},
         // Another format version.
-        BadFile{"NewerFormat", [] { std::string f = Good(); SetU16(f, 8, 2); SetU16(f, 10, 2); RF::Reseal(f); return f; },
-                "another format version: the file is format 2 (readable from version 2); this game reads 1 to 1"},
+        BadFile{"NewerFormat", [] { std::string f = Good(); SetU16(f, 8, 3); SetU16(f, 10, 3); RF::Reseal(f); return f; },
+                "another format version: the file is format 3 (readable from version 3); this game reads 1 to 2"},
         BadFile{"FormatZero", [] { std::string f = Good(); SetU16(f, 8, 0); SetU16(f, 10, 0); RF::Reseal(f); return f; },
                 "another format version: the file is format 0"},
         // Damaged.
