@@ -263,10 +263,19 @@ void RaceUI::Subscribe() {
     }
 }
 
+namespace {
+// A replay file being watched: its race runs again, so its pause and speeds are the game clock's.
+ReplayFilePlayer* WatchedFile() {
+    ReplayFilePlayer* file = ReplayFilePlayer::instance.get();
+    return file && file->watching() ? file : nullptr;
+}
+}  // namespace
+
 void RaceUI::ShowReplayUI() {
     Image* bar = progressBar.get();
-    ReplayManager* replay = ReplayManager::instance.get();
-    if (bar && replay) bar->SetFillAmount(replay->ReplayPercent);
+    if (!bar) return;
+    if (ReplayFilePlayer* file = WatchedFile()) bar->SetFillAmount(file->progress());
+    else if (ReplayManager* replay = ReplayManager::instance.get()) bar->SetFillAmount(replay->ReplayPercent);
 }
 
 void RaceUI::ViewReplay() {
@@ -274,15 +283,22 @@ void RaceUI::ViewReplay() {
 }
 
 void RaceUI::PauseReplay() {
-    if (ReplayManager* replay = ReplayManager::instance.get()) replay->PauseReplay();
+    if (WatchedFile()) Time::SetTimeScale(Time::timeScale() == 0 ? 1.0f : 0.0f);
+    else if (ReplayManager* replay = ReplayManager::instance.get()) replay->PauseReplay();
 }
 
 void RaceUI::ReplaySpeed(int speed) {
-    if (ReplayManager* replay = ReplayManager::instance.get()) replay->AdjustPlaybackSpeed(speed);
+    if (WatchedFile()) {
+        const float s = static_cast<float>(std::max(speed, 0));
+        Time::SetTimeScale(Time::timeScale() == s ? 1.0f : s);
+    } else if (ReplayManager* replay = ReplayManager::instance.get()) {
+        replay->AdjustPlaybackSpeed(speed);
+    }
 }
 
 void RaceUI::ExitReplay() {
-    if (ReplayManager* replay = ReplayManager::instance.get()) replay->ExitReplay();
+    if (WatchedFile()) Exit();
+    else if (ReplayManager* replay = ReplayManager::instance.get()) replay->ExitReplay();
 }
 
 void RaceUI::SaveReplay() {
@@ -390,6 +406,7 @@ void RaceUI::UpdateUI() {
         case RaceState::Replay: ShowReplayUI(); break;
         default: break;
     }
+    if (rm->_raceState != RaceState::Replay && WatchedFile()) ShowReplayUI();
 }
 
 void RaceUI::VehicleGUI() {
@@ -540,7 +557,9 @@ void RaceUI::UpdateUIPanels() {
     Show(pausePanel, p.pause);
     Show(failRacePanel, p.fail);
     Show(raceCompletePanel, p.complete);
-    Show(replayPanel, p.replay);
+    // A replay file being watched is its race run again: the race's own panels, and the replay's controls.
+    ReplayFilePlayer* file = ReplayFilePlayer::instance.get();
+    Show(replayPanel, p.replay || (file && file->watching()));
 }
 
 void RaceUI::ClearUI() {

@@ -303,6 +303,12 @@ void ReplayFilePlayer::Begin() {
     if (verify) Engine::current()->report()["replay"] = {{"file", path}, {"verified", false}};
 }
 
+float ReplayFilePlayer::progress() const {
+    const size_t steps = replay.racers.empty() ? 0 : replay.racers.front().poses.size();
+    if (steps == 0 || sample_ <= 0) return 0;
+    return std::min(1.0f, static_cast<float>(sample_) / static_cast<float>(steps));
+}
+
 bool ReplayFilePlayer::Matches(const ReplayPose& stored, const Vec3& position, const Quat& rotation) {
     // The file holds positions to half a unit and rotations to kRotationToleranceDegrees; a little more is
     // allowed for the float arithmetic of reading them back.

@@ -91,6 +91,11 @@ public:
     void FixedUpdate() override;
     void OnDestroy() override;
 
+    // Playing a file to watch it (not verifying): the race panels show the replay's controls.
+    bool watching() const { return !verify; }
+    // Steps of the file played so far, 0..1.
+    float progress() const;
+
     // Whether a pose lies within the file's stated precision of the stored one.
     static bool Matches(const ReplayPose& stored, const Vec3& position, const Quat& rotation);
 

@@ -294,12 +294,12 @@ def race_panels():
                          "fillAmount": 0, "raycastTarget": False}]},
         # The replay's controls, in a row above the bar: pause, fast forward (each pressed twice is back to
         # normal), the view and the way back to the results.
-        button("ReplayPause", "PAUSE", (-390, 74), (170, 56), [call("PauseReplay")], anchor=(0.5, 1)),
-        button("ReplayFast", "x2", (-200, 74), (170, 56), [call("ReplaySpeed", 2)], anchor=(0.5, 1)),
-        button("ReplayFaster", "x4", (-10, 74), (170, 56), [call("ReplaySpeed", 4)], anchor=(0.5, 1)),
-        button("ReplayView", "VIEW", (180, 74), (170, 56), [call("SwicthBetweenReplayCameras", target="cameraManager")],
+        button("ReplayPause", "PAUSE", (-290, 74), (130, 56), [call("PauseReplay")], anchor=(0.5, 1)),
+        button("ReplayFast", "x2", (-145, 74), (130, 56), [call("ReplaySpeed", 2)], anchor=(0.5, 1)),
+        button("ReplayFaster", "x4", (0, 74), (130, 56), [call("ReplaySpeed", 4)], anchor=(0.5, 1)),
+        button("ReplayView", "VIEW", (145, 74), (130, 56), [call("SwicthBetweenReplayCameras", target="cameraManager")],
                anchor=(0.5, 1)),
-        button("ReplayExit", "EXIT", (370, 74), (170, 56), [call("ExitReplay")], anchor=(0.5, 1),
+        button("ReplayExit", "EXIT", (290, 74), (130, 56), [call("ExitReplay")], anchor=(0.5, 1),
                color=(0.55, 0.15, 0.15, 0.95)),
     ], active=False, pivot=(0.5, 0))
     drift_hud = {"name": "DriftPanel", "id": "driftPanel", "active": False,
