@@ -201,7 +201,12 @@ void ReplayManager::SetVehicleStateFromReplayFrame(const Racer& r, const Vehicle
         rb->SetVelocity(s.Velocity);
         rb->SetAngularVelocity(s.AngularVelocity);
     }
-    if (ReplayDriver* d = r.driver.get()) d->current = {s.Throttle, s.Brake, s.Steer, s.Handbrake, false};
+    if (ReplayDriver* d = r.driver.get()) {
+        d->current = {s.Throttle, s.Brake, s.Steer, s.Handbrake, false};
+        // The race may hand a racer to another driver while the replay plays (a racer crossing the line
+        // in the replay finishes again and is held): the replay keeps the wheel.
+        if (v && v->driver() != d) v->SetDriver(d);
+    }
 }
 
 void ReplayManager::SetMotorbikeChassisRotation(GameObject* chassis, const Quat& rot) {

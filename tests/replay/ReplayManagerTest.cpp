@@ -16,10 +16,12 @@
 #include "platform/data/SceneLoader.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
+#include "race/RaceEvents.h"
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "replay/ReplayManager.h"
 #include "vehicles/Skidmark.h"
+#include "vehicles/Vehicle.h"
 
 namespace {
 
@@ -189,7 +191,7 @@ TEST_F(ReplayFixture, TheEndLoopsToTheFirstFrameWithAFadeAndCleanSkidmarks) {
     EXPECT_TRUE(fades.empty());
     const int before = marks->AddSkidMark({0, 0, 0}, {0, 1, 0}, 1, -1);
     ASSERT_GE(before, 0);
-    replay_->AdjustPlaybackSpeed(4);
+    // The step after the last frame is the first of the next pass.
     replay_->Playback();
     EXPECT_EQ(replay_->CurrentFrame, 0);
     EXPECT_EQ(fades, std::vector<float>{ReplayManager::kLoopFadeSpeed});
@@ -198,7 +200,13 @@ TEST_F(ReplayFixture, TheEndLoopsToTheFirstFrameWithAFadeAndCleanSkidmarks) {
     const int after = marks->AddSkidMark({3, 0, 0}, {0, 1, 0}, 1, before);
     ASSERT_GE(after, 0);
     EXPECT_EQ(marks->section(after).LastIndex, -1);
-    // The new pass starts at normal speed again.
+
+    // Fast forward past the end loops too, and the new pass starts at normal speed again.
+    replay_->CurrentFrame = 27;
+    replay_->AdjustPlaybackSpeed(4);
+    replay_->Playback();
+    EXPECT_EQ(replay_->CurrentFrame, 0);
+    EXPECT_EQ(fades.size(), 2u);
     replay_->Playback();
     EXPECT_EQ(replay_->PlaybackSpeed, 1);
     EXPECT_EQ(replay_->CurrentFrame, 1);
@@ -244,9 +252,17 @@ TEST_F(ReplayFixture, ARecordingPastItsCapIsCutSaysSoAndStaysPlayable) {
 class PoseProbe : public EngineSystem {
 public:
     ReplayManager* replay = nullptr;
-    int steps = 0, mismatches = 0;
+    int steps = 0, mismatches = 0, controlMismatches = 0;
     std::string first;
+    // Each racer's controls as its vehicle applied them, step by step, while the race records.
+    std::vector<std::vector<VehicleControls>> applied;
     void PhysicsStep(float) override {
+        if (replay && replay->replayState == State::Recording) {
+            applied.resize(replay->racers().size());
+            for (size_t k = 0; k < replay->racers().size(); ++k)
+                if (Vehicle* v = replay->racers()[k].vehicle.get()) applied[k].push_back(v->controls());
+            return;
+        }
         if (!replay || replay->replayState != State::Playing) return;
         ++steps;
         for (size_t k = 0; k < replay->racers().size(); ++k) {
@@ -255,6 +271,12 @@ public:
             if (!go || !s) continue;
             const Vec3 p = go->transform()->position();
             const Quat q = go->transform()->rotation();
+            // The vehicle drives with the frame's controls, so its wheels, lights and sound follow them.
+            if (Vehicle* v = replay->racers()[k].vehicle.get()) {
+                const VehicleControls& c = v->controls();
+                if (c.throttle != s->Throttle || c.brake != s->Brake || c.steering != s->Steer || c.handbrake != s->Handbrake)
+                    ++controlMismatches;
+            }
             const float dot = std::abs(q.x * s->Rotation.x + q.y * s->Rotation.y + q.z * s->Rotation.z + q.w * s->Rotation.w);
             if (p == s->Position && dot > 1 - 1e-6f) continue;
             if (mismatches++ == 0)
@@ -284,20 +306,45 @@ TEST(ReplayTrackRace, PlaybackAtNormalSpeedPutsEveryRacerAtItsRecordedPoseAtEver
         ASSERT_NE(race, nullptr);
         ReplayManager* replay = ReplayManager::instance.get();
         ASSERT_NE(replay, nullptr) << "every race gets a replay manager";
+        // The steps from "GO!" to the player's finish, counted by the race's own events; and whether an
+        // opponent finished first, which must not end the recording.
+        probe->replay = replay;
+        uint64_t goStep = 0, playerFinishStep = 0;
+        int opponentsBefore = 0;
+        Subscription go = race->events().started.Subscribe(race, [&](const Brumo::RaceStarted&) { goStep = engine.fixedStepCount(); });
+        Subscription fin = race->events().finished.Subscribe(race, [&](const Brumo::RacerFinished& e) {
+            if (e.racer->IsPlayer()) playerFinishStep = engine.fixedStepCount();
+            else if (playerFinishStep == 0) ++opponentsBefore;
+        });
         for (int f = 0; f < 60 * 180 && !race->raceCompleted(); ++f) engine.RunFrames(1, 1.0 / 60.0);
         ASSERT_TRUE(race->raceCompleted());
+        EXPECT_GT(opponentsBefore, 0) << "the case of an opponent finishing first is not exercised";
+        EXPECT_NEAR(static_cast<double>(replay->TotalFrames), static_cast<double>(playerFinishStep - goStep), 1.0)
+            << "the recording runs from GO! to the player's finish";
         EXPECT_EQ(replay->replayState, State::NONE) << "the player's finish stops the recording";
         ASSERT_EQ(replay->racers().size(), 4u);
         const int total = replay->TotalFrames;
         ASSERT_GT(total, 1000);
         for (size_t k = 0; k < 4; ++k) EXPECT_EQ(replay->recording().racer(static_cast<int32_t>(k))->size(), total);
 
-        probe->replay = replay;
+        // A frame holds the controls the vehicle applied in the step before it was taken.
+        for (size_t k = 0; k < 4; ++k) {
+            const Brumo::RacerFrames* frames = replay->recording().racer(static_cast<int32_t>(k));
+            ASSERT_GE(probe->applied[k].size(), static_cast<size_t>(total - 1));
+            int differ = 0;
+            for (int i = 1; i < total; ++i) {
+                const Brumo::VehicleState* f = frames->State(i);
+                const VehicleControls& c = probe->applied[k][static_cast<size_t>(i - 1)];
+                differ += f->Throttle != c.throttle || f->Brake != c.brake || f->Steer != c.steering || f->Handbrake != c.handbrake;
+            }
+            EXPECT_EQ(differ, 0) << "racer " << k << ": frames whose controls are not the vehicle's";
+        }
         replay->ViewReplay();
         EXPECT_EQ(race->_raceState, Brumo::RaceManager::RaceState::Replay);
         for (int f = 0; f < total * 3 && probe->steps < total + 50; ++f) engine.RunFrames(1, 1.0 / 60.0);
         EXPECT_GE(probe->steps, total + 50) << "the replay plays through its end into the next pass";
         EXPECT_EQ(probe->mismatches, 0) << probe->first;
+        EXPECT_EQ(probe->controlMismatches, 0) << "racer-steps driven with other controls than the frame's";
 
         replay->ExitReplay();
         EXPECT_EQ(race->_raceState, Brumo::RaceManager::RaceState::Complete);

@@ -3,12 +3,14 @@
 // are refused, and the command lines that cannot go with a replay.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "replay/ReplayFile.h"
+#include "replay/SavedReplays.h"
 #include "tests/support/Rampline.h"
 
 namespace {
@@ -122,6 +124,35 @@ TEST_F(SavedReplay, VerificationPassesOnTheFileAndNamesTheFirstStepThatDiffersOn
         EXPECT_LT(named, step + 50) << "a full brake shows within a second: " << message;
         EXPECT_NE(message.find("racer "), std::string::npos) << message;
     }
+}
+
+// Verification's tolerance is the file's precision: what quantisation can leave passes, a millimetre or a
+// twentieth of a degree does not.
+TEST(SavedReplayPrecision, APoseMatchesWithinTheStoredPrecisionAndNoFurther) {
+    const float unit = static_cast<float>(RF::kPositionUnit);
+    const Brumo::ReplayPose stored{{100.0f, 2.0f, -50.0f}, Quat::identity()};
+    auto yaw = [](double degrees) {
+        const double h = degrees * 3.14159265358979323846 / 360.0;
+        return Quat(0, static_cast<float>(std::sin(h)), 0, static_cast<float>(std::cos(h)));
+    };
+    struct Case {
+        const char* what;
+        Vec3 position;
+        Quat rotation;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"the same", stored.position, Quat::identity(), true},
+        {"half a unit off on x", {100.0f + 0.5f * unit, 2.0f, -50.0f}, Quat::identity(), true},
+        {"half a unit off on every axis", {100.0f - 0.5f * unit, 2.0f + 0.5f * unit, -50.0f - 0.5f * unit}, Quat::identity(), true},
+        {"a unit off on z", {100.0f, 2.0f, -50.0f + unit}, Quat::identity(), false},
+        {"a millimetre off on y", {100.0f, 2.001f, -50.0f}, Quat::identity(), false},
+        {"the opposite quaternion", stored.position, Quat(0, 0, 0, -1), true},
+        {"0.005 degrees of yaw", stored.position, yaw(0.005), true},
+        {"0.05 degrees of yaw", stored.position, yaw(0.05), false},
+        {"not a number", {std::nanf(""), 2.0f, -50.0f}, Quat::identity(), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Brumo::ReplayFilePlayer::Matches(stored, c.position, c.rotation), c.matches) << c.what;
 }
 
 TEST_F(SavedReplay, FilesThatCannotBePlayedAreRefusedNamingTheFileAndWhy) {
