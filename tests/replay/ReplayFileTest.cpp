@@ -670,6 +670,15 @@ TEST(ReplayFuzzSeeds, AreFilesOfTheCurrentFormat) {
         uneven.racers[2].controls.resize(0), uneven.racers[2].poses.resize(0);
         uneven.racers[1].controls.resize(9), uneven.racers[1].poses.resize(9);
         ASSERT_TRUE(RF::Write((dir / "seed-uneven").string(), uneven));
+        // As the game saves a race: the player's controls only, every racer driven by the AI's brain.
+        SavedReplay saved = MadeUpReplay(5, 120);
+        for (size_t k = 0; k < saved.racers.size(); ++k) {
+            saved.racers[k].player = k == 0;
+            saved.racers[k].aiDriven = true;
+            saved.racers[k].controlsStored = k == 0;
+            if (k != 0) saved.racers[k].controls.clear();
+        }
+        ASSERT_TRUE(RF::Write((dir / "seed-saved-race").string(), saved));
     }
     int seeds = 0;
     for (const auto& e : fs::directory_iterator(dir)) {
