@@ -20,6 +20,7 @@
 #include "race/RaceManager.h"
 #include "race/Statistics.h"
 #include "replay/ReplayManager.h"
+#include "replay/SavedReplays.h"
 #include "vehicles/Skidmark.h"
 #include "vehicles/Vehicle.h"
 
@@ -351,6 +352,55 @@ TEST(ReplayTrackRace, PlaybackAtNormalSpeedPutsEveryRacerAtItsRecordedPoseAtEver
         EXPECT_EQ(replay->replayState, State::Playing) << "the racers replay on behind the results";
     }
     App::MutableOptions().autoplay = false;
+    Prefs::Close();
+    std::filesystem::remove_all(dir);
+}
+
+// autoStartReplay: three seconds after the finish the replay plays by itself behind the results panel,
+// under the cinematic camera; and "SAVE REPLAY" writes the race into the data folder.
+TEST(ReplayTrackRace, TheAutomaticReplayPlaysBehindTheResultsAndTheRaceSavesIntoTheDataFolder) {
+    Resources::SetRoot(RAMPLINE_ASSETS);
+    std::string dir = (std::filesystem::temp_directory_path() / "rl-replay-auto-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    ASSERT_TRUE(Prefs::Open(dir + "/prefs.db"));
+    App::MutableOptions().autoplay = true;
+    App::MutableOptions().dataDir = dir;
+    {
+        Engine engine;
+        std::string error;
+        engine.SetBuildList(SceneLoader::ReadBuildList(error));
+        Prefs::SetString("RaceType", "Circuit");
+        Prefs::SetInt("Opponents", 1);
+        Prefs::SetInt("Laps", 1);
+        ASSERT_TRUE(engine.LoadSceneNow(engine.BuildIndexOf("SunsetOval")));
+        auto* race = Brumo::RaceManager::instance.get();
+        ASSERT_NE(race, nullptr);
+        race->autoStartReplay = true;
+        ReplayManager* replay = ReplayManager::instance.get();
+        ASSERT_NE(replay, nullptr);
+        std::vector<bool> started;
+        Subscription sub = replay->events().started.Subscribe(replay, [&](const Brumo::ReplayStarted& e) { started.push_back(e.automatic); });
+        for (int f = 0; f < 60 * 180 && race->_raceState != Brumo::RaceManager::RaceState::Complete; ++f) engine.RunFrames(1, 1.0 / 60.0);
+        ASSERT_EQ(race->_raceState, Brumo::RaceManager::RaceState::Complete);
+        EXPECT_EQ(replay->replayState, State::Playing);
+        EXPECT_EQ(started, std::vector<bool>{true});
+        const int before = replay->CurrentFrame;
+        engine.RunFrames(30, 1.0 / 60.0);
+        EXPECT_GT(replay->CurrentFrame, before) << "it plays on behind the results";
+
+        Brumo::ReplayFileRecorder* recorder = Brumo::ReplayFileRecorder::instance.get();
+        ASSERT_NE(recorder, nullptr);
+        const std::string saved = recorder->SaveReplayToDataFolder();
+        EXPECT_EQ(saved, dir + "/replays/SunsetOval-1.rlreplay");
+        EXPECT_EQ(recorder->SaveReplayToDataFolder(), dir + "/replays/SunsetOval-2.rlreplay") << "a second save keeps the first";
+        Brumo::SavedReplay file;
+        ASSERT_TRUE(Brumo::ReplayFile::Read(saved, file, &error)) << error;
+        EXPECT_EQ(file.track, "SunsetOval");
+        ASSERT_EQ(file.racers.size(), 2u);
+        EXPECT_GE(file.racers[0].poses.size(), static_cast<size_t>(replay->TotalFrames)) << "the file runs on past the finish";
+    }
+    App::MutableOptions().autoplay = false;
+    App::MutableOptions().dataDir.clear();
     Prefs::Close();
     std::filesystem::remove_all(dir);
 }
