@@ -18,7 +18,11 @@
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
 #include "replay/ReplayFile.h"
+#include "replay/ReplayManager.h"
 #include "replay/ReplayRecording.h"
+#include "replay/SavedReplays.h"
+#include "platform/physics/Rigidbody.h"
+#include "race/Statistics.h"
 #include "vehicles/Motorbike_Controller.h"
 #include "vehicles/Vehicle.h"
 
@@ -95,7 +99,7 @@ const SavedReplay& BikeRace() {
 
 int64_t RacerSteps(const SavedReplay& r) {
     int64_t n = 0;
-    for (const auto& racer : r.racers) n += static_cast<int64_t>(racer.controls.size());
+    for (const auto& racer : r.racers) n += static_cast<int64_t>(racer.poses.size());
     return n;
 }
 
@@ -138,7 +142,7 @@ BENCHMARK(BM_RecordStepAllocating)->Unit(benchmark::kMillisecond);
 void FileCounters(benchmark::State& state, const SavedReplay& race, size_t bytes) {
     const double racerSeconds = static_cast<double>(RacerSteps(race)) / 50.0;
     state.counters["racers"] = static_cast<double>(race.racers.size());
-    state.counters["seconds"] = race.racers.empty() ? 0 : static_cast<double>(race.racers[0].controls.size()) / 50.0;
+    state.counters["seconds"] = race.racers.empty() ? 0 : static_cast<double>(race.racers[0].poses.size()) / 50.0;
     state.counters["file_bytes"] = static_cast<double>(bytes);
     state.counters["bytes/racer-second"] = static_cast<double>(bytes) / racerSeconds;
     // What a 10-racer, 10-minute race would take at this rate.
@@ -178,6 +182,80 @@ void BM_Decode(benchmark::State& state) {
     FileCounters(state, race, bytes.size());
 }
 BENCHMARK(BM_Decode)->Arg(0)->Arg(1)->ArgName("motorbike_race")->Unit(benchmark::kMillisecond);
+
+// The race as the game saves it: the player's controls exact (racer 0 here), the AI racers' not stored,
+// since a re-simulation lets their brains drive them again. What a saved file costs on disk.
+SavedReplay AsSaved(const SavedReplay& race) {
+    SavedReplay saved = race;
+    for (size_t k = 0; k < saved.racers.size(); ++k) {
+        Brumo::SavedRacer& r = saved.racers[k];
+        r.player = k == 0;
+        r.aiDriven = true;
+        r.controlsStored = k == 0;
+        if (!r.controlsStored) r.controls.clear();
+    }
+    return saved;
+}
+
+void BM_EncodeAsSaved(benchmark::State& state) {
+    const SavedReplay race = AsSaved(state.range(0) ? BikeRace() : CarRace());
+    std::string bytes, error;
+    for (auto _ : state) {
+        Brumo::ReplayFile::Encode(race, bytes, error);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * RacerSteps(race));
+    FileCounters(state, race, bytes.size());
+}
+BENCHMARK(BM_EncodeAsSaved)->Arg(0)->Arg(1)->ArgName("motorbike_race")->Unit(benchmark::kMillisecond);
+
+// The replay manager's own step while recording: 10 racers' pose, velocities and controls taken from the
+// scene into the recording.
+void BM_ManagerRecordStep(benchmark::State& state) {
+    Engine engine;
+    auto* replay = engine.CreateObject("Replay")->AddComponent<Brumo::ReplayManager>();
+    std::vector<Brumo::Statistics*> racers;
+    for (int k = 0; k < 10; ++k) {
+        GameObject* go = engine.CreateObject("Racer");
+        go->AddComponent<Rigidbody>()->useGravity = false;
+        racers.push_back(go->AddComponent<Brumo::Statistics>());
+    }
+    replay->GetRacersAndStartRecording(racers);
+    int64_t steps = 0;
+    for (auto _ : state) {
+        if (replay->GetTotalFrames() >= replay->recording().maxFrames() - 1) {
+            state.PauseTiming();
+            replay->GetRacersAndStartRecording(racers);
+            state.ResumeTiming();
+        }
+        replay->Record();
+        steps += 10;
+    }
+    state.SetItemsProcessed(steps);
+}
+BENCHMARK(BM_ManagerRecordStep);
+
+// Verification's own work per racer-step: a re-simulated pose against the one read from the file.
+void BM_VerifyStep(benchmark::State& state) {
+    const SavedReplay& race = CarRace();
+    std::string bytes, error;
+    Brumo::ReplayFile::Encode(race, bytes, error);
+    SavedReplay stored;
+    Brumo::ReplayFile::Decode(bytes, "bench", stored, error);
+    int64_t checked = 0, matched = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < race.racers.size(); ++k) {
+            const auto& live = race.racers[k].poses;
+            const auto& kept = stored.racers[k].poses;
+            for (size_t i = 0; i < live.size(); ++i)
+                matched += Brumo::ReplayFilePlayer::Matches(kept[i], live[i].position, live[i].rotation);
+            checked += static_cast<int64_t>(live.size());
+        }
+    }
+    state.SetItemsProcessed(checked);
+    state.counters["all_matched"] = matched == checked ? 1 : 0;
+}
+BENCHMARK(BM_VerifyStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "presentation/PlayerCamera.h"
 #include "race/RaceEvents.h"
 #include "race/RaceManager.h"
+#include "replay/ReplayManager.h"
+#include "replay/SavedReplays.h"
 
 namespace Brumo {
 
@@ -42,6 +44,13 @@ void CameraManager::Start() {
         FollowRace();
     });
     switchSub_ = rm->events().switchCamera.Subscribe(this, [this](const CameraSwitchRequested&) { NextView(); });
+    // The race's own replay start plays behind the results panel, so it comes with no state change.
+    // A replay file being watched goes to the cinematic view as its race starts.
+    startedSub_ = rm->events().started.Subscribe(this, [this](const RaceStarted&) {
+        if (ReplayFilePlayer* file = ReplayFilePlayer::instance.get(); file && file->watching()) ActivateCinematicCamera();
+    });
+    if (ReplayManager* replay = ReplayManager::instance.get())
+        replaySub_ = replay->events().started.Subscribe(this, [this](const ReplayStarted&) { ActivateCinematicCamera(); });
 }
 
 void CameraManager::NextView() {

@@ -55,7 +55,7 @@ public:
 private:
     void Activate(Camera* wanted);
     void FollowRace();
-    Subscription stateSub_, switchSub_;
+    Subscription stateSub_, switchSub_, replaySub_, startedSub_;
 };
 
 }  // namespace Brumo

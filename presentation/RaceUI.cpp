@@ -22,6 +22,8 @@
 #include "race/RankManager.h"
 #include "race/Statistics.h"
 #include "race/rules/RaceRules.h"
+#include "replay/ReplayManager.h"
+#include "replay/SavedReplays.h"
 #include "vehicles/PlayerInput.h"
 #include "vehicles/Vehicle.h"
 
@@ -250,6 +252,57 @@ void RaceUI::Subscribe() {
             case RacerKnockedOut::Why::TimedOut: SetFailRace("TIMED OUT", "You ran out of time."); break;
         }
     });
+    if (ReplayManager* replay = ReplayManager::instance.get()) {
+        // The race's own replay start fades in from black; so does every loop back to the first frame.
+        replayStartedSub_ = replay->events().started.Subscribe(this, [this](const ReplayStarted& e) {
+            if (e.automatic && screenFade) StartRoutine(ScreenFadeOut(0.5f));
+        });
+        replayLoopedSub_ = replay->events().looped.Subscribe(this, [this](const ReplayLooped& e) {
+            if (screenFade) StartRoutine(ScreenFadeOut(e.fadeSpeed));
+        });
+    }
+}
+
+namespace {
+// A replay file being watched: its race runs again, so its pause and speeds are the game clock's.
+ReplayFilePlayer* WatchedFile() {
+    ReplayFilePlayer* file = ReplayFilePlayer::instance.get();
+    return file && file->watching() ? file : nullptr;
+}
+}  // namespace
+
+void RaceUI::ShowReplayUI() {
+    Image* bar = progressBar.get();
+    if (!bar) return;
+    if (ReplayFilePlayer* file = WatchedFile()) bar->SetFillAmount(file->progress());
+    else if (ReplayManager* replay = ReplayManager::instance.get()) bar->SetFillAmount(replay->ReplayPercent);
+}
+
+void RaceUI::ViewReplay() {
+    if (ReplayManager* replay = ReplayManager::instance.get()) replay->ViewReplay();
+}
+
+void RaceUI::PauseReplay() {
+    if (WatchedFile()) Time::SetTimeScale(Time::timeScale() == 0 ? 1.0f : 0.0f);
+    else if (ReplayManager* replay = ReplayManager::instance.get()) replay->PauseReplay();
+}
+
+void RaceUI::ReplaySpeed(int speed) {
+    if (WatchedFile()) {
+        const float s = static_cast<float>(std::max(speed, 0));
+        Time::SetTimeScale(Time::timeScale() == s ? 1.0f : s);
+    } else if (ReplayManager* replay = ReplayManager::instance.get()) {
+        replay->AdjustPlaybackSpeed(speed);
+    }
+}
+
+void RaceUI::ExitReplay() {
+    if (WatchedFile()) Exit();
+    else if (ReplayManager* replay = ReplayManager::instance.get()) replay->ExitReplay();
+}
+
+void RaceUI::SaveReplay() {
+    if (ReplayFileRecorder* recorder = ReplayFileRecorder::instance.get()) recorder->SaveReplayToDataFolder();
 }
 
 Routine RaceUI::ClearCountdownLater() {
@@ -351,8 +404,10 @@ void RaceUI::UpdateUI() {
             if (rm->_raceType == RaceManager::RaceType::Drift) ShowDriftResults();
             else ShowRaceResults();
             break;
+        case RaceState::Replay: ShowReplayUI(); break;
         default: break;
     }
+    if (rm->_raceState != RaceState::Replay && WatchedFile()) ShowReplayUI();
 }
 
 void RaceUI::VehicleGUI() {
@@ -503,7 +558,9 @@ void RaceUI::UpdateUIPanels() {
     Show(pausePanel, p.pause);
     Show(failRacePanel, p.fail);
     Show(raceCompletePanel, p.complete);
-    Show(replayPanel, p.replay);
+    // A replay file being watched is its race run again: the race's own panels, and the replay's controls.
+    ReplayFilePlayer* file = ReplayFilePlayer::instance.get();
+    Show(replayPanel, p.replay || (file && file->watching()));
 }
 
 void RaceUI::ClearUI() {

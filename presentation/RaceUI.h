@@ -270,6 +270,11 @@ public:
         m("Exit", &RaceUI::Exit);
         m("Next", &RaceUI::Next);
         m("SwitchCamera", &RaceUI::SwitchCamera);
+        m("ViewReplay", &RaceUI::ViewReplay);
+        m("PauseReplay", &RaceUI::PauseReplay);
+        m("ReplaySpeed", &RaceUI::ReplaySpeed);
+        m("ExitReplay", &RaceUI::ExitReplay);
+        m("SaveReplay", &RaceUI::SaveReplay);
     }
 
     void Awake() override;
@@ -297,6 +302,16 @@ public:
     void ShowStartingGrid();
     void ShowRaceResults();
     void ShowDriftResults();
+    // The replay bar: the replay's progress as the bar's fill.
+    void ShowReplayUI();
+    // The results and replay panels' buttons, handed to the race's replay (replay/ReplayManager); without
+    // one they do nothing. ReplaySpeed(s): s frames a step, the same speed twice back to normal.
+    void ViewReplay();
+    void PauseReplay();
+    void ReplaySpeed(int speed);
+    void ExitReplay();
+    // "SAVE REPLAY": the race so far into a replay file in the data folder (replays/).
+    void SaveReplay();
     // ---- the drift race's own lines
     void DriftRaceUI();
     // The drift status line shows `info` in `c` for two seconds; a newer status replaces it at once.
@@ -343,6 +358,7 @@ private:
     bool leaving_ = false;
     bool looked3D_ = false;
     Subscription driftStatusSub_;
+    Subscription replayStartedSub_, replayLoopedSub_;
     RoutineHandle driftStatus_;  // the drift status line showing now
     RoutineHandle startFade_;  // the fade in from black at the start, stopped when the player leaves
 };

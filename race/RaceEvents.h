@@ -125,6 +125,10 @@ struct UnlocksGranted {
     std::string track;
 };
 
+// The race asks for its replay to start by itself, three seconds after the player's finish, just before the
+// results panel comes up (autoStartReplay). The replay answers it when it holds a recording.
+struct AutoReplayRequested {};
+
 struct RaceEvents {
     Signal<RaceStateChanged> stateChanged;
     Signal<CountdownTick> countdown;
@@ -147,6 +151,7 @@ struct RaceEvents {
     Signal<LeavingToMenu> leavingToMenu;
     Signal<CameraLookRequested> look;
     Signal<UnlocksGranted> unlocked;
+    Signal<AutoReplayRequested> autoReplay;
 };
 
 }  // namespace Brumo

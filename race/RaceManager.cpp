@@ -571,7 +571,8 @@ void RaceManager::DisableRacerInput(GameObject* racer) {
 }
 
 void RaceManager::AutoStartReplay() {
-    // The replay manager holds the recorded frames; without one there is nothing to play.
+    // The replay (replay/ReplayManager) answers when it recorded anything; without one nothing happens.
+    events().autoReplay.Emit({});
 }
 
 // ---------------------------------------------------------------- the headless report

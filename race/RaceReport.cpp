@@ -63,6 +63,10 @@ void RaceReport::Write(const RaceManager& race, nlohmann::json& rep) {
         r["total_time"] = Round3(s->totalTimeCounter);
         r["finished"] = s->finishedRace;
         r["knocked_out"] = s->knockedOut;
+        // Where the racer stands as the report is made (the end of a headless run), in metres: a race,
+        // its saved replay and the replay's verification compare by it.
+        const Vec3 p = s->transform()->position();
+        r["pose"] = {Round3(p.x), Round3(p.y), Round3(p.z)};
         if (drift) r["drift_points"] = DriftPoints(*s);
         if (figures) figures->WriteRacer(s, r);
         racers.push_back(std::move(r));

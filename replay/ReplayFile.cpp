@@ -43,6 +43,10 @@ constexpr int32_t kRaceTypes = static_cast<int32_t>(RaceManager::RaceType::Drift
 constexpr int64_t kMaxPositionValue = static_cast<int64_t>(kMaxCoordinate / kPositionUnit);
 // zlib's default level: on a recorded race level 9 takes six times as long for files 1% smaller.
 constexpr int kCompressionLevel = 6;
+// A racer's flags in the header.
+constexpr uint32_t kFlagPlayer = 1;
+constexpr uint32_t kFlagAiDriven = 2;   // format 2
+constexpr uint32_t kFlagNoControls = 4; // format 2: the controls are not stored (held at rest in the body)
 
 // --- writing -----------------------------------------------------------------------------------------
 
@@ -238,7 +242,7 @@ uint32_t Checksum(const char* data, size_t n) {
 }
 
 // The header block: settings and racers, with each racer's step count in `steps`.
-std::string ReadHeader(Cursor& c, SavedReplay& r, std::vector<uint32_t>& steps) {
+std::string ReadHeader(Cursor& c, uint32_t version, SavedReplay& r, std::vector<uint32_t>& steps) {
     if (!c.Name(r.simulation)) return "truncated header";
     if (r.simulation != SimulationId())
         return fmt::format("recorded by another simulation build (\"{}\"; this build is \"{}\")", Shown(r.simulation), SimulationId());
@@ -259,9 +263,11 @@ std::string ReadHeader(Cursor& c, SavedReplay& r, std::vector<uint32_t>& steps) 
         SavedRacer& racer = r.racers[k];
         uint32_t slot = 0, flags = 0;
         if (!c.Name(racer.vehicle) || !c.U8(slot) || !c.U8(flags) || !c.U32(steps[k])) return "corrupt: the header ends early";
-        if (flags > 1) return fmt::format("corrupt: racer {}: unknown flags {:#x}", k, flags);
+        if (flags > (version >= 2 ? 7u : 1u)) return fmt::format("corrupt: racer {}: unknown flags {:#x}", k, flags);
         racer.gridSlot = static_cast<int32_t>(slot);
-        racer.player = flags & 1;
+        racer.player = flags & kFlagPlayer;
+        racer.aiDriven = flags & kFlagAiDriven;
+        racer.controlsStored = !(flags & kFlagNoControls);
         if (steps[k] > static_cast<uint32_t>(kMaxStepsPerRacer))
             return fmt::format("hostile: racer {} has {} steps (at most {})", k, steps[k], kMaxStepsPerRacer);
         total = Numbers::SaturatingAdd<int64_t>(total, steps[k]);
@@ -298,6 +304,12 @@ std::string ReadBody(Cursor& c, SavedReplay& r, const std::vector<uint32_t>& ste
         for (size_t i = 0; i < n; ++i)
             if (!ValidControls(racer.controls[i]))
                 return fmt::format("hostile: racer {}, step {}: controls not finite or out of range", k, i);
+        if (!racer.controlsStored) {
+            for (size_t i = 0; i < n; ++i)
+                if (!(racer.controls[i] == VehicleControls{}))
+                    return fmt::format("corrupt: racer {} stores no controls, yet step {} holds some", k, i);
+            racer.controls.clear();
+        }
 
         // Positions go straight into the poses; rotations arrive as whole numbers (exact in a float) and
         // are scaled to unit length once all four components are in.
@@ -386,7 +398,7 @@ bool DecodeUnchecked(std::string_view bytes, SavedReplay& out, std::string& why)
 
     Cursor header{p + kPrefixBytes, headerBytes};
     std::vector<uint32_t> steps;
-    why = ReadHeader(header, out, steps);
+    why = ReadHeader(header, version, out, steps);
     if (!why.empty()) return false;
     // Each step stores its controls whole and 7 pose values of 1 to 5 bytes: the body's length is known
     // to lie in a range before a byte of it is unpacked.
@@ -423,11 +435,13 @@ bool Encode(const SavedReplay& replay, std::string& bytes, std::string& error) {
         int64_t total = 0;
         for (size_t k = 0; k < replay.racers.size() && error.empty(); ++k) {
             const SavedRacer& racer = replay.racers[k];
-            if (racer.controls.size() != racer.poses.size())
+            if (racer.controlsStored && racer.controls.size() != racer.poses.size())
                 error = fmt::format("racer {}: {} steps of controls but {} poses", k, racer.controls.size(), racer.poses.size());
-            else if (racer.controls.size() > static_cast<size_t>(kMaxStepsPerRacer))
-                error = fmt::format("racer {} has {} steps (at most {})", k, racer.controls.size(), kMaxStepsPerRacer);
-            total += static_cast<int64_t>(racer.controls.size());
+            else if (!racer.controlsStored && !racer.controls.empty())
+                error = fmt::format("racer {}: controls given for a racer that stores none", k);
+            else if (racer.poses.size() > static_cast<size_t>(kMaxStepsPerRacer))
+                error = fmt::format("racer {} has {} steps (at most {})", k, racer.poses.size(), kMaxStepsPerRacer);
+            total += static_cast<int64_t>(racer.poses.size());
             for (size_t i = 0; i < racer.controls.size() && error.empty(); ++i)
                 if (!ValidControls(racer.controls[i])) error = fmt::format("racer {}, step {}: controls not finite or out of range", k, i);
         }
@@ -448,15 +462,18 @@ bool Encode(const SavedReplay& replay, std::string& bytes, std::string& error) {
         for (const SavedRacer& racer : replay.racers) {
             PutName(header, racer.vehicle);
             PutU8(header, static_cast<uint32_t>(racer.gridSlot));
-            PutU8(header, racer.player ? 1 : 0);
-            PutU32(header, static_cast<uint32_t>(racer.controls.size()));
+            PutU8(header, (racer.player ? kFlagPlayer : 0) | (racer.aiDriven ? kFlagAiDriven : 0) |
+                              (racer.controlsStored ? 0 : kFlagNoControls));
+            PutU32(header, static_cast<uint32_t>(racer.poses.size()));
         }
 
         std::string body;
         std::vector<int64_t> columns[kPoseValues];
         for (size_t k = 0; k < replay.racers.size(); ++k) {
             const SavedRacer& racer = replay.racers[k];
-            const size_t n = racer.controls.size();
+            const size_t n = racer.poses.size();
+            // A racer without stored controls is written as controls at rest.
+            auto controlsAt = [&racer](size_t i) { return racer.controlsStored ? racer.controls[i] : VehicleControls{}; };
             // Each control as the step-to-step change of its bits, high bytes of every step first: a held
             // pedal is a run of zeros and a slowly moving one a run of small numbers, which deflate packs.
             const size_t at = body.size();
@@ -466,7 +483,7 @@ bool Encode(const SavedReplay& replay, std::string& bytes, std::string& error) {
                                                   &VehicleControls::steering}) {
                 uint32_t prev = 0;
                 for (size_t i = 0; i < n; ++i) {
-                    const uint32_t bits = std::bit_cast<uint32_t>(racer.controls[i].*field);
+                    const uint32_t bits = std::bit_cast<uint32_t>(controlsAt(i).*field);
                     const auto z = static_cast<uint32_t>(ZigZag(static_cast<int32_t>(bits - prev)));
                     prev = bits;
                     for (size_t b = 0; b < 4; ++b) body[plane + b * n + i] = static_cast<char>((z >> (24 - 8 * b)) & 0xff);
@@ -475,7 +492,7 @@ bool Encode(const SavedReplay& replay, std::string& bytes, std::string& error) {
             }
             std::string nitro((n + 7) / 8, '\0');
             for (size_t i = 0; i < n; ++i)
-                if (racer.controls[i].nitro) nitro[i / 8] = static_cast<char>(nitro[i / 8] | (1 << (i % 8)));
+                if (controlsAt(i).nitro) nitro[i / 8] = static_cast<char>(nitro[i / 8] | (1 << (i % 8)));
             body += nitro;
             const std::string bad = Quantise(racer, k, columns);
             if (!bad.empty()) {
@@ -497,7 +514,7 @@ bool Encode(const SavedReplay& replay, std::string& bytes, std::string& error) {
 
         bytes.append(kMagic, sizeof kMagic);
         PutU16(bytes, kFormatVersion);
-        PutU16(bytes, kOldestReadVersion);
+        PutU16(bytes, kOldestReaderOfWritten);
         PutU32(bytes, static_cast<uint32_t>(header.size()));
         PutU32(bytes, static_cast<uint32_t>(body.size()));
         PutU32(bytes, static_cast<uint32_t>(packed.size()));

@@ -28,8 +28,14 @@ struct SavedRacer {
     std::string vehicle;    // vehicle template name, as the race spawned it ("PlayerVehicles/RaceCar")
     int32_t gridSlot = 1;   // 1..100, distinct per racer
     bool player = false;    // at most one racer per file
+    // Driven by the AI's brain (every opponent, and the player's car under --autoplay): a re-simulation
+    // lets the brain drive it again, so its controls need not be stored.
+    bool aiDriven = false;
+    // Whether `controls` holds the racer's controls. A racer without them has an empty `controls`
+    // (the file holds them as controls at rest, which cost next to nothing once packed).
+    bool controlsStored = true;
     std::vector<VehicleControls> controls;  // one per step, as the vehicle applied them (clamped)
-    std::vector<ReplayPose> poses;          // one per step, as many as controls
+    std::vector<ReplayPose> poses;          // one per step, as many as controls when they are stored
 };
 
 namespace ReplayFile {
@@ -54,8 +60,11 @@ struct SavedReplay {
 
 namespace ReplayFile {
 
-inline constexpr uint16_t kFormatVersion = 1;        // what this game writes
+inline constexpr uint16_t kFormatVersion = 2;        // what this game writes
 inline constexpr uint16_t kOldestReadVersion = 1;    // the oldest format this game still reads
+// The oldest reader of what this game writes: format 2 added the racer flags "AI-driven" and "controls
+// not stored", which a format 1 reader cannot know.
+inline constexpr uint16_t kOldestReaderOfWritten = 2;
 
 // Precision of the stored poses. Positions are whole multiples of kPositionUnit metres (each axis within
 // half a unit, 0.49 mm); rotations are unit quaternions whose components are whole multiples of

@@ -282,6 +282,8 @@ def race_panels():
         label("RewardCurrency", "rewardCurrency", (0.5, 0), (0, 196), (900, 34), "", 28, "MiddleCenter", (0.5, 1, 0.5), True),
         label("RewardVehicle", "rewardVehicle", (0.5, 0), (0, 164), (900, 30), "", 24, "MiddleCenter"),
         label("RewardTrack", "rewardTrack", (0.5, 0), (0, 134), (900, 30), "", 24, "MiddleCenter"),
+        button("WatchReplay", "REPLAY", (-160, -40), (260, 56), [call("ViewReplay")], anchor=(1, 1)),
+        button("SaveReplay", "SAVE REPLAY", (-160, -104), (260, 56), [call("SaveReplay")], anchor=(1, 1)),
         result_continue(),
         result_buttons(),
     ], active=False)
@@ -289,7 +291,17 @@ def race_panels():
         {"name": "Progress", "id": "replayProgress",
          "components": [rt((0, 0), (1, 1), (0, 0), (0, 0)),
                         {"type": "Image", "color": [1, 0.85, 0.2, 1], "imageType": "Filled", "fillMethod": "Horizontal",
-                         "fillAmount": 0, "raycastTarget": False}]}], active=False, pivot=(0.5, 0))
+                         "fillAmount": 0, "raycastTarget": False}]},
+        # The replay's controls, in a row above the bar: pause, fast forward (each pressed twice is back to
+        # normal), the view and the way back to the results.
+        button("ReplayPause", "PAUSE", (-290, 74), (130, 56), [call("PauseReplay")], anchor=(0.5, 1)),
+        button("ReplayFast", "x2", (-145, 74), (130, 56), [call("ReplaySpeed", 2)], anchor=(0.5, 1)),
+        button("ReplayFaster", "x4", (0, 74), (130, 56), [call("ReplaySpeed", 4)], anchor=(0.5, 1)),
+        button("ReplayView", "VIEW", (145, 74), (130, 56), [call("SwicthBetweenReplayCameras", target="cameraManager")],
+               anchor=(0.5, 1)),
+        button("ReplayExit", "EXIT", (290, 74), (130, 56), [call("ExitReplay")], anchor=(0.5, 1),
+               color=(0.55, 0.15, 0.15, 0.95)),
+    ], active=False, pivot=(0.5, 0))
     drift_hud = {"name": "DriftPanel", "id": "driftPanel", "active": False,
                  "components": [rt((0.5, 1), (0.5, 1), (0, -20), (600, 140), (0.5, 1))],
                  "children": [
@@ -384,7 +396,7 @@ def cameras(route, line, L):
                                  "backgroundColor": [0.16, 0.30, 0.16, 1], "cullingMask": MINIMAP_LAYERS,
                                  "rect": {"x": 0.79, "y": 0.58, "width": 0.195, "height": 0.32}, "enabled": False},
                                 {"type": "MinimapFollowTarget", "height": 100, "followPosition": True, "followRotation": True}]})
-    objs.append({"name": "CameraManager", "components": [
+    objs.append({"name": "CameraManager", "id": "cameraManager", "components": [
         {"type": "CameraManager", "startingGridCamera": "gridCam", "playerCamera": "playerCam",
          "cinematicCamera": "cineCam", "minimapCamera": "minimapCam"}]})
     objs.append({"name": "WaypointGuide", "components": [{"type": "WaypointArrow", "rotateSpeed": 4}]})

@@ -414,8 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"LastByteMissing", [] { std::string f = Good(); f.pop_back(); return f; }, "truncated: "},
         BadFile{"BytesAfterTheEnd", [] { return Good() + "abc"; }, "corrupt: 3 bytes after the end of the replay"},
         // Another format version.
-        BadFile{"NewerFormat", [] { std::string f = Good(); SetU16(f, 8, 2); SetU16(f, 10, 2); RF::Reseal(f); return f; },
-                "another format version: the file is format 2 (readable from version 2); this game reads 1 to 1"},
+        BadFile{"NewerFormat", [] { std::string f = Good(); SetU16(f, 8, 3); SetU16(f, 10, 3); RF::Reseal(f); return f; },
+                "another format version: the file is format 3 (readable from version 3); this game reads 1 to 2"},
         BadFile{"FormatZero", [] { std::string f = Good(); SetU16(f, 8, 0); SetU16(f, 10, 0); RF::Reseal(f); return f; },
                 "another format version: the file is format 0"},
         // Damaged.
@@ -516,6 +516,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "hostile: racer 2: a second player"},
         BadFile{"UnknownFlags", [] { std::string f = Good(); return Patched(f, Layout(f).racer[0].flags, 0x81); },
                 "corrupt: racer 0: unknown flags 0x81"},
+        // Format 1 knew only the player's flag.
+        BadFile{"FormatOneWithANewFlag",
+                [] {
+                    std::string f = Good();
+                    SetU16(f, 8, 1), SetU16(f, 10, 1);
+                    return Patched(f, Layout(f).racer[1].flags, 4);
+                },
+                "corrupt: racer 1: unknown flags 0x4"},
+        // "No controls stored" over a body that holds some.
+        BadFile{"ControlsBehindTheNoControlsFlag",
+                [] {
+                    std::string f = Good();
+                    return Patched(f, Layout(f).racer[0].flags, static_cast<uint8_t>(f[Layout(f).racer[0].flags] | 4));
+                },
+                "corrupt: racer 0 stores no controls, yet step"},
         // Hostile steps, written by hand behind a valid checksum.
         BadFile{"NaNThrottle", [] { return Repacked(Tiny(), TinyBody(std::numeric_limits<float>::quiet_NaN(), 0, kStill)); },
                 "hostile: racer 0, step 0: controls not finite or out of range"},
@@ -560,6 +575,47 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"BodyTooShortForItsRacers", [] { return Repacked(Tiny(), "12345"); },
                 "corrupt: a body of 5 bytes for racers that need 47 to 103"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplayFileVersion, AFormatOneFileIsStillReadWithEveryRacersControls) {
+    std::string f = Good();
+    SetU16(f, 8, 1), SetU16(f, 10, 1);
+    RF::Reseal(f);
+    SavedReplay back;
+    std::string error;
+    ASSERT_TRUE(RF::Decode(f, "old.rlreplay", back, error)) << error;
+    for (const Brumo::SavedRacer& r : back.racers) {
+        EXPECT_TRUE(r.controlsStored);
+        EXPECT_FALSE(r.aiDriven);
+        EXPECT_EQ(r.controls.size(), r.poses.size());
+    }
+}
+
+TEST(ReplayFileFlags, RacersWithoutControlsAndAIDrivenRacersComeBackAsTheyWent) {
+    SavedReplay race = MadeUpReplay(4, 500);
+    for (size_t k = 1; k < race.racers.size(); ++k) {
+        race.racers[k].aiDriven = true;
+        race.racers[k].controlsStored = k != 2;  // one opponent keeps its controls
+        if (!race.racers[k].controlsStored) race.racers[k].controls.clear();
+    }
+    race.racers[0].aiDriven = true;  // the player under --autoplay
+    const std::string bytes = Encoded(race);
+    SavedReplay back;
+    std::string error;
+    ASSERT_TRUE(RF::Decode(bytes, "flags.rlreplay", back, error)) << error;
+    ASSERT_EQ(back.racers.size(), race.racers.size());
+    for (size_t k = 0; k < race.racers.size(); ++k) {
+        EXPECT_EQ(back.racers[k].aiDriven, race.racers[k].aiDriven) << k;
+        EXPECT_EQ(back.racers[k].controlsStored, race.racers[k].controlsStored) << k;
+        EXPECT_EQ(back.racers[k].controls.size(), race.racers[k].controls.size()) << k;
+        EXPECT_EQ(back.racers[k].poses.size(), race.racers[k].poses.size()) << k;
+    }
+    for (size_t i = 0; i < race.racers[3].controls.size(); ++i) ExpectSameControls(race.racers[3].controls[i], back.racers[3].controls[i], 3, i);
+    // Controls kept for a racer said to store none cannot be written faithfully.
+    race.racers[2].controls.resize(race.racers[2].poses.size());
+    std::string out;
+    EXPECT_FALSE(RF::Encode(race, out, error));
+    EXPECT_NE(error.find("racer 2: controls given for a racer that stores none"), std::string::npos) << error;
+}
 
 TEST(ReplayFileVersion, AFileOfANewerFormatThatOldReadersMayReadIsRead) {
     std::string f = Good();
@@ -614,6 +670,15 @@ TEST(ReplayFuzzSeeds, AreFilesOfTheCurrentFormat) {
         uneven.racers[2].controls.resize(0), uneven.racers[2].poses.resize(0);
         uneven.racers[1].controls.resize(9), uneven.racers[1].poses.resize(9);
         ASSERT_TRUE(RF::Write((dir / "seed-uneven").string(), uneven));
+        // As the game saves a race: the player's controls only, every racer driven by the AI's brain.
+        SavedReplay saved = MadeUpReplay(5, 120);
+        for (size_t k = 0; k < saved.racers.size(); ++k) {
+            saved.racers[k].player = k == 0;
+            saved.racers[k].aiDriven = true;
+            saved.racers[k].controlsStored = k == 0;
+            if (k != 0) saved.racers[k].controls.clear();
+        }
+        ASSERT_TRUE(RF::Write((dir / "seed-saved-race").string(), saved));
     }
     int seeds = 0;
     for (const auto& e : fs::directory_iterator(dir)) {
