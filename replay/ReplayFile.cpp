@@ -132,6 +132,7 @@ std::string CheckSettings(const SavedReplay& r) {
     if (r.laps < 1 || r.laps > 1000) return fmt::format("hostile: {} laps (1 to 1000)", r.laps);
     if (r.opponents < 0 || r.opponents > 99) return fmt::format("hostile: {} opponents (0 to 99)", r.opponents);
     if (r.difficulty < 0 || r.difficulty > 3) return fmt::format("hostile: difficulty {} (0 to 3)", r.difficulty);
+    if (r.autopilotLevel < 1 || r.autopilotLevel > 3) return fmt::format("hostile: autopilot level {} (1 to 3)", r.autopilotLevel);
     if (r.stepMicroseconds < 1000 || r.stepMicroseconds > 100000)
         return fmt::format("hostile: physics step of {} µs (1000 to 100000)", r.stepMicroseconds);
     if (r.racers.empty() || r.racers.size() > static_cast<size_t>(kMaxRacers))
@@ -273,6 +274,11 @@ std::string ReadHeader(Cursor& c, uint32_t version, SavedReplay& r, std::vector<
         total = Numbers::SaturatingAdd<int64_t>(total, steps[k]);
     }
     if (total > kMaxRacerSteps) return fmt::format("hostile: {} racer-steps in all (at most {})", total, kMaxRacerSteps);
+    if (version >= 3) {
+        uint32_t autopilot = 0;
+        if (!c.U8(autopilot)) return "corrupt: the header ends early";
+        r.autopilotLevel = Numbers::Saturate<int32_t>(autopilot);
+    }
     if (c.at != c.size) return fmt::format("corrupt: {} unread bytes after the header's racers", c.size - c.at);
     return CheckSettings(r);
 }
@@ -466,6 +472,7 @@ bool Encode(const SavedReplay& replay, std::string& bytes, std::string& error) {
                               (racer.controlsStored ? 0 : kFlagNoControls));
             PutU32(header, static_cast<uint32_t>(racer.poses.size()));
         }
+        PutU8(header, static_cast<uint32_t>(replay.autopilotLevel));
 
         std::string body;
         std::vector<int64_t> columns[kPoseValues];

@@ -53,6 +53,9 @@ struct SavedReplay {
     int32_t laps = 3;        // 1..1000
     int32_t opponents = 3;   // 0..99
     int32_t difficulty = 0;  // 0 Custom, 1 Easy, 2 Meduim, 3 Hard
+    // The level the player's car was driven at under --autoplay (1 Easy .. 3 Hard; format 3 on, earlier
+    // files read as Medium): the re-run's autopilot must drive as the race's did.
+    int32_t autopilotLevel = 2;
     uint64_t seed = 0;
     int32_t stepMicroseconds = 20000;  // the physics step, 1000..100000 µs
     std::vector<SavedRacer> racers;    // 1..100
@@ -60,11 +63,11 @@ struct SavedReplay {
 
 namespace ReplayFile {
 
-inline constexpr uint16_t kFormatVersion = 2;        // what this game writes
+inline constexpr uint16_t kFormatVersion = 3;        // what this game writes
 inline constexpr uint16_t kOldestReadVersion = 1;    // the oldest format this game still reads
 // The oldest reader of what this game writes: format 2 added the racer flags "AI-driven" and "controls
-// not stored", which a format 1 reader cannot know.
-inline constexpr uint16_t kOldestReaderOfWritten = 2;
+// not stored", which a format 1 reader cannot know; format 3 the autopilot's level in the header.
+inline constexpr uint16_t kOldestReaderOfWritten = 3;
 
 // Precision of the stored poses. Positions are whole multiples of kPositionUnit metres (each axis within
 // half a unit, 0.49 mm); rotations are unit quaternions whose components are whole multiples of

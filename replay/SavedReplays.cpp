@@ -11,6 +11,7 @@
 #include "platform/app/App.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
+#include "race/RaceCommandLine.h"
 #include "race/RaceEvents.h"
 #include "race/RaceManager.h"
 #include "race/RacePrefKeys.h"
@@ -74,7 +75,7 @@ int ApplyReplayOptions(Engine& engine, AppOptions& o) {
         std::fprintf(stderr, "rampline: --replay and --verify-replay cannot be used together\n");
         return 2;
     }
-    for (const char* taken : {"race", "laps", "opponents", "difficulty", "save-replay"})
+    for (const char* taken : {"race", "laps", "opponents", "difficulty", "autopilot-level", "save-replay"})
         if (o.extra.count(taken)) {
             std::fprintf(stderr, "rampline: --%s cannot be used with a replay: the replay file holds its race\n", taken);
             return 2;
@@ -112,6 +113,7 @@ int ApplyReplayOptions(Engine& engine, AppOptions& o) {
     Prefs::Set(PrefKeys::Laps, r.laps);
     Prefs::Set(PrefKeys::Opponents, r.opponents);
     Prefs::Set(PrefKeys::AiDifficulty, std::string(DifficultyName(r.difficulty)));
+    o.extra["autopilot-level"] = DifficultyName(r.autopilotLevel);  // the player's autopilot drives as it did
     if (player->vehicle.rfind(kVehicleFolder, 0) == 0) Prefs::Set(PrefKeys::PlayerVehicle, player->vehicle.substr(std::char_traits<char>::length(kVehicleFolder)));
     if (o.headless && o.seconds < 0 && o.frames < 0) o.seconds = 3600;
     ReplayFilePlayer::pending = std::move(r);
@@ -167,6 +169,7 @@ void ReplayFileRecorder::Begin() {
     header_.laps = std::clamp(race->totalLaps, 1, 1000);
     header_.opponents = std::clamp(race->totalRacers - 1, 0, 99);
     header_.difficulty = std::clamp(race->aiDifficulty, 0, 3);
+    header_.autopilotLevel = AutopilotLevel();
     header_.seed = App::Options().seed;
     header_.stepMicroseconds = static_cast<int32_t>(std::lround(Time::fixedDeltaTime() * 1e6));
     tracks_.clear();

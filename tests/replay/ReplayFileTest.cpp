@@ -274,6 +274,7 @@ struct Layout {
         size_t vehicle, slot, flags, steps;
     };
     std::vector<Racer> racer;
+    size_t autopilot;  // from format 3, after the racers
     size_t body;
 
     explicit Layout(const std::string& f) {
@@ -296,7 +297,8 @@ struct Layout {
             at = r.steps + 4;
             racer.push_back(r);
         }
-        body = at;
+        autopilot = at;
+        body = at + 1;
     }
 };
 
@@ -414,8 +416,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"LastByteMissing", [] { std::string f = Good(); f.pop_back(); return f; }, "truncated: "},
         BadFile{"BytesAfterTheEnd", [] { return Good() + "abc"; }, "corrupt: 3 bytes after the end of the replay"},
         // Another format version.
-        BadFile{"NewerFormat", [] { std::string f = Good(); SetU16(f, 8, 3); SetU16(f, 10, 3); RF::Reseal(f); return f; },
-                "another format version: the file is format 3 (readable from version 3); this game reads 1 to 2"},
+        BadFile{"NewerFormat", [] { std::string f = Good(); SetU16(f, 8, 4); SetU16(f, 10, 4); RF::Reseal(f); return f; },
+                "another format version: the file is format 4 (readable from version 4); this game reads 1 to 3"},
+        BadFile{"AutopilotLevelOutOfRange", [] { std::string f = Good(); return Patched(f, Layout(f).autopilot, 4); },
+                "hostile: autopilot level 4 (1 to 3)"},
+        BadFile{"NoAutopilotLevelInFormatThree", [] { std::string f = Good(); return Spliced(f, Layout(f).autopilot, 1, ""); },
+                "corrupt: the header ends early"},
         BadFile{"FormatZero", [] { std::string f = Good(); SetU16(f, 8, 0); SetU16(f, 10, 0); RF::Reseal(f); return f; },
                 "another format version: the file is format 0"},
         // Damaged.
@@ -578,11 +584,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReplayFileVersion, AFormatOneFileIsStillReadWithEveryRacersControls) {
     std::string f = Good();
+    f = Spliced(f, Layout(f).autopilot, 1, "");  // formats 1 and 2 end the header with the racers
     SetU16(f, 8, 1), SetU16(f, 10, 1);
     RF::Reseal(f);
     SavedReplay back;
     std::string error;
     ASSERT_TRUE(RF::Decode(f, "old.rlreplay", back, error)) << error;
+    EXPECT_EQ(back.autopilotLevel, 2) << "an older file's autopilot drove at Medium";
     for (const Brumo::SavedRacer& r : back.racers) {
         EXPECT_TRUE(r.controlsStored);
         EXPECT_FALSE(r.aiDriven);

@@ -49,8 +49,11 @@ protected:
 };
 
 TEST_F(SavedReplay, PlayedInANewProcessTheRaceEndsAtTheRacesFinalPoses) {
-    // A circuit with the player driving by the AI's brain, and a time trial, whose in-memory replay is off.
+    // A circuit with the player driving by the AI's brain, the same at another autopilot level (which the
+    // re-run must take from the file), and a time trial, whose in-memory replay is off.
     for (const char* race : {"--scene SunsetOval --race Circuit --laps 1 --opponents 3 --difficulty Medium --seed 5",
+                             "--scene SunsetOval --race Circuit --laps 1 --opponents 3 --difficulty Medium --seed 5 "
+                             "--autopilot-level Hard",
                              "--scene CanyonLoop --race TimeTrial --laps 1 --seed 2"}) {
         const std::string file = File("race.rlreplay");
         const nlohmann::json original = RaceAndSave(race, file);
@@ -200,7 +203,7 @@ TEST_F(SavedReplay, AReplayTakesItsRaceFromTheFileNotFromTheCommandLine) {
     const std::string good = File("good.rlreplay");
     RaceAndSave("--scene SunsetOval --race Circuit --laps 1 --opponents 1 --seed 1", good);
     for (const char* extra : {" --race Drift", " --laps 4", " --scene CanyonLoop", " --save-replay x.rlreplay",
-                              " --verify-replay x.rlreplay"}) {
+                              " --verify-replay x.rlreplay", " --autopilot-level Easy"}) {
         RamplineRun r = RamplineWithLog("--headless --replay " + good + extra + Fresh());
         EXPECT_EQ(r.code, 2) << extra << "\n" << r.out;
     }
