@@ -176,6 +176,11 @@ struct PhysicsWorld::Impl {
     void LeavesMoved() { ++leafEpoch; }
     void UpdateWheelPoses(BodyRec* b, float dt);
     void DeliverContacts();
+    // A pair of objects the broadphase found, one of them a trigger: each convex piece of one is tested
+    // against each of the other as volumes (inside or not, no contact points) and the touching collider
+    // pairs go to `triggerTouches`. False, with nothing recorded, when a shape is not convex (a mesh or a
+    // terrain); Bullet's narrow phase then handles the pair as it does a solid one.
+    bool TestTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1);
     void ResetProxy(btCollisionObject* o);
 
     // ---- lookups
@@ -204,6 +209,8 @@ struct PhysicsWorld::Impl {
         bool swap, trigger;
     };
     std::vector<ContactRecord> contactRecords;
+    // Trigger volumes that overlap a collider in this step's collision detection, by collider.
+    std::vector<std::pair<physics_detail::ColliderRec*, physics_detail::ColliderRec*>> triggerTouches;
     std::set<std::pair<const Object*, const Object*>> ignoredPairs;      // IgnoreCollision, by collider
     std::array<uint32_t, Layers::Count> layerMatrix{};
     uint64_t nextId = 1;
@@ -223,6 +230,9 @@ namespace physics_detail {
 // centimetre, or misses them altogether. Boxes and hulls are therefore cast exactly against their faces.
 bool CanCastExactly(const btCollisionShape* shape);
 // Exact hit of the ray from -> to on a box or hull placed at `world`: fraction 0..1 and world normal.
+// Whether two convex shapes placed in the world share any point (touching counts): boxes by their
+// separating axes, other convex shapes by the distance between them less their margins.
+bool ConvexOverlap(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb);
 bool ExactRayHit(const btCollisionShape* shape, const btTransform& world, const btVector3& from,
                  const btVector3& to, float& fraction, btVector3& normal);
 
