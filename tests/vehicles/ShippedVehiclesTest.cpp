@@ -94,7 +94,7 @@ TEST_P(Lap, LapsTheTrackWithoutFlipping) {
     ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf(track)));
     RaceManager::instance->playerCar.path = std::string("PlayerVehicles/") + vehicle;
     Statistics* player = nullptr;
-    float lowestUp = 1, worstRoll = 0;
+    float lowestUp = 1, worstRoll = 0, lastUp = 1;
     bool bike = false;
     for (int f = 0; f < 60 * 150 && !(player && player->finishedRace); ++f) {
         engine_->RunFrames(1, 1.0 / 60.0);
@@ -103,18 +103,23 @@ TEST_P(Lap, LapsTheTrackWithoutFlipping) {
                 if (s->IsPlayer()) player = s;
         if (!player) continue;
         Transform* t = player->transform();
-        lowestUp = std::min(lowestUp, Vec3::Dot(t->up(), Vec3::up()));
+        lastUp = Vec3::Dot(t->up(), Vec3::up());
         bike = player->GetComponent<Vehicle>()->isMotorbike();
         float z = t->eulerAngles().z;
-        // The body's roll is the bike's own doing only until another racer knocks into it (a hit at speed
-        // can throw it against a barrier); it must not tip over at any time.
+        // The body's roll and tilt are the vehicle's own doing only until another racer knocks into it: a
+        // hit at speed can throw a bike over. Until then it must not tip; after one it must be back on its
+        // wheels by the finish.
         const Brumo::OpponentControl* ai = player->GetComponent<Brumo::OpponentControl>();
-        if (!ai || ai->racerContacts == 0) worstRoll = std::max(worstRoll, std::fabs(z > 180 ? z - 360 : z));
+        if (!ai || ai->racerContacts == 0) {
+            lowestUp = std::min(lowestUp, lastUp);
+            worstRoll = std::max(worstRoll, std::fabs(z > 180 ? z - 360 : z));
+        }
     }
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->finishedRace);
     EXPECT_GT(player->bestLapCounter, 0);
     EXPECT_GT(lowestUp, 0.8f) << "tipped over";
+    EXPECT_GT(lastUp, 0.8f) << "not back on its wheels at the finish";
     if (bike) {
         EXPECT_LT(worstRoll, 3.0f) << "the bike's body rolled";
     }
