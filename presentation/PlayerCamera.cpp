@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/app/App.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -147,6 +148,8 @@ void PlayerCamera::CycleCameraPositions() {
 
 void PlayerCamera::LateUpdate() {
     if (!target || !target->activeInHierarchy()) return;
+    // A headless race shows no picture: nothing reads where the camera is.
+    if (App::Options().headless) return;
     switch (cameraMode) {
         case CameraMode::Chase: Chase(); break;
         case CameraMode::Fixed: Fixed(); break;

@@ -25,6 +25,8 @@
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsCommand.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/QualitySettings.h"
 
 namespace {
 // Other files register options, hooks and the window runner from their static initialisers, which may run
@@ -302,6 +304,16 @@ int App::Main(int argc, char** argv) {
         return rc;
     }
 
+    // The player's graphics level, before any window exists: a race started from the command line
+    // draws at the stored level from its first frame, multisampling included.
+    if (Prefs::HasKey(QualitySettings::kStoredLevelKey)) {
+        int32_t level = Prefs::GetInt(QualitySettings::kStoredLevelKey, QualitySettings::GetQualityLevel());
+        if (level < 0 || level >= static_cast<int32_t>(QualitySettings::names().size()))
+            Log::Warning("stored \"{}\" {} is not a graphics level; keeping {}", QualitySettings::kStoredLevelKey,
+                         level, QualitySettings::names()[static_cast<size_t>(QualitySettings::GetQualityLevel())]);
+        else
+            QualitySettings::SetQualityLevel(level, true);
+    }
     engine.random.Seed(o.seed);
     engine.AddSystem<PrefsSystem>();
     for (auto& hook : State().beforeRun) {
@@ -337,10 +349,13 @@ int App::Main(int argc, char** argv) {
         Browser::RunEnded(line, rc);
     };
     if (o.headless) {
+        // Nothing is drawn: particles are not simulated (their own random source keeps the game's intact).
+        ParticleSystem::SetSimulated(false);
         auto run = std::make_shared<HeadlessRun>(engine, o, wallStart);
         FrameLoop::Run([run] { return run->Step(); },
                        [run, end, &engine] {
                            std::string line = run->Finish();
+                           ParticleSystem::SetSimulated(true);
                            int rc = engine.exitCode();
                            end(rc, line);
                            std::printf("%s\n", line.c_str());
