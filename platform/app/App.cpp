@@ -20,6 +20,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/Workers.h"
 #include "platform/data/Registry.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
@@ -53,6 +54,7 @@ void Usage(std::FILE* out) {
                  "usage: rampline [--headless] [--scene NAME|INDEX] [--seconds S | --frames N] [--seed N]\n"
                  "                [--data-dir DIR] [--autoplay] [--platform desktop|android|ios]\n"
                  "                [--screenshot FILE --at SECONDS] [--window WIDTHxHEIGHT] [--stats]\n"
+                 "                [--threads N]\n"
                  "       rampline --list-scenes | --list-components | --dump-scene NAME\n"
                  "       rampline prefs list | get KEY | set KEY VALUE --int|--float|--string | delete KEY | delete-all\n");
     for (auto& [name, help] : State().gameOptions) std::fprintf(out, "  --%s %s\n", name.c_str(), help.c_str());
@@ -192,6 +194,11 @@ int App::ParseCommandLine(const std::vector<std::string>& args, CommandLine& cl,
                     return fail("--platform must be desktop, android or ios");
                 o.platform = *v;
             }
+        } else if (a == "--threads") {
+            if (!takeValue()) return fail(a + " needs a number");
+            std::optional<int> n = Numbers::ParseInteger<int>(*v, 1, kMaxThreads);
+            if (!n) return fail(fmt::format("--threads needs a whole number from 1 to {}, not \"{}\"", kMaxThreads, *v));
+            o.threads = *n;
         } else if (a == "--seconds" || a == "--at") {
             if (!takeValue()) return fail(a + " needs a number");
             std::optional<double> d = Numbers::ParseReal(*v, 0, kMaxSeconds);
@@ -314,6 +321,8 @@ int App::Main(int argc, char** argv) {
         else
             QualitySettings::SetQualityLevel(level, true);
     }
+    // Any thread count gives the same run, bit for bit; 1 keeps every step on this thread.
+    Workers::SetCount(o.threads > 0 ? o.threads : Workers::cores());
     engine.random.Seed(o.seed);
     engine.AddSystem<PrefsSystem>();
     for (auto& hook : State().beforeRun) {

@@ -77,6 +77,10 @@ struct WheelRec {
     // Bits 0 stand for +0 degrees, whose turn is the identity.
     uint32_t steerBits = 0, spinBits = 0;
     Quat steerTurn, spinTurn;
+    // This step's suspension cast, made for every wheel before any wheel pushes its body (CastWheels).
+    const ColliderRec* castHit = nullptr;
+    float castFraction = 1.0f;
+    btVector3 castNormal{0, 0, 0};
 };
 
 struct BodyRec {
@@ -166,6 +170,12 @@ struct PhysicsWorld::Impl {
     int FilterGroupFor(bool dynamic) const;
     void Step(float dt);
     void StepWheels(BodyRec& b, float dt);
+    // Every wheel's suspension cast of this step, body by body on the worker threads: a cast reads only
+    // the world as the last step left it (poses, the ray grids, shapes) and writes only its own wheel's
+    // record, and the forces that follow are applied in body order by StepWheels. Bullet's ray tests are
+    // read-only queries on a world that is not being stepped, which is all this does in parallel.
+    void CastWheels();
+    std::vector<BodyRec*> wheelBodies;  // bodies with wheels this step, in body order
     // The grids wheel casts read: static solid colliders (rebuilt after one is added, removed or moved)
     // and bodies (rebuilt once per step, after the poses went in).
     const physics_detail::RayGrid& StaticRays();

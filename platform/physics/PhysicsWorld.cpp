@@ -781,8 +781,8 @@ void PhysicsWorld::Impl::Step(float dt) {
         b.preVel = v;
         b.preAngVel = w;
     }
-    for (auto& bp : bodies)
-        if (bp->inWorld && !bp->wheels.empty()) StepWheels(*bp, dt);
+    CastWheels();
+    for (BodyRec* b : wheelBodies) StepWheels(*b, dt);
 
     triggerTouches.clear();
     world->stepSimulation(dt, 0, dt);
