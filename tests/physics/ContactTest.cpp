@@ -121,7 +121,7 @@ TEST_F(PhysicsTest, ACollisionReportsItsImpactSpeedAndContacts) {
 }
 
 // A trigger volume answers "inside or not" from the shapes themselves, not from their boxes: a 2 m cube
-// gate at the origin and one probe held still beside it for one step.
+// gate at the origin (turned in one case) and one probe held still beside it for one step.
 namespace {
 enum class Probe { Box, Sphere, Capsule };
 struct VolumeCase {
@@ -130,6 +130,7 @@ struct VolumeCase {
     Vec3 position;
     Quat rotation;
     bool inside;
+    Quat gateRotation = Quat{};
 };
 }  // namespace
 
@@ -145,6 +146,7 @@ TEST_F(PhysicsTest, ATriggerVolumeTellsInsideFromOutsideByTheShapes) {
          false},
         {"tilted cube whose edge crosses the gate's edge", Probe::Box, {1.95f, 1.95f, 0}, tilted, true},
         {"tilted cube held off only by an edge against an edge", Probe::Box, {2.1f, 2.1f, 0}, tilted, false},
+        {"cube under the corner of a tilted gate", Probe::Box, {0.1f, 2.4f, 1.7f}, Quat{}, true, tilted},
         {"ball within its radius of a face", Probe::Sphere, {1.45f, 0, 0}, Quat{}, true},
         {"ball just beyond its radius of a face", Probe::Sphere, {1.55f, 0, 0}, Quat{}, false},
         {"ball near an edge, inside its radius", Probe::Sphere, {1.3f, 1.3f, 0}, Quat{}, true},
@@ -159,7 +161,9 @@ TEST_F(PhysicsTest, ATriggerVolumeTellsInsideFromOutsideByTheShapes) {
         SCOPED_TRACE(c.what);
         engine_ = std::make_unique<Engine>();
         std::vector<std::string> log;
-        Listen(Trigger("Gate", {0, 0, 0}, {2, 2, 2}), log);
+        GameObject* gate = Trigger("Gate", {0, 0, 0}, {2, 2, 2});
+        gate->transform()->SetRotation(c.gateRotation);
+        Listen(gate, log);
         GameObject* probe = GameObject::Create("Probe");
         probe->transform()->SetPosition(c.position);
         probe->transform()->SetRotation(c.rotation);
