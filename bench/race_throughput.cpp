@@ -8,6 +8,7 @@
 //   load_ms         loading the track and spawning the field
 // The fixed cost per simulated second (what a race costs before its racers) is ms_per_sim_s with one racer
 // less the per-racer slope between 10 and 100.
+// BM_BenchOvalRaceThreads runs them with the wheels' casts on several threads (--threads N).
 //   allocs_per_frame heap allocations per frame over 10 s of racing in mid-race (no loading, no finish)
 // One iteration per case: a race takes seconds. Other processes on the machine make wall times noisy;
 // run it a few times and compare medians.
@@ -24,6 +25,8 @@
 #include "platform/app/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Workers.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
@@ -65,7 +68,7 @@ struct RaceRun {
     int racers = 0;
 };
 
-RaceRun Race(const char* track, int racers, int laps) {
+RaceRun Race(const char* track, int racers, int laps, int threads = 1) {
     RaceRun run;
     std::string dir = (std::filesystem::temp_directory_path() / "rl-throughput-XXXXXX").string();
     if (!mkdtemp(dir.data())) return run;
@@ -77,6 +80,8 @@ RaceRun Race(const char* track, int racers, int laps) {
     AppOptions& o = App::MutableOptions();
     o.headless = true;  // the race ends the run itself, as on the command line
     o.autoplay = true;
+    ParticleSystem::SetSimulated(false);  // as the command line's headless run
+    Workers::SetCount(threads);
     {
         Engine engine;
         engine.random.Seed(11);
@@ -107,6 +112,8 @@ RaceRun Race(const char* track, int racers, int laps) {
     }
     o.headless = false;
     o.autoplay = false;
+    ParticleSystem::SetSimulated(true);
+    Workers::SetCount(1);
     Prefs::Close();
     std::filesystem::remove_all(dir);
     return run;
@@ -132,6 +139,16 @@ void BM_BenchOvalRace(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BenchOvalRace)->Arg(1)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same races with the wheels' casts on several threads (second argument): the same results.
+void BM_BenchOvalRaceThreads(benchmark::State& state) {
+    for (auto _ : state) {
+        RaceRun r = Race("BenchOval", static_cast<int>(state.range(0)), 2, static_cast<int>(state.range(1)));
+        state.SetIterationTime(r.loadSeconds + r.wallSeconds);
+        Report(state, r);
+    }
+}
+BENCHMARK(BM_BenchOvalRaceThreads)->Args({10, 4})->Args({100, 2})->Args({100, 4})->Args({100, 8})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SunsetOvalRace(benchmark::State& state) {
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app/App.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
@@ -196,6 +197,8 @@ void PlayerCamera::KeepViewClear() {
 
 void PlayerCamera::LateUpdate() {
     if (!target || !target->activeInHierarchy()) return;
+    // A headless race shows no picture: nothing reads where the camera is.
+    if (App::Options().headless) return;
     switch (cameraMode) {
         case CameraMode::Chase: Chase(); break;
         case CameraMode::Fixed: Fixed(); break;

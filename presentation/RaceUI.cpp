@@ -356,8 +356,9 @@ void RaceUI::LateUpdate() {
 }
 
 bool RaceUI::PauseKeyDown() {
-    const KeyboardBindings keys;
-    const ControllerBindings pad;
+    // The default bindings, made once: made every frame, their longer names were four allocations.
+    static const KeyboardBindings keys;
+    static const ControllerBindings pad;
     return PlayerInput::Requests(keys).pause || PlayerInput::Requests(pad).pause;
 }
 

@@ -20,11 +20,14 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Numbers.h"
+#include "platform/core/Workers.h"
 #include "platform/data/Registry.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsCommand.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/QualitySettings.h"
 
 namespace {
 // Other files register options, hooks and the window runner from their static initialisers, which may run
@@ -51,6 +54,7 @@ void Usage(std::FILE* out) {
                  "usage: rampline [--headless] [--scene NAME|INDEX] [--seconds S | --frames N] [--seed N]\n"
                  "                [--data-dir DIR] [--autoplay] [--platform desktop|android|ios]\n"
                  "                [--screenshot FILE --at SECONDS] [--window WIDTHxHEIGHT] [--stats]\n"
+                 "                [--threads N]\n"
                  "       rampline --list-scenes | --list-components | --dump-scene NAME\n"
                  "       rampline prefs list | get KEY | set KEY VALUE --int|--float|--string | delete KEY | delete-all\n");
     for (auto& [name, help] : State().gameOptions) std::fprintf(out, "  --%s %s\n", name.c_str(), help.c_str());
@@ -190,6 +194,11 @@ int App::ParseCommandLine(const std::vector<std::string>& args, CommandLine& cl,
                     return fail("--platform must be desktop, android or ios");
                 o.platform = *v;
             }
+        } else if (a == "--threads") {
+            if (!takeValue()) return fail(a + " needs a number");
+            std::optional<int> n = Numbers::ParseInteger<int>(*v, 1, kMaxThreads);
+            if (!n) return fail(fmt::format("--threads needs a whole number from 1 to {}, not \"{}\"", kMaxThreads, *v));
+            o.threads = *n;
         } else if (a == "--seconds" || a == "--at") {
             if (!takeValue()) return fail(a + " needs a number");
             std::optional<double> d = Numbers::ParseReal(*v, 0, kMaxSeconds);
@@ -302,6 +311,18 @@ int App::Main(int argc, char** argv) {
         return rc;
     }
 
+    // The player's graphics level, before any window exists: a race started from the command line
+    // draws at the stored level from its first frame, multisampling included.
+    if (Prefs::HasKey(QualitySettings::kStoredLevelKey)) {
+        int32_t level = Prefs::GetInt(QualitySettings::kStoredLevelKey, QualitySettings::GetQualityLevel());
+        if (level < 0 || level >= static_cast<int32_t>(QualitySettings::names().size()))
+            Log::Warning("stored \"{}\" {} is not a graphics level; keeping {}", QualitySettings::kStoredLevelKey,
+                         level, QualitySettings::names()[static_cast<size_t>(QualitySettings::GetQualityLevel())]);
+        else
+            QualitySettings::SetQualityLevel(level, true);
+    }
+    // Any thread count gives the same run, bit for bit; 1 keeps every step on this thread.
+    Workers::SetCount(o.threads > 0 ? o.threads : Workers::cores());
     engine.random.Seed(o.seed);
     engine.AddSystem<PrefsSystem>();
     for (auto& hook : State().beforeRun) {
@@ -337,10 +358,13 @@ int App::Main(int argc, char** argv) {
         Browser::RunEnded(line, rc);
     };
     if (o.headless) {
+        // Nothing is drawn: particles are not simulated (their own random source keeps the game's intact).
+        ParticleSystem::SetSimulated(false);
         auto run = std::make_shared<HeadlessRun>(engine, o, wallStart);
         FrameLoop::Run([run] { return run->Step(); },
                        [run, end, &engine] {
                            std::string line = run->Finish();
+                           ParticleSystem::SetSimulated(true);
                            int rc = engine.exitCode();
                            end(rc, line);
                            std::printf("%s\n", line.c_str());

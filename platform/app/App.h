@@ -19,6 +19,7 @@ struct AppOptions {
     bool autoplay = false;        // scripted drivers take the wheel
     std::string platform = "desktop";
     bool stats = false;
+    int threads = 0;              // threads for the per-racer work of a step; 0 = the machine's cores
     std::string screenshot;       // window: write the frame at `screenshotAt` game seconds and quit
     double screenshotAt = 1.0;
     int windowWidth = 0, windowHeight = 0;  // window: its first size in pixels (0: chosen for the desktop)
@@ -40,6 +41,8 @@ namespace App {
 // The longest headless run the command line accepts: a million game seconds (over eleven days), and as
 // many frames at 60 a second. Longer values are refused rather than wrapped on the way to a frame count.
 inline constexpr double kMaxSeconds = 1e6;
+// The most threads --threads accepts.
+inline constexpr int kMaxThreads = 256;
 inline constexpr int64_t kMaxFrames = 60'000'000;
 // A window's side in pixels, as --window WIDTHxHEIGHT takes it.
 inline constexpr int kMinWindowSide = 200;

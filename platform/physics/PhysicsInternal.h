@@ -77,6 +77,10 @@ struct WheelRec {
     // Bits 0 stand for +0 degrees, whose turn is the identity.
     uint32_t steerBits = 0, spinBits = 0;
     Quat steerTurn, spinTurn;
+    // This step's suspension cast, made for every wheel before any wheel pushes its body (CastWheels).
+    const ColliderRec* castHit = nullptr;
+    float castFraction = 1.0f;
+    btVector3 castNormal{0, 0, 0};
 };
 
 struct BodyRec {
@@ -166,6 +170,12 @@ struct PhysicsWorld::Impl {
     int FilterGroupFor(bool dynamic) const;
     void Step(float dt);
     void StepWheels(BodyRec& b, float dt);
+    // Every wheel's suspension cast of this step, body by body on the worker threads: a cast reads only
+    // the world as the last step left it (poses, the ray grids, shapes) and writes only its own wheel's
+    // record, and the forces that follow are applied in body order by StepWheels. Bullet's ray tests are
+    // read-only queries on a world that is not being stepped, which is all this does in parallel.
+    void CastWheels();
+    std::vector<BodyRec*> wheelBodies;  // bodies with wheels this step, in body order
     // The grids wheel casts read: static solid colliders (rebuilt after one is added, removed or moved)
     // and bodies (rebuilt once per step, after the poses went in).
     const physics_detail::RayGrid& StaticRays();
@@ -176,6 +186,11 @@ struct PhysicsWorld::Impl {
     void LeavesMoved() { ++leafEpoch; }
     void UpdateWheelPoses(BodyRec* b, float dt);
     void DeliverContacts();
+    // A pair of objects the broadphase found, one of them a trigger: each convex piece of one is tested
+    // against each of the other as volumes (inside or not, no contact points) and the touching collider
+    // pairs go to `triggerTouches`. False, with nothing recorded, when a shape is not convex (a mesh or a
+    // terrain); Bullet's narrow phase then handles the pair as it does a solid one.
+    bool TestTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1);
     void ResetProxy(btCollisionObject* o);
 
     // ---- lookups
@@ -204,6 +219,8 @@ struct PhysicsWorld::Impl {
         bool swap, trigger;
     };
     std::vector<ContactRecord> contactRecords;
+    // Trigger volumes that overlap a collider in this step's collision detection, by collider.
+    std::vector<std::pair<physics_detail::ColliderRec*, physics_detail::ColliderRec*>> triggerTouches;
     std::set<std::pair<const Object*, const Object*>> ignoredPairs;      // IgnoreCollision, by collider
     std::array<uint32_t, Layers::Count> layerMatrix{};
     uint64_t nextId = 1;
@@ -223,6 +240,9 @@ namespace physics_detail {
 // centimetre, or misses them altogether. Boxes and hulls are therefore cast exactly against their faces.
 bool CanCastExactly(const btCollisionShape* shape);
 // Exact hit of the ray from -> to on a box or hull placed at `world`: fraction 0..1 and world normal.
+// Whether two convex shapes placed in the world share any point (touching counts): boxes by their
+// separating axes, other convex shapes by the distance between them less their margins.
+bool ConvexOverlap(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb);
 bool ExactRayHit(const btCollisionShape* shape, const btTransform& world, const btVector3& from,
                  const btVector3& to, float& fraction, btVector3& normal);
 

@@ -194,6 +194,27 @@ DynamicsWorld::DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstr
     m_islandManager->setSplitIslands(split);
 }
 
+// The dispatcher of this world: pairs with a trigger are tested as volumes (TriggerOverlap.cpp) instead
+// of going through Bullet's contact generation, which a volume that only tells inside from outside does
+// not need. Such pairs get no collision algorithm and no manifold; the solver never used theirs.
+struct Dispatcher : btCollisionDispatcher {
+    PhysicsWorld::Impl* impl;
+    Dispatcher(btCollisionConfiguration* c, PhysicsWorld::Impl* i) : btCollisionDispatcher(c), impl(i) {
+        setNearCallback(&Dispatcher::Near);
+    }
+    static void Near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        bool trigger = ((o0->getCollisionFlags() | o1->getCollisionFlags()) &
+                        btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+        if (trigger && !pair.m_algorithm) {
+            if (!d.needsCollision(o0, o1)) return;
+            if (static_cast<Dispatcher&>(d).impl->TestTriggerPair(o0, o1)) return;
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- the system
@@ -252,7 +273,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
 
 PhysicsWorld::Impl::Impl() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher = std::make_unique<Dispatcher>(config.get(), this);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -760,9 +781,10 @@ void PhysicsWorld::Impl::Step(float dt) {
         b.preVel = v;
         b.preAngVel = w;
     }
-    for (auto& bp : bodies)
-        if (bp->inWorld && !bp->wheels.empty()) StepWheels(*bp, dt);
+    CastWheels();
+    for (BodyRec* b : wheelBodies) StepWheels(*b, dt);
 
+    triggerTouches.clear();
     world->stepSimulation(dt, 0, dt);
     LeavesMoved();
 
@@ -869,6 +891,14 @@ void PhysicsWorld::Impl::DeliverContacts() {
                                       triggerPair});
         }
     }
+    // Trigger volumes found overlapping during the step's collision detection: no manifold, no points.
+    for (auto [c0, c1] : triggerTouches) {
+        bool swap = c1->id < c0->id;
+        ColliderRec* a = swap ? c1 : c0;
+        ColliderRec* b = swap ? c0 : c1;
+        contactRecords.push_back({{a->id, b->id}, static_cast<uint32_t>(contactRecords.size()), -1, -1, a, b, swap,
+                                  true});
+    }
     std::sort(contactRecords.begin(), contactRecords.end(), [](const ContactRecord& x, const ContactRecord& y) {
         return x.key < y.key || (!(y.key < x.key) && x.seq < y.seq);
     });
@@ -876,10 +906,8 @@ void PhysicsWorld::Impl::DeliverContacts() {
     size_t count = 0;
     for (size_t r = 0; r < contactRecords.size(); ++r) {
         const ContactRecord& rec = contactRecords[r];
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(rec.manifold);
-        const btManifoldPoint& pt = m->getContactPoint(rec.point);
-        const btCollisionObject* oa = rec.swap ? m->getBody1() : m->getBody0();
-        const btCollisionObject* ob = rec.swap ? m->getBody0() : m->getBody1();
+        bool volume = rec.manifold < 0;  // a trigger overlap without a manifold
+        btPersistentManifold* m = volume ? nullptr : dispatcher->getManifoldByIndexInternal(rec.manifold);
         if (r == 0 || contactRecords[r - 1].key < rec.key) {
             if (count == nextPairs.size()) {
                 if (sparePairs.empty()) {
@@ -897,6 +925,11 @@ void PhysicsWorld::Impl::DeliverContacts() {
             s.trigger = rec.trigger;
             s.impulse = 0;
             s.normalA = btVector3(0, 0, 0);
+            s.relVelA = btVector3(0, 0, 0);
+            if (volume) continue;
+            const btManifoldPoint& pt = m->getContactPoint(rec.point);
+            const btCollisionObject* oa = rec.swap ? m->getBody1() : m->getBody0();
+            const btCollisionObject* ob = rec.swap ? m->getBody0() : m->getBody1();
             auto pointVel = [this](const btCollisionObject* o, const btVector3& p) {
                 BodyRec* br = BodyOf(o);
                 if (!br || br->kinematic) return br ? br->body->getVelocityInLocalPoint(p - br->body->getCenterOfMassPosition())
@@ -908,6 +941,7 @@ void PhysicsWorld::Impl::DeliverContacts() {
         }
         PairState& s = nextPairs[count - 1].second;
         if (rec.trigger) continue;
+        const btManifoldPoint& pt = m->getContactPoint(rec.point);
         ContactPoint cp;
         // Bullet's normal on B points from B towards A.
         btVector3 normalTowardsA = rec.swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;

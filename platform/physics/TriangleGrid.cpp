@@ -230,7 +230,9 @@ bool TriangleGrid::RayTest(const btVector3& rayFrom, const btVector3& rayTo, con
         for (uint32_t i = start_[c]; i < start_[c + 1]; ++i) test(items_[i]);
         return true;
     }
-    // Leaves under several squares: each once, in the BVH's order.
+    // Leaves under several squares: each once, in the BVH's order. The scratch list is the calling
+    // thread's own, since wheels on several threads read one road at once.
+    thread_local std::vector<uint32_t> scratch_;
     scratch_.clear();
     for (int s = 0; s < spanCount; ++s)
         for (int z = spans[s].z0; z <= spans[s].z1; ++z) {

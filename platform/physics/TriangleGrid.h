@@ -50,7 +50,6 @@ private:
         uint32_t leaf;  // index into leaves_
     };
     std::vector<Item> items_;      // ascending leaf order within a square
-    mutable std::vector<uint32_t> scratch_;  // a query's items (indexes into items_) over several squares
     float cell_ = 2, perCell_ = 0.5f, minX_ = 0, minZ_ = 0;
     int nx_ = 0, nz_ = 0;
 };

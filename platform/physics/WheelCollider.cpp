@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Workers.h"
 #include "platform/physics/PhysicsInternal.h"
 
 using namespace physics_detail;
@@ -199,6 +200,32 @@ Rigidbody* WheelCollider::attachedRigidbody() const {
 
 // ---------------------------------------------------------------- the model, once per physics step
 
+void PhysicsWorld::Impl::CastWheels() {
+    wheelBodies.clear();
+    for (auto& bp : bodies)
+        if (bp->inWorld && !bp->wheels.empty()) wheelBodies.push_back(bp.get());
+    // Built here, on this thread: the casts below only read them.
+    StaticRays();
+    BodyRays();
+    auto cast = [this](size_t i) {
+        BodyRec& b = *wheelBodies[i];
+        for (WheelRec* wr : b.wheels) {
+            WheelCollider& w = *wr->wheel;
+            const WheelRec& m = Mount(*wr, w, *w.transform());
+            const btVector3 up = ToBt(m.mountUp), mount = ToBt(m.mountPoint);
+            const float len = std::max(0.0f, w.suspensionDistance) + std::max(0.01f, w.radius);
+            WheelRay ray(*this, &b, w.layerMask.value, mount, mount - up * len);
+            CastWheelRay(*this, ray);
+            wr->castHit = ray.hit;
+            wr->castFraction = ray.fraction;
+            wr->castNormal = ray.normal;
+        }
+    };
+    // A few bodies per thread at least: waking a thread costs more than a handful of rays.
+    constexpr size_t kBodiesPerThread = 4;
+    Workers::For(wheelBodies.size(), cast, kBodiesPerThread);
+}
+
 void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
     btRigidBody& body = *b.body;
     const bool dynamic = !b.kinematic;
@@ -223,14 +250,16 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
         float travel = std::max(0.0f, w.suspensionDistance);
         float len = travel + r;
         btVector3 to = k.mount - k.up * len;
-        WheelRay ray(*this, &b, w.layerMask.value, k.mount, to);
-        CastWheelRay(*this, ray);
         wr->lastHitDistance = -1;
+        struct {
+            const ColliderRec* hit;
+            float fraction;
+        } ray{wr->castHit, wr->castFraction};
         if (ray.hit) {
             k.grounded = true;
             k.distance = ray.fraction * len;
             k.point = k.mount.lerp(to, ray.fraction);
-            k.normal = ray.normal.length2() > 0 ? ray.normal.normalized() : k.up;
+            k.normal = wr->castNormal.length2() > 0 ? wr->castNormal.normalized() : k.up;
             wr->lastHitDistance = k.distance;
             if (ray.hit->body && !ray.hit->body->kinematic && ray.hit->body->inWorld) k.ground = ray.hit->body->body.get();
             if (ray.hit->body && ray.hit->body->inWorld)

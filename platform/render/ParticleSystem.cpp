@@ -91,4 +91,13 @@ void ParticleSystem::Simulate(float dt) {
     if (!emitting && particles_.empty()) playing_ = false;
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+namespace {
+bool gSimulated = true;
+}  // namespace
+
+void ParticleSystem::SetSimulated(bool on) { gSimulated = on; }
+bool ParticleSystem::simulated() { return gSimulated; }
+
+void ParticleSystem::Update() {
+    if (gSimulated) Simulate(Time::deltaTime());
+}

@@ -1,7 +1,8 @@
 #pragma once
 // Simple particles: camera-facing quads emitted from the object in a cone around its +Y (or +Z with
 // `alongForward`), living `startLifetime` seconds, growing from `startSize` to `endSize` and fading from
-// `startColor` to `endColor`. Simulated in game time; a headless run simulates them too, so counts agree.
+// `startColor` to `endColor`. Simulated in game time, except in a run that draws nothing (a headless run
+// switches the simulation off with `SetSimulated(false)`: no particle there is ever seen).
 // Randomness comes from the particle system's own seeded source, so particles never change the game's
 // random sequence.
 #include <string>
@@ -71,6 +72,9 @@ public:
     void Stop();   // stops emitting; live particles finish their lives
     void Clear();  // removes every live particle
     void Emit(int count);
+    // Whether Update moves, spawns and ages particles (on unless a run that draws nothing turned it off).
+    static void SetSimulated(bool on);
+    static bool simulated();
     bool isPlaying() const { return playing_; }
     bool isEmitting() const { return playing_ && emitting; }
     int particleCount() const { return static_cast<int>(particles_.size()); }

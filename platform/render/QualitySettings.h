@@ -15,4 +15,11 @@ int shadowMapSize();
 int antiAliasing();  // samples, 0 = off
 int pixelLightCount();
 void SetPixelLightCount(int count);
+// The largest reflection a level allows, in texels per side of its map; 0 = no reflections. Clamped
+// like SetQualityLevel; without an argument, for the current level.
+int reflectionCap(int level);
+int reflectionCap();
+// The preference the settings menu stores the player's level under. The app reads it before the
+// window opens, so the level's multisampling and everything else apply from the first frame.
+inline constexpr const char* kStoredLevelKey = "GraphicLevel";
 }  // namespace QualitySettings

@@ -10,6 +10,7 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/ScreenCapture.h"
@@ -339,4 +340,19 @@ TEST_F(RenderTest, RibbonMeshBuildsFromItsPointsObjects) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->sharedMesh()->triangleCount(), 4u);
     EXPECT_EQ(GameObject::Find("Road")->GetComponent<MeshRenderer>()->GetMesh(), f->sharedMesh().get());
+}
+
+TEST(QualityLevels, EachLevelCapsReflectionsAndTheCurrentOneAnswersForItself) {
+    // Low draws none; out-of-range levels are clamped as SetQualityLevel clamps them.
+    const struct {
+        int level;
+        int cap;
+    } cases[] = {{-3, 0}, {0, 0}, {1, 256}, {2, 512}, {7, 512}};
+    for (const auto& c : cases) EXPECT_EQ(QualitySettings::reflectionCap(c.level), c.cap) << c.level;
+    const int before = QualitySettings::GetQualityLevel();
+    for (int level = 0; level < 3; ++level) {
+        QualitySettings::SetQualityLevel(level, false);
+        EXPECT_EQ(QualitySettings::reflectionCap(), QualitySettings::reflectionCap(level)) << level;
+    }
+    QualitySettings::SetQualityLevel(before, true);
 }

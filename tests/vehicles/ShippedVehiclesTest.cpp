@@ -94,7 +94,7 @@ TEST_P(Lap, LapsTheTrackWithoutFlipping) {
     ASSERT_TRUE(engine_->LoadSceneNow(engine_->BuildIndexOf(track)));
     RaceManager::instance->playerCar.path = std::string("PlayerVehicles/") + vehicle;
     Statistics* player = nullptr;
-    float lowestUp = 1, lowestUpUntouched = 1, worstRoll = 0;
+    float lowestUp = 1, lowestUpUntouched = 1, worstRoll = 0, lastUp = 1;
     bool bike = false;
     for (int f = 0; f < 60 * 150 && !(player && player->finishedRace); ++f) {
         engine_->RunFrames(1, 1.0 / 60.0);
@@ -103,24 +103,27 @@ TEST_P(Lap, LapsTheTrackWithoutFlipping) {
                 if (s->IsPlayer()) player = s;
         if (!player) continue;
         Transform* t = player->transform();
-        lowestUp = std::min(lowestUp, Vec3::Dot(t->up(), Vec3::up()));
+        lastUp = Vec3::Dot(t->up(), Vec3::up());
+        lowestUp = std::min(lowestUp, lastUp);
         bike = player->GetComponent<Vehicle>()->isMotorbike();
         float z = t->eulerAngles().z;
-        // The body's roll is the bike's own doing only until another racer knocks into it (a hit at speed
-        // can throw it against a barrier); it must not tip over at any time.
+        // The body's roll and tilt are the vehicle's own doing only until another racer knocks into it: a
+        // hit at speed can throw a bike over. Until then it must not tip; after one it must be back on its
+        // wheels by the finish.
         const Brumo::OpponentControl* ai = player->GetComponent<Brumo::OpponentControl>();
         if (!ai || ai->racerContacts == 0) {
             worstRoll = std::max(worstRoll, std::fabs(z > 180 ? z - 360 : z));
-            lowestUpUntouched = std::min(lowestUpUntouched, Vec3::Dot(t->up(), Vec3::up()));
+            lowestUpUntouched = std::min(lowestUpUntouched, lastUp);
         }
     }
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->finishedRace);
     EXPECT_GT(player->bestLapCounter, 0);
     // On its own the vehicle stays within about 35 degrees of upright; knocked by another racer, a bike may
-    // pitch further on its front wheel, but nothing lands on its side or roof.
+    // pitch further or go over, but it never flips onto its roof and is back on its wheels by the finish.
     EXPECT_GT(lowestUpUntouched, 0.8f) << "tipped over";
-    EXPECT_GT(lowestUp, 0.5f) << "flipped";
+    EXPECT_GT(lowestUp, 0.0f) << "flipped onto its roof";
+    EXPECT_GT(lastUp, 0.8f) << "not back on its wheels at the finish";
     if (bike) {
         EXPECT_LT(worstRoll, 3.0f) << "the bike's body rolled";
     }

@@ -1,0 +1,34 @@
+// The worker threads share out a loop: every index once, whatever the thread count and the size.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "platform/core/Workers.h"
+
+TEST(Workers, EveryIndexRunsExactlyOnceForAnyCountAndSize) {
+    const struct {
+        int threads;
+        size_t n, minPerThread;
+    } cases[] = {{1, 10, 1}, {2, 0, 1}, {2, 1, 1}, {3, 7, 1}, {8, 5, 1}, {8, 100, 4}, {4, 9, 4}, {16, 1000, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.n << " indexes");
+        Workers::SetCount(c.threads);
+        EXPECT_EQ(Workers::count(), c.threads);
+        std::vector<std::atomic<int>> hits(c.n);
+        for (int round = 0; round < 3; ++round) Workers::For(c.n, [&](size_t i) { ++hits[i]; }, c.minPerThread);
+        for (size_t i = 0; i < c.n; ++i) EXPECT_EQ(hits[i].load(), 3) << i;
+    }
+    Workers::SetCount(0);
+    EXPECT_EQ(Workers::count(), 1) << "a count below one keeps the caller's thread";
+}
+
+TEST(Workers, ALoopReturnsOnlyWhenEveryRangeIsDone) {
+    Workers::SetCount(4);
+    std::vector<int> out(64, 0);
+    for (int round = 1; round <= 50; ++round) {
+        Workers::For(out.size(), [&](size_t i) { out[i] = round * static_cast<int>(i); });
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], round * static_cast<int>(i)) << round;
+    }
+    Workers::SetCount(1);
+}
