@@ -51,6 +51,10 @@ public:
     std::string targetTexture;  // render texture name; empty = the screen
     bool orthographic = false;
     float orthographicSize = 5.0f;  // half the view height in world units
+    // Set by code, for cheap off-screen passes (a mirror image): no shadow map, and renderers whose
+    // bounds' size over their distance from the camera is below `cullSmallerThan` left out (0: none).
+    bool renderShadows = true;
+    float cullSmallerThan = 0.0f;
 
     template <class V> void Fields(V& v) {
         v("fieldOfView", fieldOfView);

@@ -291,6 +291,10 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
         Mat4 model = r->transform()->localToWorldMatrix();
         Bounds b = r->worldBounds(model);
         if (!BoxVisible(planes, b)) continue;
+        if (cam.cullSmallerThan > 0.0f && pixels) {
+            const float size = 2.0f * b.extents.Magnitude();
+            if (size < cam.cullSmallerThan * Vec3::Distance(b.center, v.position)) continue;
+        }
         r->MarkSeen(frame_);
         const auto& comps = r->gameObject()->components();
         for (size_t k = 0; k < comps.size(); ++k) {
@@ -367,7 +371,11 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
                          [](const QuadBatch& a, const QuadBatch& b) { return a.viewDepth > b.viewDepth; });
     }
 
-    if (pixels) backend_->DrawView(v, opaque, transparent, quads, GatherLighting(v.position));
+    if (pixels) {
+        FrameLighting lighting = GatherLighting(v.position);
+        if (!cam.renderShadows) lighting.shadows = false;
+        backend_->DrawView(v, opaque, transparent, quads, lighting);
+    }
     if (rt) rt->renderedFrame = frame_;
     ++stats_.cameras;
     stats_.drawItems += static_cast<int>(opaque.size() + transparent.size());
