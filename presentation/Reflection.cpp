@@ -1,6 +1,7 @@
 #include "presentation/Reflection.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -27,6 +28,22 @@ int QualitySize(Reflection::ReflectionQuality q) {
     return 256;
 }
 }  // namespace
+
+std::optional<Rect> Reflection::ScreenRect(const Camera& viewer, const MeshRenderer& surface) {
+    const Bounds b = surface.worldBounds();
+    float x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+    for (int k = 0; k < 8; ++k) {
+        const Vec3 corner = b.center + Vec3{k & 1 ? b.extents.x : -b.extents.x, k & 2 ? b.extents.y : -b.extents.y,
+                                            k & 4 ? b.extents.z : -b.extents.z};
+        const Vec3 p = viewer.WorldToViewportPoint(corner);
+        // A corner level with or behind the eye: the surface may cover any part of the screen.
+        if (viewer.orthographic ? false : p.z <= 1e-3f) return Rect{};
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f), x1 = std::min(x1, 1.0f), y1 = std::min(y1, 1.0f);
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
 
 int Reflection::ReflectionSize(ReflectionQuality quality, int graphicLevel) {
     if (graphicLevel <= 0) return 0;
@@ -56,7 +73,7 @@ void Reflection::CreateMirrorObjects(Camera& current, Camera*& reflectionCamera)
     if (!texture || m_OldReflectionTextureSize != m_TextureSize) {
         if (!textureName_.empty()) RenderTexture::Release(textureName_);
         textureName_ = "__MirrorReflection" + std::to_string(gameObject()->slot());
-        RenderTexture::Create(textureName_, m_TextureSize, m_TextureSize, 16);
+        RenderTexture::Create(textureName_, m_TextureSize, m_TextureSize, 16, false);
         m_OldReflectionTextureSize = m_TextureSize;
         ++texturesMade_;
     }
@@ -86,6 +103,9 @@ void Reflection::OnWillRenderObject(Camera& current) {
     MeshRenderer* renderer = GetComponent<MeshRenderer>();
     if (!renderer || !renderer->isActiveAndEnabled()) return;
     m_TextureSize = ReflectionSize(reflectionQuality, QualitySettings::GetQualityLevel());
+    // Where the surface shows on the viewer's screen: only what is mirrored into that part is drawn.
+    std::optional<Rect> shown = ScreenRect(current, *renderer);
+    if (!shown) return;
     Material& material = renderer->GetMaterial();
     if (m_TextureSize <= 0) {
         // Off at this graphics level: the surface shows no stale image either.
@@ -103,13 +123,14 @@ void Reflection::OnWillRenderObject(Camera& current) {
     // The viewer's modes.
     mirror->clearFlags = current.clearFlags;
     mirror->backgroundColor = current.backgroundColor;
-    mirror->farClipPlane = current.farClipPlane;
+    mirror->farClipPlane = std::min(current.farClipPlane, std::max(current.nearClipPlane + 1.0f, m_ReflectDistance));
     mirror->nearClipPlane = current.nearClipPlane;
     mirror->orthographic = current.orthographic;
     mirror->fieldOfView = current.fieldOfView;
     mirror->orthographicSize = current.orthographicSize;
     mirror->renderShadows = !m_DisableShadows;
     mirror->cullSmallerThan = m_CullSmallerThan;
+    mirror->cullRect = *shown;
 
     // The mirror plane, a little above the surface so that its own edge does not show.
     const Vec3 normal = transform()->up();
@@ -120,7 +141,13 @@ void Reflection::OnWillRenderObject(Camera& current) {
     // The viewer's projection (its aspect: the image is looked up at the screen position), with the near
     // plane on the surface so that nothing below it is drawn.
     const Vec4 clip = reflection::CameraSpacePlane(view, pos, normal, 1.0f, m_ClipPlaneOffset);
-    mirror->SetProjectionMatrix(reflection::ObliqueProjection(current.projectionMatrix(), clip));
+    // (Its far plane is the mirror's own, nearer than the viewer's: the mirror camera's projection is
+    // the viewer's with that far plane.)
+    const float viewerFar = current.farClipPlane;
+    current.farClipPlane = mirror->farClipPlane;
+    const Mat4 projection = current.projectionMatrix();
+    current.farClipPlane = viewerFar;
+    mirror->SetProjectionMatrix(reflection::ObliqueProjection(projection, clip));
     LayerMask mask = m_ReflectLayers;
     mask.value &= ~(1u << kWaterLayer);
     mirror->cullingMask = mask;

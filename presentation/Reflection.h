@@ -7,13 +7,14 @@
 // position.
 //
 // The mirrored render is the costly part: one extra scene render per viewing camera and frame, at the
-// texture's size, without per-pixel lights or the sun's shadows and without the small objects. So only
+// texture's size, without per-pixel lights or the sun's shadows, the small objects or the far ones. So only
 // main views reflect (perspective cameras drawing to the whole screen: the race's player, grid and
 // cinematic cameras, the garage's cameras); the minimap, render-texture cameras and viewports drawn
 // over a part of the screen do not. The graphics level caps the quality (ReflectionSize): no reflection
 // at Low, at most 512 pixels at Medium. The texture is made once per size and reused; it and the mirror
 // cameras go when the component is disabled or destroyed. Headless runs draw nothing, so they render no
 // reflection either.
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/core/Math.h"
 #include "platform/data/Codec.h"
 #include "platform/data/Registry.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 
 class Camera;
@@ -38,7 +40,8 @@ public:
     ReflectionQuality reflectionQuality = ReflectionQuality::Low;
     bool m_DisablePixelLights = true;  // render the mirror image without point and spot lights
     bool m_DisableShadows = true;      // ... and without the sun's shadow map
-    float m_CullSmallerThan = 0.02f;   // objects whose size over distance is below this are left out
+    float m_CullSmallerThan = 0.05f;   // objects whose size over distance is below this are left out
+    float m_ReflectDistance = 250.0f;  // metres from the viewer beyond which nothing is reflected (the sky is)
     int m_TextureSize = 256;           // the texture's size, set from the quality on every render
     float m_ClipPlaneOffset = 0.02f;   // metres the mirror plane sits above the surface
     LayerMask m_ReflectLayers;         // layers drawn into the mirror image (the "Water" layer never is)
@@ -48,6 +51,7 @@ public:
         v("m_DisablePixelLights", m_DisablePixelLights);
         v("m_DisableShadows", m_DisableShadows);
         v("m_CullSmallerThan", m_CullSmallerThan);
+        v("m_ReflectDistance", m_ReflectDistance);
         v("m_ClipPlaneOffset", m_ClipPlaneOffset);
         v("m_ReflectLayers", m_ReflectLayers);
     }
@@ -57,6 +61,9 @@ public:
     static int ReflectionSize(ReflectionQuality quality, int graphicLevel);
     // Whether a camera is a main view, the only kind that gets a mirror image.
     static bool Reflects(const Camera& camera);
+    // The part of the viewer's viewport (normalised) the surface's bounds cover, or nothing when they are
+    // off the screen; the whole viewport when a corner is level with or behind the viewer.
+    static std::optional<Rect> ScreenRect(const Camera& viewer, const MeshRenderer& surface);
     // True while a mirror image is being rendered (a reflective surface seen in it renders none).
     static bool insideRendering() { return s_InsideRendering; }
 

@@ -55,6 +55,9 @@ public:
     // bounds' size over their distance from the camera is below `cullSmallerThan` left out (0: none).
     bool renderShadows = true;
     float cullSmallerThan = 0.0f;
+    // The part of the viewport (normalised) whose contents are drawn; renderers seen only outside it are
+    // culled (the rest of the image is still cleared). A mirror image only shows where its surface does.
+    Rect cullRect;
 
     template <class V> void Fields(V& v) {
         v("fieldOfView", fieldOfView);

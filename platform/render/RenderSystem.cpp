@@ -272,7 +272,20 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
     }
 
     Plane planes[6];
-    FrustumPlanes(v.projection * v.view, planes);
+    if (cam.cullRect == Rect{}) {
+        FrustumPlanes(v.projection * v.view, planes);
+    } else {
+        // Cull against the frustum of the sub-rectangle: clip x and y rescaled so that it spans -1..1.
+        const Rect& c = cam.cullRect;
+        const float hx = std::max(c.width, 1e-4f), hy = std::max(c.height, 1e-4f);
+        const float cx = 2.0f * c.x + hx - 1.0f, cy = 2.0f * c.y + hy - 1.0f;
+        Mat4 crop;
+        crop.at(0, 0) = 1.0f / hx;
+        crop.at(0, 3) = -cx / hx;
+        crop.at(1, 1) = 1.0f / hy;
+        crop.at(1, 3) = -cy / hy;
+        FrustumPlanes(crop * v.projection * v.view, planes);
+    }
     LayerMask mask = cam.cullingMask;
     View& recorded = views_.emplace_back();
     static_assert(sizeof(recorded.planes) == sizeof(planes));

@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/ReflectionMath.h"
@@ -40,6 +41,21 @@ public:
         views.push_back({v, l.shadows, l.pointLights.size(), opaque.size() + transparent.size()});
     }
 };
+
+// On an object seen in a mirror image: notes whether a mirror image is being rendered, and asks a
+// reflective surface for its image on behalf of a main view from inside that render (as a render
+// texture camera or a script calling back into the mirror would).
+class MirrorProbe : public Component, public WillRenderHandler {
+public:
+    std::vector<bool> inside;
+    Ref<Reflection> surface;
+    Ref<Camera> viewer;
+    void OnWillRenderObject(Camera&) override {
+        inside.push_back(Reflection::insideRendering());
+        if (Reflection::insideRendering() && surface && viewer) surface->OnWillRenderObject(*viewer);
+    }
+};
+RL_COMPONENT(MirrorProbe, "MirrorProbe");
 
 class ReflectionTest : public ::testing::Test {
 protected:
@@ -145,7 +161,12 @@ TEST_F(ReflectionTest, TheMirrorViewIsTheViewerMirroredInTheSurface) {
     water->reflectionQuality = Quality::Medium;
     Camera* cam = Viewer("Player");
     Box({0, 1, 8});
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetEulerAngles({50, 30, 0});
+    sun->AddComponent<Light>()->shadows = LightShadows::Soft;
     Frame();
+    ASSERT_EQ(log_->views.size(), 2u);
+    EXPECT_TRUE(log_->views.back().shadows) << "the player's view keeps its shadows";
     auto mirrors = MirrorViews();
     ASSERT_EQ(mirrors.size(), 1u);
     const CameraView& v = mirrors[0].view;
@@ -245,6 +266,31 @@ TEST_F(ReflectionTest, EachMainViewGetsAMirrorCameraAndSecondaryViewsNone) {
     EXPECT_EQ(water->reflectionCameraCount(), 1u);
 }
 
+// Only what is mirrored into the part of the screen the surface covers is drawn into its image: a box
+// beside a small puddle is left out, a box over it is drawn.
+TEST_F(ReflectionTest, OnlyWhatShowsInTheSurfaceIsDrawnIntoItsImage) {
+    Reflection* puddle = Surface("Puddle", {0, 0, 8});
+    puddle->transform()->SetLocalScale({10, 1, 10});
+    Camera* cam = Viewer("Player");
+    GameObject* box = Box({12, 1, 8});
+    Frame();
+    ASSERT_EQ(log_->views.size(), 2u);
+    EXPECT_EQ(log_->views.back().items, 2u) << "the player sees the puddle and the box";
+    ASSERT_EQ(MirrorViews().size(), 1u);
+    EXPECT_EQ(MirrorViews()[0].items, 0u) << "the box's image falls beside the puddle";
+    const Rect r = puddle->reflectionCameraFor(*cam)->cullRect;
+    EXPECT_GT(r.x, 0.25f);
+    EXPECT_LT(r.x + r.width, 0.75f);
+    box->transform()->SetPosition({0, 1, 8});
+    Frame();
+    ASSERT_EQ(MirrorViews().size(), 1u);
+    EXPECT_EQ(MirrorViews()[0].items, 1u) << "over the puddle: mirrored";
+    // A surface that reaches behind the viewer may show anywhere: the whole view is kept.
+    puddle->transform()->SetLocalScale({400, 1, 400});
+    Frame();
+    EXPECT_EQ(puddle->reflectionCameraFor(*cam)->cullRect, Rect{});
+}
+
 // Two mirrors facing each other: each renders its image once per viewer; the one seen inside the
 // other's image renders none of its own.
 TEST_F(ReflectionTest, AMirrorSeenInAMirrorRendersNoImageOfItsOwn) {
@@ -258,6 +304,26 @@ TEST_F(ReflectionTest, AMirrorSeenInAMirrorRendersNoImageOfItsOwn) {
     EXPECT_FALSE(Reflection::insideRendering());
     EXPECT_EQ(floor->texturesMade(), 1);
     EXPECT_EQ(ceiling->texturesMade(), 1);
+}
+
+// While a mirror image renders, the guard is up: a surface asked for its image from inside that render,
+// even on behalf of a main view, renders none.
+TEST_F(ReflectionTest, TheGuardStopsAReflectionRequestedFromInsideAMirrorImage) {
+    Reflection* floor = Surface("Floor", {0, 0, 0});
+    Reflection* other = Surface("Other", {0, 0.2f, 30});
+    Camera* player = Viewer("Player", {0, 3, -12});
+    GameObject* box = Box({0, 2, 6});
+    auto* probe = box->AddComponent<MirrorProbe>();
+    probe->surface = other;
+    probe->viewer = player;
+    Frame();
+    ASSERT_FALSE(probe->inside.empty());
+    EXPECT_TRUE(probe->inside.front() || probe->inside.back()) << "the box is drawn in the floor's image";
+    EXPECT_FALSE(probe->inside.front() && probe->inside.back()) << "and in the player's view";
+    EXPECT_EQ(MirrorViews().size(), 2u) << "the floor's and the other surface's own, nothing nested";
+    EXPECT_EQ(other->texturesMade(), 1);
+    EXPECT_FALSE(Reflection::insideRendering());
+    (void)floor;
 }
 
 // At the Low graphics level nothing is reflected and the surface shows no old image; at Medium a High
