@@ -585,7 +585,7 @@ def mirror(quality):
     return {"type": "Reflection", "reflectionQuality": quality}
 
 
-def wet_strip(name, route, line, start, length, width=12.0, color=(0.16, 0.17, 0.19)):
+def wet_strip(name, route, line, start, length, width=12.0, color=(0.16, 0.17, 0.19), quality="Medium"):
     """A wet stretch of road from `start` to `start + length` metres past the line: a flat reflective
     plane just above the asphalt, tilted with the road's slope, drawn only (no collider)."""
     a, _, _ = route.frame(line + start)
@@ -597,7 +597,7 @@ def wet_strip(name, route, line, start, length, width=12.0, color=(0.16, 0.17, 0
     return {"name": name, "layer": "Water", "position": r3((mid[0], mid[1] - 0.5 + 0.08, mid[2])),
             "rotation": r3((pitch, yaw, 0)), "scale": r3((width, 1, math.hypot(run, b[1] - a[1]))),
             "components": [{"type": "MeshRenderer", "mesh": "plane", "color": list(color), "texture": "asphalt",
-                            "smoothness": 0.85, "reflectivity": 0.5, "castShadows": False}, mirror("Medium")]}
+                            "smoothness": 0.85, "reflectivity": 0.5, "castShadows": False}, mirror(quality)]}
 
 
 def sunset_scenery(route, L, line, bounds):
@@ -723,7 +723,7 @@ def harbour_scenery(route, L, line, bounds):
         d += 130.0
     out.append({"name": "Lamps", "children": lamps})
     # Sea water left on the road over the starting grid after a high tide.
-    out.append(wet_strip("Puddle", route, line, -70.0, 60.0, color=(0.12, 0.2, 0.26)))
+    out.append(wet_strip("Puddle", route, line, -70.0, 60.0, color=(0.12, 0.2, 0.26), quality="Low"))
     return out
 
 
