@@ -256,6 +256,10 @@ def showroom():
                                 {"type": "MenuCamera", "target": "camTarget", "distance": 7.4,
                                  "yMinLimit": 2, "yMaxLimit": 40, "distanceMin": 4.5, "distanceMax": 11}]})
     objs += [showroom_vehicle(v, i) for i, v in enumerate(VEHICLES)]
+    # The turntable's polished top mirrors the car standing on it (its top face is 0.03 above its centre).
+    turntable = next(o for o in objs if o["name"] == "Turntable")
+    turntable["components"][0].update({"smoothness": 0.8, "reflectivity": 0.4})
+    turntable["components"].append({"type": "Reflection", "reflectionQuality": "Medium", "m_ClipPlaneOffset": 0.03})
     return objs
 
 

@@ -597,6 +597,26 @@ def scatter(clear, bounds, count, min_road, seed, make):
     return out
 
 
+def mirror(quality):
+    """The component that makes a surface reflect (on the "Water" layer, which the mirror image leaves out)."""
+    return {"type": "Reflection", "reflectionQuality": quality}
+
+
+def wet_strip(name, route, line, start, length, width=12.0, color=(0.16, 0.17, 0.19), quality="Medium"):
+    """A wet stretch of road from `start` to `start + length` metres past the line: a flat reflective
+    plane just above the asphalt, tilted with the road's slope, drawn only (no collider)."""
+    a, _, _ = route.frame(line + start)
+    b, _, _ = route.frame(line + start + length)
+    mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2)
+    run = math.hypot(b[0] - a[0], b[2] - a[2])
+    pitch = -math.degrees(math.atan2(b[1] - a[1], run))
+    yaw = math.degrees(math.atan2(b[0] - a[0], b[2] - a[2]))
+    return {"name": name, "layer": "Water", "position": r3((mid[0], mid[1] - 0.5 + 0.08, mid[2])),
+            "rotation": r3((pitch, yaw, 0)), "scale": r3((width, 1, math.hypot(run, b[1] - a[1]))),
+            "components": [{"type": "MeshRenderer", "mesh": "plane", "color": list(color), "texture": "asphalt",
+                            "smoothness": 0.85, "reflectivity": 0.5, "castShadows": False}, mirror(quality)]}
+
+
 def sunset_scenery(route, L, line, bounds):
     clear = Clearance(route, L)
     def palm(k, x, z, rnd):
@@ -616,7 +636,8 @@ def sunset_scenery(route, L, line, bounds):
         hills.append(mesh("Hill%02d" % k, (cx + rad * math.cos(a), -10, cz + rad * math.sin(a)),
                           (rnd.range(220, 380), rnd.range(70, 140), rnd.range(200, 320)), [0.42, 0.26, 0.30], "sphere",
                           shadows=False))
-    return [{"name": "Palms", "children": trees}, {"name": "Hills", "children": hills}, grandstand(route, line)]
+    return [{"name": "Palms", "children": trees}, {"name": "Hills", "children": hills}, grandstand(route, line),
+            wet_strip("WetStrip", route, line, -70.0, 60.0)]
 
 
 def canyon_scenery(route, L, line, bounds):
@@ -654,7 +675,7 @@ def canyon_scenery(route, L, line, bounds):
                           (rnd.range(120, 260), h, rnd.range(120, 240)), [0.62, 0.36, 0.24], rot=(0, rnd.range(0, 90), 0),
                           shadows=False))
     return [{"name": "CanyonWalls", "children": walls}, {"name": "Rocks", "children": rocks},
-            {"name": "Mesas", "children": mesas}]
+            {"name": "Mesas", "children": mesas}, wet_strip("WetStrip", route, line, -70.0, 60.0)]
 
 
 def harbour_scenery(route, L, line, bounds):
@@ -665,9 +686,11 @@ def harbour_scenery(route, L, line, bounds):
     width = x1 - x0 + 600
     cx = (x0 + x1) / 2
     out = []
-    out.append({"name": "Water", "layer": "Water", "position": r3((cx, -1.2, qz + 300)), "scale": r3((width, 1, 600)),
+    # The water stands high in the basin, just below the quay's edge, so that the quay and what stands
+    # on it show in it.
+    out.append({"name": "Water", "layer": "Water", "position": r3((cx, -0.5, qz + 300)), "scale": r3((width, 1, 600)),
                 "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [0.10, 0.28, 0.40],
-                                "smoothness": 0.9, "reflectivity": 0.35, "castShadows": False}]})
+                                "smoothness": 0.9, "reflectivity": 0.55, "castShadows": False}, mirror("Medium")]})
     quay = [mesh("QuayWall", (cx, -0.6, qz), (width, 1.4, 2.0), [0.55, 0.55, 0.52]),
             mesh("QuayEdge", (cx, 0.15, qz - 0.6), (width, 0.3, 0.8), [0.85, 0.75, 0.2], shadows=False)]
     out.append({"name": "Quay", "children": quay})
@@ -716,6 +739,8 @@ def harbour_scenery(route, L, line, bounds):
             k += 1
         d += 130.0
     out.append({"name": "Lamps", "children": lamps})
+    # Sea water left on the road over the starting grid after a high tide.
+    out.append(wet_strip("Puddle", route, line, -70.0, 60.0, color=(0.12, 0.2, 0.26), quality="Low"))
     return out
 
 

@@ -18,6 +18,7 @@ colliders' mounts sit at the wheel centres' rest height plus the suspension's re
 has one box collider tagged with the root.
 """
 import json
+import math
 import os
 import sys
 
@@ -264,11 +265,15 @@ def car_template(name, racer_name, color, player, driving, cruise=150.0, grip=7.
     front, rear = s["wheelbase"]
     mount_y = rest_mount(r, travel, s["mass"], 4, s["spring"])
     parts, steering, top = car_body(s, color)
+    roof = next(p for p in parts if p["name"] == "Roof")
+    rgb = PAINT_RGB.get(color, color) if isinstance(color, str) else color
+    driver_obj, driver_goals = driver(rgb, steering["position"], r + 0.05, roof["position"][1] - roof["scale"][1] / 2)
+    steering["children"] += driver_grips()
     wheels = [("FL", -track, front), ("FR", track, front), ("RL", -track, rear), ("RR", track, rear)]
     children = [{"name": "Body", "components": [{"type": "BoxCollider", "center": r3((0, r + 0.35, 0)),
                                                  "size": r3((w, 0.8, length))}]},
                 {"name": "Chassis", "id": "chassis", "children": parts},
-                steering]
+                steering, driver_obj] + driver_goals
     for label, x, z in wheels:
         stiff = s["side_front"] if label[0] == "F" else s["side_rear"]
         children.append(wheel_collider("Wheel" + label, label.lower(), (x, mount_y, z), r, travel, stiff))
@@ -331,16 +336,214 @@ BIKES = {
 }
 
 
-def rider(color, seat_y, seat_z):
-    """A figure of primitives on the seat, bent over the tank, hands on the bars."""
+def _sub(a, b):
+    return [a[0] - b[0], a[1] - b[1], a[2] - b[2]]
+
+
+def _add(a, b, s=1.0):
+    return [a[0] + b[0] * s, a[1] + b[1] * s, a[2] + b[2] * s]
+
+
+def _len(a):
+    return math.sqrt(a[0] ** 2 + a[1] ** 2 + a[2] ** 2)
+
+
+def _unit(a):
+    n = _len(a)
+    return [a[0] / n, a[1] / n, a[2] / n]
+
+
+def _dot(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+
+def bend_joint(top, end, l1, l2, bend):
+    """Where a knee or elbow sits for bones of lengths l1 and l2 from `top` to `end`, bent towards the
+    direction `bend`; an end out of reach is pulled in to 97 % of the limb's length."""
+    d = _sub(end, top)
+    dist = _len(d)
+    u = _unit(d)
+    if dist > 0.97 * (l1 + l2):
+        dist = 0.97 * (l1 + l2)
+    a = (l1 * l1 - l2 * l2 + dist * dist) / (2 * dist)
+    h = math.sqrt(max(0.0, l1 * l1 - a * a))
+    across = _sub(bend, [x * _dot(bend, u) for x in u])
+    return _add(_add(top, u, a), _unit(across), h)
+
+
+def segment(name, vec, thick, color, mesh="box"):
+    """A bone's primitive in its joint's frame: a box (or cylinder) from the joint to the next joint at
+    `vec`, `thick` across. Euler angles turn the part's +Z (pitch first, then yaw) along the bone."""
+    length = _len(vec)
+    u = _unit(vec)
+    pitch = math.degrees(math.asin(max(-1.0, min(1.0, -u[1]))))
+    yaw = math.degrees(math.atan2(u[0], u[2]))
+    return part(name, [v * 0.5 for v in vec], (thick, thick, length), color, mesh=mesh, rotation=(pitch, yaw, 0),
+                castShadows=True)
+
+
+def figure(name, fid, seat, pose, suit, skin_or_helmet, boots, targets, look, lean):
+    """A humanoid of boxes and spheres with an Animator naming its joints and an IKRacer posing it.
+
+    `pose` holds the rest positions in the figure's own frame (its root on the seat): hips, shoulders,
+    head, hands, feet, and the directions the elbows and knees bend to. `targets` are the ids of the hand
+    and foot goals (on the bars or wheel, the pegs or pedals) and `look` the id of the point the head
+    looks at. Joints hold no rotation at rest; each bone's primitive hangs in its joint's frame."""
+    p = pose
+    hips = p["hips"]
+    spine = _add(hips, [0, 0.08, 0])
+    neck = [0, p["shoulder"][1], p["shoulder"][2]]
+    head = p["head"]
+    ids = {}
+
+    def jid(key):
+        ids[key] = "%s_%s" % (fid, key)
+        return ids[key]
+
+    def limb(side, key, top, end, l1, l2, bend, parent, widths, colors, end_part):
+        mid = bend_joint(top, end, l1, l2, bend)
+        # The end joint goes where the bones reach (an end out of reach is pulled in).
+        end = _add(mid, _unit(_sub(end, mid)), l2)
+        upper = {"name": side + key[0], "id": jid(side + key[0]), "position": r3(_sub(top, parent)),
+                 "children": [segment(side + key[0] + "Bone", _sub(mid, top), widths[0], colors[0]),
+                              {"name": side + key[1], "id": jid(side + key[1]), "position": r3(_sub(mid, top)),
+                               "children": [segment(side + key[1] + "Bone", _sub(end, mid), widths[1], colors[1]),
+                                            {"name": side + key[2], "id": jid(side + key[2]),
+                                             "position": r3(_sub(end, mid)), "children": [end_part]}]}]}
+        return upper
+
+    arms = []
+    legs = []
+    for side, sx in (("L", -1), ("R", 1)):
+        shoulder = [sx * p["shoulder"][0], p["shoulder"][1], p["shoulder"][2]]
+        hand = [sx * p["hand"][0], p["hand"][1], p["hand"][2]]
+        bend = [sx * p["elbow"][0], p["elbow"][1], p["elbow"][2]]
+        arms.append(limb(side, ("UpperArm", "Forearm", "Hand"), shoulder, hand, p["arm"][0], p["arm"][1], bend,
+                         spine, (0.11, 0.09), (suit, suit),
+                         part(side + "Glove", (0, 0, 0.03), (0.08, 0.05, 0.1), boots)))
+        thigh = [sx * p["thigh"][0], hips[1] + p["thigh"][1], hips[2] + p["thigh"][2]]
+        foot = [sx * p["foot"][0], p["foot"][1], p["foot"][2]]
+        knee = [sx * p["knee"][0], p["knee"][1], p["knee"][2]]
+        legs.append(limb(side, ("Thigh", "Shin", "Foot"), thigh, foot, p["leg"][0], p["leg"][1], knee,
+                         hips, (0.15, 0.11), (suit, boots),
+                         part(side + "Boot", (0, -0.03, 0.06), (0.1, 0.09, 0.24), boots)))
+    torso = segment("Torso", _sub(neck, spine), 0.34, suit)
+    torso["scale"][1] = 0.22
+    spine_obj = {"name": "Spine", "id": jid("spine"), "position": r3(_sub(spine, hips)), "children": [
+        torso,
+        {"name": "Head", "id": jid("head"), "position": r3(_sub(head, spine)),
+         "children": [part("HeadShape", (0, 0, 0), (0.26, 0.28, 0.28), skin_or_helmet, mesh="sphere", smoothness=0.9)]},
+    ] + arms}
+    hips_obj = {"name": "Hips", "id": jid("hips"), "position": r3(hips),
+                "children": [part("Pelvis", (0, 0, 0), (0.32, 0.16, 0.22), suit), spine_obj] + legs}
+    animator = {"type": "Animator", "hips": ids["hips"], "spine": ids["spine"], "head": ids["head"]}
+    for side, word in (("L", "left"), ("R", "right")):
+        for key, field in (("UpperArm", "UpperArm"), ("Forearm", "Forearm"), ("Hand", "Hand"),
+                           ("Thigh", "Thigh"), ("Shin", "Shin"), ("Foot", "Foot")):
+            animator[word + field] = ids[side + key]
+    racer = {"type": "IKRacer", "seatPosition": r3(seat), "leftHandTarget": targets[0],
+             "rightHandTarget": targets[1], "leftFootTarget": targets[2], "rightFootTarget": targets[3],
+             "driverLookTarget": look, "lookSwing": 2.5, "bodyLean": lean}
+    return {"name": name, "id": fid, "position": r3(seat), "components": [animator, racer],
+            "children": [hips_obj]}
+
+
+def goal(name, gid, pos, rotation=None):
+    obj = {"name": name, "id": gid, "position": r3(pos)}
+    if rotation:
+        obj["rotation"] = r3(rotation)
+    return obj
+
+
+def lean_for_reach(hip_top, torso, shoulder_x, grip, arm, reach=0.75):
+    """The shoulders' place for a torso of length `torso` hinged at `hip_top` (the figure's frame), leaned
+    forward just so far that the grip at `grip` is `reach` of the arm's length away."""
+    best = None
+    for step in range(0, 86):
+        a = math.radians(step)
+        shoulder = [shoulder_x, hip_top[1] + torso * math.cos(a), hip_top[2] + torso * math.sin(a)]
+        err = abs(math.dist(shoulder, [shoulder_x * 0 + grip[0], grip[1], grip[2]]) - reach * arm)
+        if best is None or err < best[0]:
+            best = (err, shoulder, a)
+    return best[1], best[2]
+
+
+# Where the hands hang at rest, from the grips: lower and nearer, so the IK visibly does the holding.
+HANDS_AT_REST = (0.0, -0.12, -0.1)
+
+
+def rider(color, seat, bars, pegs, dirt):
+    """The motorbike's rider on the seat at `seat` (the chassis' frame), bent over the tank just so far
+    that the hands reach the bars at `bars` (the grips hang under the handlebars, see rider_grips), the
+    feet on the pegs at `pegs`. Returns the rider, the pegs and the look target."""
     suit = r3([c * 0.6 for c in color])
-    return {"name": "Rider", "position": r3((0, seat_y, seat_z)), "children": [
-        part("Torso", (0, 0.36, 0.12), (0.36, 0.56, 0.26), suit, rotation=(35, 0, 0)),
-        part("Helmet", (0, 0.72, 0.36), (0.3, 0.3, 0.32), color, mesh="sphere", smoothness=0.9),
-        part("Arms", (0, 0.46, 0.4), (0.52, 0.09, 0.46), suit, rotation=(20, 0, 0)),
-        part("LegL", (-0.2, 0.02, 0.2), (0.12, 0.14, 0.5), BLACK, rotation=(30, 0, 0)),
-        part("LegR", (0.2, 0.02, 0.2), (0.12, 0.14, 0.5), BLACK, rotation=(30, 0, 0)),
-    ]}
+    arm = (0.3, 0.29)
+    grip = [0.3, bars[1] - seat[1], bars[2] - seat[2]]
+    shoulder, lean = lean_for_reach([0, 0.16, 0], 0.5 if not dirt else 0.54, 0.19, grip, sum(arm))
+    head = _add(shoulder, [0, 0.22 * math.cos(lean) + 0.06, 0.22 * math.sin(lean)])
+    head[0] = 0
+    pose = {"hips": [0, 0.08, 0],
+            "shoulder": shoulder,
+            "head": head,
+            "hand": _add(grip, HANDS_AT_REST),
+            "elbow": [1.0, -0.2, -0.6], "arm": arm,
+            "thigh": [0.11, -0.02, 0.04],
+            "foot": [pegs[0], pegs[1] - seat[1], pegs[2] - seat[2]],
+            "knee": [0.3, 0.8, 1.0], "leg": (0.42, 0.42)}
+    targets = ("rider_grip_l", "rider_grip_r", "rider_peg_l", "rider_peg_r")
+    figure_obj = figure("Rider", "rider", seat, pose, suit, color, BLACK, targets, "rider_look", 14 if not dirt else 9)
+    feet = [goal("FootPegL", "rider_peg_l", (-pegs[0], pegs[1], pegs[2])),
+            goal("FootPegR", "rider_peg_r", (pegs[0], pegs[1], pegs[2])),
+            goal("RiderLook", "rider_look", (0, seat[1] + 0.7, seat[2] + 6.0))]
+    return figure_obj, feet
+
+
+def rider_grips():
+    """The rider's hand goals, on the handlebars' ends (they turn with the bars)."""
+    return [goal("GripL", "rider_grip_l", (-0.3, 0.0, 0.0)), goal("GripR", "rider_grip_r", (0.3, 0.0, 0.0))]
+
+
+def driver(color, wheel, floor_y, roof):
+    """The car's driver in the seat behind the steering wheel at `wheel` (the car's frame), sized so that
+    the head stays under the `roof`, the seat as far back as leaves the hands on the rim at a quarter to
+    three (see driver_grips) and the feet on the pedals in the footwell at `floor_y`. Returns the driver,
+    the pedals and the look target."""
+    suit = r3([0.2 + c * 0.3 for c in color])
+    seat_y = floor_y + 0.1
+    s = min(1.0, (roof - 0.04 - seat_y) / 0.92)
+    arm = (0.3 * s, 0.28 * s)
+    leg = (0.44 * s, 0.42 * s)
+    shoulder = [0.19, 0.56 * s, -0.04]
+    # The seat goes back until the grips are 70 % of an arm from the shoulders: a small driver under a low
+    # roof must still reach the far grip with the wheel at full lock.
+    dy = wheel[1] - seat_y - shoulder[1]
+    dx = 0.17 - shoulder[0]
+    ahead = math.sqrt(max(0.01, (0.7 * sum(arm)) ** 2 - dy * dy - dx * dx))
+    seat = [wheel[0], seat_y, wheel[2] + 0.02 - shoulder[2] - ahead]
+    grip = [0.17, wheel[1] - seat[1], wheel[2] - seat[2] - 0.02]
+    thigh = [0.1, 0.08 * s, 0.02]
+    pedal_y = -0.02
+    pedal_z = thigh[2] + math.sqrt(max(0.01, (0.85 * sum(leg)) ** 2 - (thigh[1] - pedal_y) ** 2))
+    pose = {"hips": [0, 0.08 * s, 0],
+            "shoulder": shoulder,
+            "head": [0, 0.78 * s, 0.0],
+            "hand": _add(grip, HANDS_AT_REST),
+            "elbow": [1.0, -1.0, -0.3], "arm": arm,
+            "thigh": [0.1, 0.0, 0.02],
+            "foot": [0.12, pedal_y + 0.05, pedal_z - 0.08],
+            "knee": [0.1, 1.0, 0.2], "leg": leg}
+    targets = ("driver_grip_l", "driver_grip_r", "driver_pedal_l", "driver_pedal_r")
+    figure_obj = figure("Driver", "driver", seat, pose, suit, SKIN, BLACK, targets, "driver_look", 0)
+    extras = [goal("PedalL", "driver_pedal_l", (seat[0] - 0.12, seat[1] + pedal_y, seat[2] + pedal_z), (-30, 0, 0)),
+              goal("PedalR", "driver_pedal_r", (seat[0] + 0.12, seat[1] + pedal_y, seat[2] + pedal_z), (-30, 0, 0)),
+              goal("DriverLook", "driver_look", (seat[0], seat[1] + 0.8, seat[2] + 6.0))]
+    return figure_obj, extras
+
+
+def driver_grips():
+    """The driver's hand goals on the steering wheel's rim (they turn with the wheel)."""
+    return [goal("WheelGripL", "driver_grip_l", (-0.17, 0.0, -0.02)),
+            goal("WheelGripR", "driver_grip_r", (0.17, 0.0, -0.02))]
 
 
 def bike_template(name, racer_name, color, player, driving, cruise=150.0, grip=7.0, rim=RIM):
@@ -377,10 +580,12 @@ def bike_template(name, racer_name, color, player, driving, cruise=150.0, grip=7
                          **paint))
         body.append(part("NumberBoard", (0, frame_y + 0.3, front - 0.05), (0.26, 0.2, 0.03), WHITE,
                          rotation=(-20, 0, 0)))
-    body.append(rider(PAINT_RGB.get(color, color) if isinstance(color, str) else color, frame_y + 0.22, -0.3))
-    handlebars = {"name": "Handlebars", "id": "handlebars", "position": r3((0, frame_y + 0.42, front - 0.22)),
-                  "children": [part("Bar", (0, 0, 0), (0.7, 0.05, 0.05), BLACK),
-                               ]}
+    bars = (0, frame_y + 0.42, front - 0.22)
+    suit = PAINT_RGB.get(color, color) if isinstance(color, str) else color
+    rider_obj, rider_goals = rider(suit, (0, frame_y + 0.26, -0.34), bars, (0.2, r + 0.1, -0.1), dirt)
+    body += [rider_obj] + rider_goals
+    handlebars = {"name": "Handlebars", "id": "handlebars", "position": r3(bars),
+                  "children": [part("Bar", (0, 0, 0), (0.7, 0.05, 0.05), BLACK)] + rider_grips()}
     chassis = {"name": "Chassis", "id": "chassis", "children": body + [handlebars]}
     children = [{"name": "Body", "components": [{"type": "BoxCollider", "center": r3((0, r + 0.55, 0)),
                                                  "size": r3((0.5, 0.7, 1.9))}]},

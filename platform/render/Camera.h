@@ -56,6 +56,13 @@ public:
     // Renderers this camera leaves out while every other camera draws them (a view from inside a vehicle
     // does not draw the body around its eye; a mirror still shows it). Set by code, not saved.
     std::vector<Ref<MeshRenderer>> hiddenRenderers;
+    // Set by code, for cheap off-screen passes (a mirror image): no shadow map, and renderers whose
+    // bounds' size over their distance from the camera is below `cullSmallerThan` left out (0: none).
+    bool renderShadows = true;
+    float cullSmallerThan = 0.0f;
+    // The part of the viewport (normalised) whose contents are drawn; renderers seen only outside it are
+    // culled (the rest of the image is still cleared). A mirror image only shows where its surface does.
+    Rect cullRect;
 
     template <class V> void Fields(V& v) {
         v("fieldOfView", fieldOfView);

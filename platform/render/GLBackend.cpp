@@ -321,6 +321,7 @@ struct GpuTexture {
 struct GpuTarget {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
+    bool mipmaps = true;
 };
 
 class GLBackend : public RenderBackend {
@@ -530,9 +531,13 @@ public:
         glDisable(GL_SCISSOR_TEST);
         glFrontFace(GL_CW);
         if (v.target) {
+            // Making the mip levels waits for the view's drawing; a texture without them is left to the
+            // rasterizer until a draw samples it.
             GpuTarget& t = Target(*v.target);
-            glBindTexture(GL_TEXTURE_2D, t.color);
-            glGenerateMipmap(GL_TEXTURE_2D);
+            if (t.mipmaps) {
+                glBindTexture(GL_TEXTURE_2D, t.color);
+                glGenerateMipmap(GL_TEXTURE_2D);
+            }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
     }
@@ -818,8 +823,9 @@ private:
         glGenTextures(1, &t.color);
         glBindTexture(GL_TEXTURE_2D, t.color);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        t.mipmaps = rt.mipmaps();
+        if (t.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

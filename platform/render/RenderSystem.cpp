@@ -272,7 +272,20 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
     }
 
     Plane planes[6];
-    FrustumPlanes(v.projection * v.view, planes);
+    if (cam.cullRect == Rect{}) {
+        FrustumPlanes(v.projection * v.view, planes);
+    } else {
+        // Cull against the frustum of the sub-rectangle: clip x and y rescaled so that it spans -1..1.
+        const Rect& c = cam.cullRect;
+        const float hx = std::max(c.width, 1e-4f), hy = std::max(c.height, 1e-4f);
+        const float cx = 2.0f * c.x + hx - 1.0f, cy = 2.0f * c.y + hy - 1.0f;
+        Mat4 crop;
+        crop.at(0, 0) = 1.0f / hx;
+        crop.at(0, 3) = -cx / hx;
+        crop.at(1, 1) = 1.0f / hy;
+        crop.at(1, 3) = -cy / hy;
+        FrustumPlanes(crop * v.projection * v.view, planes);
+    }
     LayerMask mask = cam.cullingMask;
     View& recorded = views_.emplace_back();
     static_assert(sizeof(recorded.planes) == sizeof(planes));
@@ -294,6 +307,10 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
         Mat4 model = r->transform()->localToWorldMatrix();
         Bounds b = r->worldBounds(model);
         if (!BoxVisible(planes, b)) continue;
+        if (cam.cullSmallerThan > 0.0f && pixels) {
+            const float size = 2.0f * b.extents.Magnitude();
+            if (size < cam.cullSmallerThan * Vec3::Distance(b.center, v.position)) continue;
+        }
         r->MarkSeen(frame_);
         const auto& comps = r->gameObject()->components();
         for (size_t k = 0; k < comps.size(); ++k) {
@@ -370,7 +387,11 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
                          [](const QuadBatch& a, const QuadBatch& b) { return a.viewDepth > b.viewDepth; });
     }
 
-    if (pixels) backend_->DrawView(v, opaque, transparent, quads, GatherLighting(v.position));
+    if (pixels) {
+        FrameLighting lighting = GatherLighting(v.position);
+        if (!cam.renderShadows) lighting.shadows = false;
+        backend_->DrawView(v, opaque, transparent, quads, lighting);
+    }
     if (rt) rt->renderedFrame = frame_;
     ++stats_.cameras;
     stats_.drawItems += static_cast<int>(opaque.size() + transparent.size());

@@ -14,11 +14,12 @@ std::vector<std::unique_ptr<RenderTexture>>& Table() {
 std::atomic<uint64_t> g_nextId{1};
 }  // namespace
 
-RenderTexture::RenderTexture(std::string name, int w, int h, int depth)
+RenderTexture::RenderTexture(std::string name, int w, int h, int depth, bool mipmaps)
     : name_(std::move(name)),
       width_(std::clamp(w, 1, 8192)),
       height_(std::clamp(h, 1, 8192)),
       depthBits_(depth),
+      mipmaps_(mipmaps),
       id_(g_nextId++) {}
 
 bool RenderTexture::isPowerOfTwo() const {
@@ -26,9 +27,9 @@ bool RenderTexture::isPowerOfTwo() const {
     return pow2(width_) && pow2(height_);
 }
 
-RenderTexture* RenderTexture::Create(const std::string& name, int width, int height, int depthBits) {
+RenderTexture* RenderTexture::Create(const std::string& name, int width, int height, int depthBits, bool mipmaps) {
     Release(name);
-    Table().push_back(std::make_unique<RenderTexture>(name, width, height, depthBits));
+    Table().push_back(std::make_unique<RenderTexture>(name, width, height, depthBits, mipmaps));
     return Table().back().get();
 }
 
