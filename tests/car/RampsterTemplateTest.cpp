@@ -1,7 +1,8 @@
 // The ramp car's template: its drawn body may change, its physics may not. The physics (every object that
 // carries something other than drawn parts, with its place, tag, layer and each such component with all
 // its fields as the engine reads them, in order) is compared with tests/car/RampsterPhysics.json, written
-// from the car the ramp levels were tuned with. And its brake lights light while the brake is held.
+// from the car the ramp levels were tuned with. Its painted hull is drawn over the body box, and its brake
+// lights light while the brake is held.
 //
 // After a deliberate change to the car's physics, write the list again with
 //     RAMPLINE_WRITE_RAMP_PHYSICS=1 build/tests/test_car --gtest_filter='*PhysicsIsTheTunedCar*'
@@ -17,6 +18,7 @@
 #include "CarFixture.h"
 #include "game/ramp/RampBrakeLights.h"
 #include "platform/data/SceneLoader.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace {
 
@@ -93,6 +95,28 @@ TEST_F(CarTest, RampsterPhysicsIsTheTunedCar) {
         } else {
             EXPECT_EQ(physics[i], want[i]) << "was " << want[i].dump() << "\n is " << physics[i].dump();
         }
+    }
+}
+
+// What the player sees hitting a ramp is the body box: the painted hull covers its footprint and its
+// underside is the box's, so the car neither sinks into a landing nor stops short of a wall it touches.
+TEST_F(CarTest, RampsterHullIsDrawnOverItsBodyBox) {
+    const Template* t = Resources::LoadTemplate("PlayerVehicles/Rampster");
+    ASSERT_NE(t, nullptr);
+    GameObject* car = engine_->Instantiate(*t);
+    ASSERT_NE(car, nullptr);
+    auto* box = car->GetComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    Transform* hull = car->transform()->Find("Chassis/Hull");
+    ASSERT_NE(hull, nullptr);
+    auto* drawn = hull->gameObject()->GetComponent<MeshRenderer>();
+    ASSERT_NE(drawn, nullptr);
+    const Bounds b = drawn->worldBounds();
+    const Vec3 lo = box->center - box->size * 0.5f, hi = box->center + box->size * 0.5f;
+    EXPECT_NEAR(b.min().y, lo.y, 0.01f) << "underside";
+    for (int axis : {0, 2}) {
+        EXPECT_NEAR(b.min()[axis], lo[axis], 0.01f) << "axis " << axis;
+        EXPECT_NEAR(b.max()[axis], hi[axis], 0.01f) << "axis " << axis;
     }
 }
 
