@@ -634,6 +634,83 @@ def vehicle(name, racer_name, color, player, driving, cruise=150.0, grip=7.0, ri
     return build(name, racer_name, color, player, driving, cruise, grip, rim)
 
 
+# ---------------------------------------------------------------- the ramp levels' car
+
+# The ramp car's physics, as the ramp levels were tuned with it: a 1200 kg all-wheel-drive car on the
+# car-physics package (PlayerCar), one body box, four wheel colliders on stiff springs. tools/gen_megaramp.py
+# builds its three cars from this template with overrides of the root's components.
+RAMP_WHEELS = [("FL", -0.86, 1.3), ("FR", 0.86, 1.3), ("RL", -0.86, -1.25), ("RR", 0.86, -1.25)]
+RAMP_WHEEL_RADIUS = 0.34
+RAMP_WHEEL_Y = 0.45  # the wheel colliders' mounts above the root
+RAMP_PAINT = [0.9, 0.35, 0.08]
+RAMP_BODY_DIMS = (1.8, 4.1)  # width and length of the body box
+RAMP_BODY_Z = -0.05  # the body box's centre along the car
+# car_body's hull stands on the wheel radius it is given; this one puts its underside at the body box's
+# (0.42 m): the ramp car rides higher than the race cars, its tyres showing below the hull.
+RAMP_BODY_LIFT = 0.52
+
+
+def shifted(obj, dz):
+    """A drawn part moved `dz` along the car."""
+    out = dict(obj)
+    x, y, z = obj.get("position", (0, 0, 0))
+    out["position"] = r3((x, y, z + dz))
+    return out
+
+
+def ramp_wheel_collider(label, x, z):
+    return {"name": label, "id": label.lower(), "position": [x, RAMP_WHEEL_Y, z], "components": [{
+        "type": "WheelCollider", "radius": RAMP_WHEEL_RADIUS, "suspensionDistance": 0.25,
+        "suspensionSpring": {"spring": 42000, "damper": 4200, "targetPosition": 0.3},
+        "mass": 20, "wheelDampingRate": 0.25, "forceAppPointDistance": 0.25,
+        "forwardFriction": {"extremumSlip": 0.3, "extremumValue": 1.2, "asymptoteSlip": 0.8,
+                            "asymptoteValue": 0.8, "stiffness": 1.0},
+        "sidewaysFriction": {"extremumSlip": 0.25, "extremumValue": 1.15, "asymptoteSlip": 0.7,
+                             "asymptoteValue": 0.8, "stiffness": 1.2}}]}
+
+
+def ramp_car_template():
+    """The ramp levels' car. Its physics (body, collider, controller, wheel colliders, the order of its
+    objects and components) is the ramp levels' and stays as it is; only the drawn parts are built here."""
+    comps = [
+        {"type": "Rigidbody", "mass": 1200, "drag": 0.0, "angularDrag": 0.1, "maxAngularVelocity": 8,
+         "centerOfMass": [0, 0.42, 0.05]},
+        {"type": "BoxCollider", "center": [0, 0.78, -0.05], "size": [1.8, 0.72, 4.1],
+         "material": {"name": "CarBody", "dynamicFriction": 0.5, "bounciness": 0.05}},
+        {"type": "PlayerCar", "canControl": False, "drive": "AWD",
+         "frontLeftWheel": "fl", "frontRightWheel": "fr", "rearLeftWheel": "rl", "rearRightWheel": "rr",
+         "frontLeftWheelModel": "fl_model", "frontRightWheelModel": "fr_model",
+         "rearLeftWheelModel": "rl_model", "rearRightWheelModel": "rr_model", "chassis": "chassis",
+         "engineTorque": 2600, "brakeTorque": 2500, "handbrakeTorque": 5000, "maxSteerAngle": 32,
+         "highSpeedSteerAngle": 10, "topSpeed": 180, "maxReverseSpeed": 40, "downforce": 0.8, "antiRoll": 9000,
+         "steerHelper": 0.3, "airUpright": 2.5, "airAngularDamping": 1.5},
+        {"type": "PlayerDriver"},
+    ]
+    # The drawn car: the race cars' coupe body (hull, glasshouse, lights, stripe, spoiler) in the ramp car's
+    # orange, over the body box: the hull's underside at the box's and the whole body 5 cm back with it.
+    w, length = RAMP_BODY_DIMS
+    look = dict(dims=(w, length), style="coupe", radius=RAMP_BODY_LIFT)
+    parts, steering, _top = car_body(look, RAMP_PAINT)
+    parts = [shifted(p, RAMP_BODY_Z) for p in parts + [steering]]
+    body = parts + [{"name": "HoodCamera", "position": [0, 1.45, 0.6]}]
+    children = [{"name": "Chassis", "id": "chassis", "children": body}]
+    children += [ramp_wheel_collider(label, x, z) for label, x, z in RAMP_WHEELS]
+    for label, x, z in RAMP_WHEELS:
+        children.append(wheel_model(label + "_Model", label.lower() + "_model", (x, RAMP_WHEEL_RADIUS, z),
+                                    RAMP_WHEEL_RADIUS, 0.26, RIM, -1 if x < 0 else 1))
+    # Lit while the brake is held (RampBrakeLights switches the group): bright lamps over the dark tail
+    # lamps, where car_body puts those.
+    lamp_y = RAMP_BODY_LIFT + 0.5 / 2 - 0.1 + 0.08
+    children.append({"name": "BrakeLights", "id": "brakelights", "active": False, "children": [
+        part("BrakeLight%s" % ("L" if side < 0 else "R"), (side * w * 0.35, lamp_y, -length / 2 - 0.01 + RAMP_BODY_Z),
+             (w * 0.25, 0.13, 0.06), RED_LIGHT, mesh="roundedbox", emission=[1.0, 0.1, 0.05], castShadows=False)
+        for side in (-1, 1)]})
+    children.append({"name": "WheelCamera", "position": [1.2, 0.6, -0.6]})
+    comps.append({"type": "RampBrakeLights", "lights": "brakelights"})
+    return {"comment": "Rampster (the ramp levels' car): generated by tools/gen_vehicles.py. Do not edit by hand.",
+            "name": "Rampster", "id": "rampster", "tag": "Player", "components": comps, "children": children}
+
+
 # ---------------------------------------------------------------- effects
 
 def effect(name, start, end, size, lifetime, speed, gravity=0.0):
@@ -681,6 +758,7 @@ def templates():
     out["PlayerVehicles/RaceCar"] = race
     for template, name, racer, color, cruise, grip in OPPONENTS:
         out["PlayerVehicles/" + template] = vehicle(name, racer, color, False, True, cruise, grip)
+    out["PlayerVehicles/Rampster"] = ramp_car_template()
     out.update(EFFECTS)
     return out
 
