@@ -500,6 +500,10 @@ public:
         currentTarget_ = v.target ? v.target->id() : 0;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        // The mirror image an earlier view left on the reflection unit goes: a view drawing into that very
+        // texture must not have it bound, even where no draw samples it (WebGL refuses the feedback loop).
+        glActiveTexture(GL_TEXTURE2);
+        BindTexture(TextureRef{"", nullptr});
         glActiveTexture(GL_TEXTURE0);
 
         glDisable(GL_BLEND);
