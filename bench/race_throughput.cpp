@@ -26,6 +26,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Workers.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SceneLoader.h"
@@ -81,6 +82,7 @@ RaceRun Race(const char* track, int racers, int laps, int threads = 1) {
     o.headless = true;  // the race ends the run itself, as on the command line
     o.autoplay = true;
     ParticleSystem::SetSimulated(false);  // as the command line's headless run
+    AnimationSystem::SetPosing(false);
     Workers::SetCount(threads);
     {
         Engine engine;
@@ -113,6 +115,7 @@ RaceRun Race(const char* track, int racers, int laps, int threads = 1) {
     o.headless = false;
     o.autoplay = false;
     ParticleSystem::SetSimulated(true);
+    AnimationSystem::SetPosing(true);
     Workers::SetCount(1);
     Prefs::Close();
     std::filesystem::remove_all(dir);

@@ -46,6 +46,14 @@ std::optional<Rect> Reflection::ScreenRect(const Camera& viewer, const MeshRende
 }
 
 int Reflection::ReflectionSize(ReflectionQuality quality, int graphicLevel) {
+#ifdef __EMSCRIPTEN__
+    // Off in the browser for now: WebGL reports a feedback loop between the mirror's render texture and
+    // a bound texture in the mirror pass, which the desktop's GL lets pass; until that is found, the
+    // browser draws the surfaces without their mirror image.
+    (void)quality;
+    (void)graphicLevel;
+    return 0;
+#endif
     if (graphicLevel <= 0) return 0;
     const int size = QualitySize(quality);
     return graphicLevel == 1 ? std::min(size, 512) : size;

@@ -7,12 +7,21 @@ AnimationSystem* AnimationSystem::Get() {
     return e ? e->GetOrAddSystem<AnimationSystem>() : nullptr;
 }
 
+namespace {
+bool gPosing = true;
+}
+
+void AnimationSystem::SetPosing(bool on) { gPosing = on; }
+bool AnimationSystem::posing() { return gPosing; }
+
 void AnimationSystem::FrameStart() {
+    if (!gPosing) return;
     Engine::current()->FindObjectsOfType(scratch_);
     for (Animator* a : scratch_) a->RestoreAnimatedPose();
 }
 
 void AnimationSystem::AnimationUpdate() {
+    if (!gPosing) return;
     // Held by reference: a handler may destroy an animator (or its object) in the middle of the pass.
     Engine::current()->FindObjectsOfType(scratch_);
     order_.assign(scratch_.begin(), scratch_.end());

@@ -20,6 +20,11 @@ public:
     // Passes run so far (one per animator per frame).
     uint64_t passes() const { return passes_; }
 
+    // A headless run poses nothing: riders and drivers touch no physics and nobody sees them, so their IK
+    // is switched off there (it was a quarter of a race's instructions). On by default.
+    static void SetPosing(bool on);
+    static bool posing();
+
 private:
     std::vector<Animator*> scratch_;
     std::vector<Ref<Animator>> order_;

@@ -26,6 +26,7 @@
 #include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsCommand.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/QualitySettings.h"
 
@@ -362,11 +363,13 @@ int App::Main(int argc, char** argv) {
     if (o.headless) {
         // Nothing is drawn: particles are not simulated (their own random source keeps the game's intact).
         ParticleSystem::SetSimulated(false);
+        AnimationSystem::SetPosing(false);  // nor are the riders and drivers posed
         auto run = std::make_shared<HeadlessRun>(engine, o, wallStart);
         FrameLoop::Run([run] { return run->Step(); },
                        [run, end, &engine] {
                            std::string line = run->Finish();
                            ParticleSystem::SetSimulated(true);
+                           AnimationSystem::SetPosing(true);
                            int rc = engine.exitCode();
                            end(rc, line);
                            std::printf("%s\n", line.c_str());

@@ -75,6 +75,28 @@ protected:
     IKProbe* Probe(GameObject* go) { return go->AddComponent<IKProbe>(); }
 };
 
+// A headless run switches posing off: no pass runs and nothing touches the joints; switched back on, the
+// next frame poses again.
+TEST_F(AnimatorTest, WithPosingOffNoPassRunsAndNothingTouchesTheJoints) {
+    GameObject* rider = BuildRider();
+    IKProbe* probe = Probe(rider);
+    const Vec3 grip{-0.25f, 1.2f, 0.3f};
+    probe->onIK = [&](Animator& a) {
+        a.SetIKPositionWeight(AvatarIKGoal::LeftHand, 1);
+        a.SetIKPosition(AvatarIKGoal::LeftHand, grip);
+    };
+    Frames(1);  // the system exists once a frame has run with an animator
+    const uint64_t before = AnimationSystem::Get()->passes();
+    AnimationSystem::SetPosing(false);
+    Frames(3);
+    AnimationSystem::SetPosing(true);
+    EXPECT_EQ(AnimationSystem::Get()->passes(), before);
+    ExpectNear(At(HumanBone::LeftHand), grip, 1e-4f, "the last solved pose stays while posing is off");
+    Frames(1);
+    EXPECT_EQ(AnimationSystem::Get()->passes(), before + 1);
+    ExpectNear(At(HumanBone::LeftHand), grip, 1e-4f, "posed again");
+}
+
 TEST_F(AnimatorTest, TheIKPassRunsAfterTheUpdatesAndRoutinesAndBeforeLateUpdate) {
     GameObject* rider = BuildRider();
     IKProbe* probe = Probe(rider);
