@@ -1,20 +1,16 @@
 // The start gantry's lights count the race down: dark, then one more red light a second, then all green.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/app/App.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/data/Resources.h"
-#include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/MeshRenderer.h"
 #include "presentation/StartLights.h"
 #include "race/RaceManager.h"
+#include "tests/support/ShippedRaceFixture.h"
 
 using Brumo::StartLights;
 
@@ -35,31 +31,7 @@ TEST(StartLightsRule, EachNumberLightsOneMoreWithinTheLightsThereAre) {
             << "from " << c.from << ", number " << c.number << ", " << c.lights << " lights";
 }
 
-class StartLightsOnTrack : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Resources::SetRoot(RAMPLINE_ASSETS);
-        std::string dir = (std::filesystem::temp_directory_path() / "rl-lights-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        dir_ = dir;
-        ASSERT_TRUE(Prefs::Open(dir_ + "/prefs.db"));
-        Log::SetQuiet(true);
-        App::MutableOptions().autoplay = true;
-        engine_ = std::make_unique<Engine>();
-        std::string error;
-        engine_->SetBuildList(SceneLoader::ReadBuildList(error));
-        ASSERT_TRUE(error.empty()) << error;
-    }
-    void TearDown() override {
-        engine_.reset();
-        App::MutableOptions().autoplay = false;
-        Log::SetQuiet(false);
-        Prefs::Close();
-        std::filesystem::remove_all(dir_);
-    }
-    std::string dir_;
-    std::unique_ptr<Engine> engine_;
-};
+using StartLightsOnTrack = ShippedRaceFixture;
 
 // What the gantry shows: 'o' for a dark light, 'R' red, 'G' green, left to right.
 std::string Shown(const StartLights& lights) {

@@ -1,46 +1,19 @@
 // Races on a shipped track in-process, with physics and the AI drivers: the cases the
 // command line cannot set up (a short checkpoint clock, a slow racer).
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-
-#include "platform/app/App.h"
 #include "platform/core/Engine.h"
-#include "platform/data/Resources.h"
-#include "platform/data/SceneLoader.h"
 #include "platform/prefs/Prefs.h"
 #include "vehicles/Vehicle.h"
 #include "platform/core/Log.h"
 #include "race/RaceManager.h"
 #include "race/RacerVehicle.h"
 #include "race/Statistics.h"
+#include "tests/support/ShippedRaceFixture.h"
 
 namespace {
 
-class TrackRace : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Resources::SetRoot(RAMPLINE_ASSETS);
-        std::string dir = (std::filesystem::temp_directory_path() / "rl-track-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        dir_ = dir;
-        ASSERT_TRUE(Prefs::Open(dir_ + "/prefs.db"));
-        App::MutableOptions().autoplay = true;  // the player's car drives itself, as under --autoplay
-        engine_ = std::make_unique<Engine>();
-        std::string error;
-        engine_->SetBuildList(SceneLoader::ReadBuildList(error));
-        ASSERT_TRUE(error.empty()) << error;
-    }
-    void TearDown() override {
-        engine_.reset();
-        App::MutableOptions().autoplay = false;
-        Prefs::Close();
-        std::filesystem::remove_all(dir_);
-    }
-    std::string dir_;
-    std::unique_ptr<Engine> engine_;
-};
+using TrackRace = ShippedRaceFixture;
 
 TEST_F(TrackRace, CheckpointRaceKnocksOutTheRacerWhoRunsOutOfTime) {
     Prefs::SetString("RaceType", "Checkpoints");
