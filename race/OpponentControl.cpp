@@ -89,13 +89,7 @@ void OpponentControl::StartOvertake(GameObject* other) {
 bool OpponentControl::RacerWithin(float distance) const {
     RankManager* rk = RankManager::instance.get();
     if (!rk) return true;  // no list of racers to look at: cast the rays
-    const Vec3 here = transform()->position();
-    const Statistics* own = stats_.get();
-    for (const RankManager::Place& p : rk->Places()) {
-        if (p.stats == own) continue;
-        if ((p.transform->position() - here).SqrMagnitude() <= distance * distance) return true;
-    }
-    return false;
+    return rk->RacerWithin(stats_.get(), transform()->position(), distance);
 }
 
 void OpponentControl::Sensors() {
