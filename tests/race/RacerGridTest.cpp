@@ -47,6 +47,9 @@ TEST(RacerGrid, AnswersLikeALookAtEveryRacerAtTheEdges) {
         {"one column over on x, the distance reaching across", {{C + 20, 0, 0}}, {C - 3, 0, 0}, 23.5f, 99, true},
         {"two columns over on z within reach", {{0, 0, 2 * C + 0.5f}}, {0, 0, C - 0.25f}, C + 1, 99, true},
         {"across zero into negative columns", {{-0.01f, 0, -0.01f}}, {0.01f, 0, 0.01f}, 1, 99, true},
+        // Measured in floats, 16 - (-7.50000095) rounds to 23.5 and counts, while -7.50000095 + 23.5 rounds
+        // to just below the column edge at 16: the columns must reach past the sum.
+        {"rounding at a column edge", {{C, 0, 0}}, {-7.50000095f, 0, 0}, 23.5f, 99, true},
         {"diagonal corner beyond the circle", {{C + 9, 0, C + 9}}, {C - 9, 0, C - 9}, 25, 99, false},
         {"diagonal corner inside the circle", {{C + 8, 0, C + 8}}, {C - 8, 0, C - 8}, 23, 99, true},
         {"height counts too", {{1, 30, 1}}, {1, 0, 1}, 20, 99, false},
