@@ -167,7 +167,8 @@ void OpponentControl::CastAllSensors() {
         if (OpponentControl* ai = d.get()) all.push_back(ai);
     if (all.size() < 2) return;
     // What the casts read is brought up to date here, on this thread: the racer table with its grid and
-    // the physics world's pending changes and ray grids. The threads then only read.
+    // the physics world's pending changes and ray grids; reading every racer's position and each AI's
+    // pose here also fills what a child transform keeps of its world pose. The threads then only read.
     if (RankManager* rk = RankManager::instance.get()) rk->Places();
     {
         RaycastHit hit;
