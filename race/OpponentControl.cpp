@@ -4,6 +4,7 @@
 
 #include "platform/core/Layers.h"
 #include "platform/core/Random.h"
+#include "platform/core/Workers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
@@ -32,10 +33,23 @@ GameObject* RacerRoot(GameObject* hit) {
 }
 }  // namespace
 
+namespace {
+// Every AI driver that exists, for the step's sensor phase; the order does not matter, each writes its own.
+std::vector<Ref<OpponentControl>>& Drivers() {
+    static std::vector<Ref<OpponentControl>> all;
+    return all;
+}
+}  // namespace
+
 void OpponentControl::Awake() {
+    Drivers().push_back(this);
     stats_ = GetComponent<Statistics>();
     body_ = GetComponent<Rigidbody>();
     randomValue = Random::Global().value() * 100;
+}
+
+void OpponentControl::OnDestroy() {
+    std::erase_if(Drivers(), [this](const Ref<OpponentControl>& d) { return !d || d.get() == this; });
 }
 
 void OpponentControl::Start() {
@@ -89,16 +103,10 @@ void OpponentControl::StartOvertake(GameObject* other) {
 bool OpponentControl::RacerWithin(float distance) const {
     RankManager* rk = RankManager::instance.get();
     if (!rk) return true;  // no list of racers to look at: cast the rays
-    const Vec3 here = transform()->position();
-    const Statistics* own = stats_.get();
-    for (const RankManager::Place& p : rk->Places()) {
-        if (p.stats == own) continue;
-        if ((p.transform->position() - here).SqrMagnitude() <= distance * distance) return true;
-    }
-    return false;
+    return rk->RacerWithin(stats_.get(), transform()->position(), distance);
 }
 
-void OpponentControl::Sensors() {
+void OpponentControl::CastRays(float speed, RayHits& rays, GameObject*& centreRacer) const {
     Transform* t = transform();
     const Vec3 o = t->position() + Vec3::up() * sensorHeight;
     const Vec3 fwd = t->forward(), right = t->right(), up = t->up();
@@ -106,8 +114,8 @@ void OpponentControl::Sensors() {
     const int ignoreLayer = Layers::IgnoreCollision;
 
     // The racer's own colliders and every trigger volume are invisible to its sensors.
-    RayHits rays;
-    GameObject* centreRacer = nullptr;
+    rays = RayHits{};
+    centreRacer = nullptr;
     auto cast = [&](Ray k, const Vec3& origin, const Vec3& dir, float length) {
         RaycastHit hit;
         if (!Physics::Raycast(origin, dir, hit, length, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore, own))
@@ -120,7 +128,7 @@ void OpponentControl::Sensors() {
     // for a racer slow enough to count as stuck (whether to back out) and at a nitro trigger. Otherwise
     // they are not cast; the outer two only tell that something is ahead, so once one ray saw it they
     // are not cast either.
-    if (currentSpeed <= kStuckSpeed || inNitroTrigger_ || RacerWithin(forwardDistance + forwardLateralDistance + 4.0f)) {
+    if (speed <= kStuckSpeed || inNitroTrigger_ || RacerWithin(forwardDistance + forwardLateralDistance + 4.0f)) {
         cast(CentreForward, o, fwd, forwardDistance);
         if (!rays[CentreForward].hit) cast(RightForward, o + right * forwardLateralDistance, fwd, forwardDistance);
         if (!rays[CentreForward].hit && !rays[RightForward].hit)
@@ -139,6 +147,68 @@ void OpponentControl::Sensors() {
         side(Right90, right, sidewayDistance);
         side(Left90, -right, sidewayDistance);
     }
+}
+
+bool OpponentControl::CastsHold(const Casts& c) const {
+    const Engine* e = Engine::current();
+    const Transform* t = transform();
+    return c.step != 0 && c.step == e->fixedStepCount() && c.destructions == e->destructionCount() &&
+           c.teleports == RacerVehicle::TeleportCount() && c.position == t->position() && c.rotation == t->rotation() &&
+           c.speed == currentSpeed && c.nitroTrigger == inNitroTrigger_;
+}
+
+void OpponentControl::CastAllSensors() {
+    if (Workers::count() <= 1) return;  // one thread: each AI casts in its own Drive
+    Engine* e = Engine::current();
+    if (!e) return;
+    static std::vector<OpponentControl*> all;  // the live ones, for the threads
+    all.clear();
+    for (const Ref<OpponentControl>& d : Drivers())
+        if (OpponentControl* ai = d.get()) all.push_back(ai);
+    if (all.size() < 2) return;
+    // What the casts read is brought up to date here, on this thread: the racer table with its grid and
+    // the physics world's pending changes and ray grids; reading every racer's position and each AI's
+    // pose here also fills what a child transform keeps of its world pose. The threads then only read.
+    if (RankManager* rk = RankManager::instance.get()) rk->Places();
+    {
+        RaycastHit hit;
+        Physics::Raycast(Vec3{}, Vec3::up(), hit, 0.01f, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore);
+        Physics::RayNearBody(Vec3{}, Vec3::up(), 0.01f, nullptr);
+    }
+    const uint64_t step = e->fixedStepCount(), destructions = e->destructionCount();
+    const uint64_t teleports = RacerVehicle::TeleportCount();
+    for (OpponentControl* ai : all) {
+        ai->casts_.step = 0;
+        const Vehicle* v = ai->isActiveAndEnabled() && ai->stats_ ? ai->GetComponent<Vehicle>() : nullptr;
+        if (!v) continue;
+        Casts& c = ai->casts_;
+        c.step = step;
+        c.destructions = destructions;
+        c.teleports = teleports;
+        c.speed = v->SpeedKmh();
+        c.nitroTrigger = ai->inNitroTrigger_;
+        c.position = ai->transform()->position();
+        c.rotation = ai->transform()->rotation();
+    }
+    Workers::For(
+        all.size(),
+        [](size_t k) {
+            OpponentControl* ai = all[k];
+            if (ai->casts_.step != 0) ai->CastRays(ai->casts_.speed, ai->casts_.rays, ai->casts_.centreRacer);
+        },
+        4);
+}
+
+void OpponentControl::Sensors() {
+    RayHits rays;
+    GameObject* centreRacer = nullptr;
+    if (CastsHold(casts_)) {
+        rays = casts_.rays;
+        centreRacer = casts_.centreRacer;
+    } else {
+        CastRays(currentSpeed, rays, centreRacer);
+    }
+    casts_.step = 0;  // used once
 
     const SensorReading r = ReadSensors(rays, avoidanceSensitivity);
     somethingFront = r.somethingFront;

@@ -103,6 +103,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     void Drive(const Vehicle& vehicle, VehicleControls& controls) override;
     void OnTriggerEnter(Collider* other) override;
     void OnTriggerExit(Collider* other) override;
@@ -115,8 +116,29 @@ public:
     void RespawnRacer();
     bool usingNitro() const { return nitroTimer_ > 0; }
 
+    // The sensor rays of every AI for the coming physics step, cast over the worker threads (when there
+    // are several) before the vehicles poll their drivers. Each AI reads the world as the last step left
+    // it and writes only its own casts; its Drive then uses them when its pose, speed and what else the
+    // casts depend on are as they were, and casts again otherwise, so a race is the same for every
+    // thread count. The race manager calls it at the top of each step.
+    static void CastAllSensors();
+
 private:
+    // What one step's sensor rays found, and what they were cast from.
+    struct Casts {
+        uint64_t step = 0;  // the fixed step they were cast in; 0: none
+        uint64_t teleports = 0, destructions = 0;
+        Vec3 position;
+        Quat rotation;
+        float speed = 0;
+        bool nitroTrigger = false;
+        OpponentBrain::RayHits rays{};
+        GameObject* centreRacer = nullptr;  // a live racer in the centre ray
+    };
     void Sensors();
+    // The rays for a racer at this speed, reading only the world and this AI's settings.
+    void CastRays(float speed, OpponentBrain::RayHits& rays, GameObject*& centreRacer) const;
+    bool CastsHold(const Casts& c) const;  // cast this step from where the racer is now
     bool RacerWithin(float distance) const;  // another racer's root this close
     void StartOvertake(GameObject* other);
     OpponentBrain::Tuning tuning() const;
@@ -129,6 +151,7 @@ private:
     float nitroTimer_ = 0;    // seconds of nitro left
     bool nitroFires_ = false; // nitro this burst (a car with something ahead holds it back)
     bool inNitroTrigger_ = false;
+    Casts casts_;             // written by CastAllSensors
 };
 
 }  // namespace Brumo

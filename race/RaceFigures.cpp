@@ -1,5 +1,7 @@
 #include "race/RaceFigures.h"
 
+#include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "race/OpponentControl.h"
@@ -37,12 +39,17 @@ void RaceFigures::Begin() {
     } else {
         for (Statistics* s : FindObjectsOfType<Statistics>()) racers_.emplace_back().stats = s;
     }
+    byRecord_.clear();
     for (size_t k = 0; k < racers_.size(); ++k) {
         Racer& r = racers_[k];
         r.grid = static_cast<int>(k) + 1;
         r.vehicle = r.stats->GetComponent<Vehicle>();
         r.ai = r.stats->GetComponent<OpponentControl>();
+        byRecord_.emplace_back(r.stats.get(), static_cast<int>(k));
     }
+    std::sort(byRecord_.begin(), byRecord_.end(), [](const auto& a, const auto& b) {
+        return std::less<const Statistics*>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    });
     Order(lastOrder_);
 }
 
@@ -53,13 +60,22 @@ RaceFigures::Racer* RaceFigures::Find(const GameObject* racer) {
 }
 
 void RaceFigures::Order(std::vector<int>& order) const {
-    // Indices into racers_, in the rank manager's order of this frame.
+    // Indices into racers_, in the rank manager's order of this frame, each racer found through the
+    // index of racers_ by record (a sorted copy made when the race began) instead of a walk over all.
     order.clear();
     RankManager* rk = RankManager::instance.get();
     if (!rk) return;
-    for (const RankManager::Ranker& ranker : rk->racerRanks)
-        for (size_t k = 0; k < racers_.size(); ++k)
-            if (racers_[k].stats.get() == ranker.stats.get() && ranker.stats) order.push_back(static_cast<int>(k));
+    for (const RankManager::Ranker& ranker : rk->racerRanks) {
+        const Statistics* s = ranker.stats.get();
+        if (!s) continue;
+        auto it = std::lower_bound(byRecord_.begin(), byRecord_.end(), s,
+                                   [](const std::pair<const Statistics*, int>& e, const Statistics* x) {
+                                       return std::less<const Statistics*>()(e.first, x);
+                                   });
+        // The entry must still be that racer: a record made since at the same address is another one.
+        for (; it != byRecord_.end() && it->first == s; ++it)
+            if (racers_[static_cast<size_t>(it->second)].stats.get() == s) order.push_back(it->second);
+    }
 }
 
 int RaceFigures::CountOvertakes(const std::vector<int>& before, const std::vector<int>& after,
@@ -70,20 +86,31 @@ int RaceFigures::CountOvertakes(const std::vector<int>& before, const std::vecto
 
 int RaceFigures::CountOvertakes(const std::vector<int>& before, const std::vector<int>& after,
                                 const std::vector<bool>& frozen, std::vector<int>& passedBy, std::vector<int>& was) {
-    was.assign(frozen.size(), -1);
-    for (size_t k = 0; k < before.size(); ++k) was[static_cast<size_t>(before[k])] = static_cast<int>(k);
+    // For each racer a of `after`, the racers behind it now that were ahead of it before: counted from
+    // the back of `after` with a Fenwick tree over the places of `before`, so a sample costs n log n,
+    // not n squared. The scratch holds the place in `before` of every racer, then the tree.
+    const size_t n = frozen.size(), places = before.size();
+    was.assign(n + places + 1, 0);
+    for (size_t r = 0; r < n; ++r) was[r] = -1;
+    for (size_t k = 0; k < places; ++k) was[static_cast<size_t>(before[k])] = static_cast<int>(k);
+    int* tree = was.data() + n;  // tree[1..places]
+    auto add = [&](size_t place) {
+        for (size_t i = place + 1; i <= places; i += i & (~i + 1)) ++tree[i];
+    };
+    auto aheadOf = [&](size_t place) {  // racers filed so far whose place was before `place`
+        int c = 0;
+        for (size_t i = place; i > 0; i -= i & (~i + 1)) c += tree[i];
+        return c;
+    };
     int total = 0;
-    for (size_t i = 0; i < after.size(); ++i) {
+    for (size_t i = after.size(); i-- > 0;) {
         const size_t a = static_cast<size_t>(after[i]);
         if (frozen[a] || was[a] < 0) continue;
-        for (size_t j = i + 1; j < after.size(); ++j) {
-            const size_t b = static_cast<size_t>(after[j]);
-            if (frozen[b] || was[b] < 0) continue;
-            if (was[b] < was[a]) {  // b was ahead of a, now a is ahead
-                ++passedBy[a];
-                ++total;
-            }
-        }
+        const size_t place = static_cast<size_t>(was[a]);
+        const int passed = aheadOf(place);
+        passedBy[a] += passed;
+        total += passed;
+        add(place);
     }
     return total;
 }

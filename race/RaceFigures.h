@@ -8,6 +8,7 @@
 // swapping back and forth as overtakes). An overtake is one racer passing another that is still racing
 // between two samples; the lead changes when the first racer of a sample differs from the last sample's.
 #include <nlohmann/json_fwd.hpp>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -55,7 +56,7 @@ public:
     // out) neither pass nor are passed.
     static int CountOvertakes(const std::vector<int>& before, const std::vector<int>& after,
                               const std::vector<bool>& frozen, std::vector<int>& passedBy);
-    // The same with the caller's scratch for the places in `before` (kept for its room).
+    // The same with the caller's scratch (kept for its room).
     static int CountOvertakes(const std::vector<int>& before, const std::vector<int>& after,
                               const std::vector<bool>& frozen, std::vector<int>& passedBy, std::vector<int>& was);
 
@@ -65,6 +66,7 @@ private:
     Racer* Find(const GameObject* racer);
 
     std::vector<Racer> racers_;
+    std::vector<std::pair<const Statistics*, int>> byRecord_;  // racers_ indices sorted by record, for Order
     std::vector<int> lastOrder_;
     // Scratch of each sample, kept for its room: a steady race allocates nothing here.
     std::vector<int> order_, passed_, was_;

@@ -388,6 +388,8 @@ void RaceManager::HoldPlayer() {
 }
 
 void RaceManager::FixedUpdate() {
+    // Before the racers' vehicles poll their drivers (the racers are made after the manager).
+    OpponentControl::CastAllSensors();
     if (GameObject* label = missionText.get()) {
         const char* text = missionPassed_ ? "Mission Pass!" : "Mission Failed!";
         if (Text* t = label->GetComponent<Text>()) t->text = text;

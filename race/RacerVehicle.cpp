@@ -41,8 +41,15 @@ void Halt(GameObject* racer) {
     }
 }
 
+namespace {
+uint64_t teleports = 0;
+}  // namespace
+
+uint64_t TeleportCount() { return teleports; }
+
 void Teleport(GameObject* racer, const Vec3& position, const Quat& rotation) {
     if (!racer) return;
+    ++teleports;
     if (Rigidbody* body = racer->GetComponent<Rigidbody>()) {
         body->SetPosition(position);
         body->SetRotation(rotation);

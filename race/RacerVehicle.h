@@ -3,6 +3,8 @@
 // (the car-physics package's car, the framework's car or motorbike); everything here asks that Vehicle,
 // never which class it is. A racer's vehicle holds one driver at a time (vehicles/Vehicle.h); the
 // functions below choose it.
+#include <cstdint>
+
 #include "platform/core/Math.h"
 #include "vehicles/VehicleRules.h"
 
@@ -21,6 +23,8 @@ Vec3 Velocity(GameObject* racer);
 void Halt(GameObject* racer);
 // Puts the racer at a pose at once (body and transform).
 void Teleport(GameObject* racer, const Vec3& position, const Quat& rotation);
+// Teleports so far in the process: what has seen the racers where they were can tell they may have moved.
+uint64_t TeleportCount();
 // The racer's vehicle, nullptr without one.
 Vehicle* VehicleOf(GameObject* racer);
 // The vehicle's top speed in km/h, 0 without a vehicle.

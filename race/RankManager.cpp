@@ -5,6 +5,7 @@
 #include "platform/core/Sort.h"
 #include "race/ProgressTracker.h"
 #include "race/RaceManager.h"
+#include "race/RacerVehicle.h"
 #include "race/Statistics.h"
 #include "race/rules/RaceRules.h"
 
@@ -95,16 +96,31 @@ void RankManager::RefreshRacerCount() {
 
 const std::vector<RankManager::Place>& RankManager::Places() {
     const Engine* e = Engine::current();
+    // A racer put elsewhere within the step (a respawn) moves through RacerVehicle::Teleport; the grid
+    // is rebuilt then, so that its columns hold every racer where it is.
     if (placesRoster_ != roster_ || placesStep_ != e->fixedStepCount() ||
-        placesDestructions_ != e->destructionCount()) {
+        placesDestructions_ != e->destructionCount() || placesTeleports_ != RacerVehicle::TeleportCount()) {
         placesRoster_ = roster_;
         placesStep_ = e->fixedStepCount();
         placesDestructions_ = e->destructionCount();
+        placesTeleports_ = RacerVehicle::TeleportCount();
         places_.clear();
+        placeSpots_.clear();
         for (const Ranker& r : racerRanks)
-            if (const Statistics* s = r.stats.get()) places_.push_back({s, s->transform()});
+            if (const Statistics* s = r.stats.get()) {
+                places_.push_back({s, s->transform()});
+                placeSpots_.push_back(s->transform()->position());
+            }
+        grid_.Build(placeSpots_);
     }
     return places_;
+}
+
+bool RankManager::RacerWithin(const Statistics* own, const Vec3& here, float distance) {
+    const std::vector<Place>& places = Places();
+    return grid_.AnyWithin(
+        here, distance, [&](size_t k) { return places[k].stats == own; },
+        [&](size_t k) { return places[k].transform->position(); });
 }
 
 void RankManager::Rank() {

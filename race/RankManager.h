@@ -9,6 +9,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/data/Registry.h"
+#include "race/RacerGrid.h"
 
 namespace Brumo {
 
@@ -65,12 +66,17 @@ public:
         const Transform* transform;
     };
     const std::vector<Place>& Places();
+    // True when a racer of the slots other than `own` stands at most `distance` from `here`: what a look
+    // at every place would answer, from the columns of a grid built with the places (see RacerGrid).
+    bool RacerWithin(const Statistics* own, const Vec3& here, float distance);
 
 private:
     static bool SpeedTrapRace();
     int RankForSlot(size_t k) const;
     std::vector<Place> places_;
-    uint64_t placesStep_ = 0, placesDestructions_ = 0;
+    std::vector<Vec3> placeSpots_;  // the places' positions when the grid was built (scratch)
+    RacerGrid grid_;
+    uint64_t placesStep_ = 0, placesDestructions_ = 0, placesTeleports_ = 0;
     uint32_t placesRoster_ = 0;
     uint32_t roster_ = 1;  // grows when RefreshRacerCount rebuilds the slots
 };

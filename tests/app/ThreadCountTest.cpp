@@ -27,9 +27,11 @@ protected:
 
 TEST_F(ThreadCount, EveryThreadCountEndsTheRaceTheSame) {
     // Twelve racers give the wheel casts three threads' worth of bodies; the 40-racer field spreads over
-    // all eight.
+    // all eight. The full field of a hundred, over its start and first bends (the densest pack, where
+    // the AIs' sensor rays are cast on the threads most), ends where it stood after twenty seconds.
     std::string runs[] = {
         "--scene BenchOval --race Circuit --laps 1 --opponents 39 --seed 1",
+        "--scene BenchOval --race Circuit --laps 1 --opponents 99 --seed 1 --seconds 20",
     };
     std::vector<std::string> all(std::begin(runs), std::end(runs));
     for (const char* track : {"SunsetOval", "CanyonLoop", "HarbourCircuit"})

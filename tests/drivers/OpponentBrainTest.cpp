@@ -1,8 +1,10 @@
 // The AI opponent's decisions, fed with sensor readings as data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "race/OpponentBrain.h"
 #include "race/RaceFigures.h"
@@ -300,6 +302,44 @@ TEST(RaceFigures, OvertakesArePairsThatChangedPlacesAmongRacersStillRacing) {
         std::vector<int> passed(c.frozen.size(), 0);
         EXPECT_EQ(Brumo::RaceFigures::CountOvertakes(c.before, c.after, c.frozen, passed), c.total);
         EXPECT_EQ(passed, c.passed);
+    }
+}
+
+TEST(RaceFigures, OvertakesOfLargeShuffledFieldsAreEveryPairThatSwapped) {
+    // Fields of up to a hundred racers, the order shuffled a little or a lot between samples, some
+    // racers finished or out, some new in the order: every pair that changed places counts once, for
+    // the one that moved ahead, and the scratch can be reused from field to field.
+    std::mt19937 rng(5);
+    std::vector<int> scratch;
+    for (int field = 0; field < 300; ++field) {
+        const int n = static_cast<int>(rng() % 101);
+        std::vector<int> before(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) before[static_cast<size_t>(k)] = k;
+        std::shuffle(before.begin(), before.end(), rng);
+        std::vector<int> after = before;
+        const int swaps = field % 2 ? n * 4 : n / 5;
+        for (int s = 0; s + 1 < n && s < swaps; ++s) {
+            const size_t i = rng() % static_cast<size_t>(n - 1);
+            std::swap(after[i], after[i + 1 + rng() % std::min<size_t>(3, static_cast<size_t>(n) - 1 - i)]);
+        }
+        std::vector<bool> frozen(static_cast<size_t>(n));
+        for (size_t k = 0; k < frozen.size(); ++k) frozen[k] = rng() % 6 == 0;
+        if (n > 2 && field % 3 == 0) before.pop_back();  // a racer that joined the order since
+
+        std::vector<int> was(static_cast<size_t>(n), -1), expected(static_cast<size_t>(n), 0);
+        for (size_t k = 0; k < before.size(); ++k) was[static_cast<size_t>(before[k])] = static_cast<int>(k);
+        int total = 0;
+        for (size_t i = 0; i < after.size(); ++i)
+            for (size_t j = i + 1; j < after.size(); ++j) {
+                const size_t a = static_cast<size_t>(after[i]), b = static_cast<size_t>(after[j]);
+                if (frozen[a] || frozen[b] || was[a] < 0 || was[b] < 0 || was[b] > was[a]) continue;
+                ++expected[a];
+                ++total;
+            }
+        std::vector<int> passed(static_cast<size_t>(n), 1);  // counts add to what is there
+        for (int& e : expected) ++e;
+        ASSERT_EQ(Brumo::RaceFigures::CountOvertakes(before, after, frozen, passed, scratch), total) << "field " << field;
+        ASSERT_EQ(passed, expected) << "field " << field;
     }
 }
 

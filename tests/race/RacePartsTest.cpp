@@ -2,6 +2,8 @@
 // objects made for each race, and the player's currency in the report of a run that goes on after the race.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -348,6 +350,35 @@ TEST_F(RacePartsTest, WhatJoinsARaceJoinsEveryRaceOnceAndLeavesWithIt) {
     EXPECT_EQ(left, 1) << "the race keeps what joined it until the race goes";
     LoadTrack();
     EXPECT_EQ(joins, 2) << "the next race is joined as well";
+}
+
+}  // namespace racetest
+
+namespace racetest {
+
+// The race's figures follow the ranking: the player at the front of the grid, then a racer a little
+// faster and one much faster; each pass of a slower racer counts once, for the one that passed.
+TEST_F(RacePartsTest, TheFiguresCountEachPassOnceForTheRacerThatPassed) {
+    AppOptions& options = App::MutableOptions();
+    const bool wasHeadless = options.headless;
+    options.headless = true;  // the manager adds its figures in headless runs
+    Field(24, {26, 40}, {{"totalLaps", 2}});
+    LoadTrack();
+    RunRace();
+    ASSERT_TRUE(rm().raceCompleted());
+    Destroy(rm().gameObject());
+    engine_->Frame(1.0 / 60.0);
+    options.headless = wasHeadless;
+    const json& report = engine_->report();
+    std::map<std::string, json> by;
+    for (const json& r : report["racers"]) by[r["name"].get<std::string>()] = r;
+    ASSERT_EQ(by.size(), 3u) << report.dump();
+    EXPECT_EQ(by["Opp2"]["overtakes"], 2) << report.dump();
+    EXPECT_EQ(by["Opp1"]["overtakes"], 1) << report.dump();
+    EXPECT_EQ(by["You"]["overtakes"], 0) << report.dump();
+    EXPECT_EQ(report["figures"]["overtakes"], 3) << report.dump();
+    // The fastest racer, last on the grid, takes the lead from the player before the second catches up.
+    EXPECT_EQ(report["figures"]["lead_changes"], 1) << report.dump();
 }
 
 }  // namespace racetest

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "race/RankManager.h"
+#include "race/RacerVehicle.h"
 #include "tests/race/RaceFixture.h"
 
 using Brumo::RankManager;
@@ -160,6 +161,38 @@ TEST_F(RankManagerTest, RacerPlacesFollowMovesAndDestructionsWithinAStep) {
     const auto& after = rk->Places();
     EXPECT_EQ(after.size(), 2u);
     for (const auto& p : after) EXPECT_NE(p.stats, gone);
+}
+
+}  // namespace racetest
+
+namespace racetest {
+
+// The AI's "racer within" answer comes from a grid of the places built once per step. Within the same
+// step, a racer teleported (a respawn) must be seen where it went and no longer where it was, and one
+// destroyed must be gone.
+TEST_F(RankManagerTest, RacerWithinFollowsTeleportsAndDestructionsWithinAStep) {
+    Field(20, {21, 22}, {});
+    LoadTrack();
+    Frames(60);
+    auto* rk = RankManager::instance.get();
+    ASSERT_NE(rk, nullptr);
+    Brumo::Statistics* asker = Named("Opp1");
+    Brumo::Statistics* other = Named("Opp2");
+    ASSERT_NE(asker, nullptr);
+    ASSERT_NE(other, nullptr);
+    const Vec3 there = other->transform()->position();
+    const Vec3 far{3000, 3, -3000};
+    EXPECT_TRUE(rk->RacerWithin(asker, there, 1));
+    EXPECT_FALSE(rk->RacerWithin(asker, far, 20));
+    EXPECT_FALSE(rk->RacerWithin(other, there, 0.01f)) << "a racer is never near itself";
+
+    Brumo::RacerVehicle::Teleport(other->gameObject(), far, Quat{});
+    EXPECT_TRUE(rk->RacerWithin(asker, far, 1));
+    EXPECT_TRUE(rk->RacerWithin(nullptr, far + Vec3{0, 0, 20}, 20.5f));
+    EXPECT_FALSE(rk->RacerWithin(asker, there, 1));
+
+    engine_->DestroyImmediate(other->gameObject());
+    EXPECT_FALSE(rk->RacerWithin(asker, far, 20));
 }
 
 }  // namespace racetest
