@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -338,6 +339,10 @@ public:
             return false;
         }
         dialect_ = &DialectFor(profile);
+        if (const char* c = std::getenv("RAMPLINE_GL_CHECKS"); c && std::string_view(c) == "1") {
+            checkFeedback_ = true;
+            Log::Info("Render: checking every draw for feedback loops (RAMPLINE_GL_CHECKS=1)");
+        }
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         Log::Info("Render: {} ({}, {})", GLProfileName(profile), version ? version : "?", renderer ? renderer : "?");
         const Dialect& d = *dialect_;
@@ -441,7 +446,8 @@ public:
         (void)th;
         glViewport(x, y, w, h);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, w, h);
+        const ScissorBox box = AreaOf(v.area, x, y, w, h);
+        glScissor(box.x, box.y, box.w, box.h);
         glDepthMask(GL_TRUE);
         Mat4 viewProj = v.projection * v.view;
         switch (v.clearFlags) {
@@ -501,9 +507,11 @@ public:
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
         // The mirror image an earlier view left on the reflection unit goes: a view drawing into that very
-        // texture must not have it bound, even where no draw samples it (WebGL refuses the feedback loop).
+        // texture must not have it bound, even where no draw samples it (WebGL refuses the feedback loop,
+        // since the lit program samples the unit whatever the draw's reflectivity).
+        const GLuint white = TextureId(TextureRef{"", nullptr});  // (makes it with unit 0 active)
         glActiveTexture(GL_TEXTURE2);
-        BindTexture(TextureRef{"", nullptr});
+        glBindTexture(GL_TEXTURE_2D, white);
         glActiveTexture(GL_TEXTURE0);
 
         glDisable(GL_BLEND);
@@ -541,9 +549,25 @@ public:
             if (t.mipmaps) {
                 glBindTexture(GL_TEXTURE_2D, t.color);
                 glGenerateMipmap(GL_TEXTURE_2D);
+                glBindTexture(GL_TEXTURE_2D, 0);
             }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
+        currentTarget_ = 0;
+    }
+
+    struct ScissorBox {
+        int x, y, w, h;
+    };
+    // The pixels of a view's drawn area (CameraView::area), widened by two pixels all round so that a
+    // filtered lookup at its edge still reads drawn texels, and kept inside the view.
+    static ScissorBox AreaOf(const Rect& area, int x, int y, int w, int h) {
+        if (area == Rect{}) return {x, y, w, h};
+        const int x0 = std::max(x, x + static_cast<int>(std::floor(area.x * static_cast<float>(w))) - 2);
+        const int y0 = std::max(y, y + static_cast<int>(std::floor(area.y * static_cast<float>(h))) - 2);
+        const int x1 = std::min(x + w, x + static_cast<int>(std::ceil((area.x + area.width) * static_cast<float>(w))) + 2);
+        const int y1 = std::min(y + h, y + static_cast<int>(std::ceil((area.y + area.height) * static_cast<float>(h))) + 2);
+        return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
 
     void DrawOverlay(const OverlayDrawList& list) override {
@@ -778,7 +802,16 @@ private:
         return t;
     }
 
+    // Binds a texture on unit 0, the one every program samples its main texture from.
     void BindTexture(const TextureRef& ref) {
+        const GLuint id = TextureId(ref);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, id);
+    }
+
+    // The GL name of a texture, made on first use (with unit 0 active). A render texture that the view
+    // is drawing into reads as white: a program sampling its own target is a feedback loop.
+    GLuint TextureId(const TextureRef& ref) {
         glActiveTexture(GL_TEXTURE0);
         if (ref.font) {
             auto it = fontTex_.find(ref.font->id());
@@ -796,13 +829,12 @@ private:
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
                 it = fontTex_.emplace(ref.font->id(), t).first;
             }
-            glBindTexture(GL_TEXTURE_2D, it->second.id);
-            return;
+            return it->second.id;
         }
         if (!ref.name.empty())
             if (RenderTexture* rt = RenderTexture::Get(ref.name)) {
-                glBindTexture(GL_TEXTURE_2D, Target(*rt).color);
-                return;
+                if (rt->id() != currentTarget_) return Target(*rt).color;
+                return TextureId(TextureRef{"", nullptr});
             }
         std::string key = ref.name.empty() ? "white" : ref.name;
         auto it = textures_.find(key);
@@ -811,7 +843,7 @@ private:
             if (!Textures::Load(key, img)) Textures::Load("white", img);
             it = textures_.emplace(key, Make(img)).first;
         }
-        glBindTexture(GL_TEXTURE_2D, it->second.id);
+        return it->second.id;
     }
 
     GpuTarget& Target(const RenderTexture& rt) {
@@ -843,7 +875,44 @@ private:
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("Render texture \"{}\" ({}x{}) is not usable on this GPU", rt.name(), t.width, t.height);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glBindTexture(GL_TEXTURE_2D, 0);  // the unit that was active holds no target behind the caller's back
         return t;
+    }
+
+    // With RAMPLINE_GL_CHECKS=1, before a draw: none of the units the program samples (`units`, a bit
+    // per unit) holds a texture attached to the framebuffer being drawn into. WebGL refuses such a
+    // draw ("feedback loop"); the desktop's GL lets it pass and draws something undefined, so this is
+    // the desktop's way to see it. Each loop is counted and logged (the first few), not fatal. It asks
+    // the GL for its state, which stalls the pipeline: off unless asked for.
+    void CheckFeedback(const char* what, unsigned units) {
+        if (!checkFeedback_) return;
+        GLint fbo = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
+        if (fbo == 0) return;  // the window's own buffer has no textures
+        GLint attached[2] = {0, 0};
+        const GLenum points[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+        for (int k = 0; k < 2; ++k) {
+            GLint type = GL_NONE;
+            glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, points[k], GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                                  &type);
+            if (type == GL_TEXTURE)
+                glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, points[k],
+                                                      GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached[k]);
+        }
+        GLint active = GL_TEXTURE0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        for (unsigned unit = 0; unit < 8; ++unit) {
+            if (!(units & (1u << unit))) continue;
+            glActiveTexture(GL_TEXTURE0 + unit);
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            if (bound == 0 || (bound != attached[0] && bound != attached[1])) continue;
+            if (++feedbackLoops_ <= 5)
+                Log::Error("Render: feedback loop in a {} draw: texture unit {} holds texture {}, attached to the "
+                           "framebuffer {} it draws into",
+                           what, unit, bound, fbo);
+        }
+        glActiveTexture(static_cast<GLenum>(active));
     }
 
     static bool Unlit(std::string_view sh) {
@@ -901,8 +970,9 @@ private:
         if (!m.textures.empty())
             if (auto it = m.textures.find("_ReflectionTex"); it != m.textures.end() && !unlit)
                 if (RenderTexture* rt = RenderTexture::Get(it->second); rt && rt->id() != currentTarget_) {
+                    const GLuint image = Target(*rt).color;
                     glActiveTexture(GL_TEXTURE2);
-                    glBindTexture(GL_TEXTURE_2D, Target(*rt).color);
+                    glBindTexture(GL_TEXTURE_2D, image);
                     glActiveTexture(GL_TEXTURE0);
                     reflect = Mathf::Clamp01(m.reflectivity);
                 }
@@ -926,6 +996,7 @@ private:
             glBindVertexArray(g.vao);
             st.vao = g.vao;
         }
+        CheckFeedback("lit", kLitUnits);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     }
 
@@ -974,6 +1045,7 @@ private:
             else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glUniform1i(quad_["uAlphaTex"], b.texture.font ? 1 : 0);
             BindTexture(b.texture);
+            CheckFeedback("quad", 1u);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(at * 6 * sizeof(uint32_t)));
         }
@@ -1109,6 +1181,9 @@ private:
     }
 
     inline static const std::string kNoTexture;
+    static constexpr unsigned kLitUnits = 0b111;  // the lit program's main texture, shadow map, mirror image
+    bool checkFeedback_ = false;
+    int feedbackLoops_ = 0;  // seen by CheckFeedback
     static constexpr size_t kMergeVertices = 1024;  // meshes up to this size join the merged shadow draw
     GLuint shadowVao_ = 0, shadowVbo_ = 0, shadowIbo_ = 0;
     std::vector<Vec3> shadowVertices_;

@@ -269,6 +269,7 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
         v.nearClip = cam.nearClipPlane;
         v.farClip = cam.farClipPlane;
         v.invertCulling = g_invertCulling;
+        v.area = cam.cullRect;
     }
 
     Plane planes[6];
