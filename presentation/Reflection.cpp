@@ -156,6 +156,7 @@ void Reflection::OnWillRenderObject(Camera& current) {
     mirror->renderShadows = !m_DisableShadows;
     mirror->cullSmallerThan = m_CullSmallerThan;
     mirror->cullRect = *shown;
+    mirror->mergeDraws = true;
 
     // The mirror plane, a little above the surface so that its own edge does not show.
     const Vec3 normal = transform()->up();

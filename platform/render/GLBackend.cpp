@@ -384,6 +384,11 @@ public:
         glDeleteTextures(1, &shadowTex_);
         if (uiAtlas_) glDeleteTextures(1, &uiAtlas_);
         glDeleteFramebuffers(1, &shadowFbo_);
+        if (mergeVao_) {
+            glDeleteVertexArrays(1, &mergeVao_);
+            glDeleteBuffers(1, &mergeVbo_);
+            glDeleteBuffers(1, &mergeIbo_);
+        }
     }
 
     bool hasPixels() const override { return true; }
@@ -428,6 +433,7 @@ public:
         bool shadows = L.hasSun && L.shadows && !opaque.empty() &&
                        (AnyReceiver(opaque) || AnyReceiver(transparent));
         if (shadows) lightVP = RenderShadowMap(v, opaque, L);
+        shadowsOn_ = shadows;
 
         // Target and viewport.
         int tw = screenW_, th = screenH_;
@@ -516,7 +522,9 @@ public:
 
         glDisable(GL_BLEND);
         state_ = DrawState{};
-        for (const DrawItem& d : opaque) DrawMesh(d);
+        if (v.mergeDraws) DrawMerged(opaque);
+        else
+            for (const DrawItem& d : opaque) DrawMesh(d);
         if (state_.cullOff) glEnable(GL_CULL_FACE);
         // The sky fills only what the opaque items left empty (it sits on the far plane and the depth test
         // keeps it behind them): the same picture as drawing it first, without shading the covered
@@ -962,8 +970,7 @@ private:
         UniformNf(u.color, st.color, {m.color.r, m.color.g, m.color.b, m.color.a});
         Uniform1i(u.lit, st.lit, unlit ? 0 : 1);
         Uniform1i(u.receive, st.receive, d.receiveShadows ? 1 : 0);
-        Uniform1f(u.smooth, st.smooth,
-                  sh == "Diffuse" || sh == "Transparent/Diffuse" ? 0.0f : Mathf::Clamp01(m.smoothness));
+        Uniform1f(u.smooth, st.smooth, SmoothnessOf(m));
         UniformNf(u.emission, st.emission, {m.emission.r, m.emission.g, m.emission.b});
         // A planar mirror's image; never the texture this view is drawing into.
         float reflect = 0;
@@ -986,7 +993,7 @@ private:
             st.textureKnown = texName.empty() || !RenderTexture::Get(texName);
         }
         // Flat shapes (planes, quads, ribbons) are seen from both sides.
-        bool twoSided = d.mesh->name == "plane" || d.mesh->name == "quad" || d.mesh->name == "ribbon";
+        bool twoSided = TwoSided(*d.mesh);
         if (twoSided != st.cullOff) {
             if (twoSided) glDisable(GL_CULL_FACE);
             else glEnable(GL_CULL_FACE);
@@ -998,6 +1005,130 @@ private:
         }
         CheckFeedback("lit", kLitUnits);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+
+    // What a draw of the lit program looks like apart from its mesh and place: items that agree on all
+    // of it can share one draw once their vertices are in world space with the colour in them.
+    struct MergeKey {
+        std::string_view texture;
+        bool lit, twoSided;
+        float smooth;
+        float emission[3];
+        bool operator==(const MergeKey& o) const {
+            return texture == o.texture && lit == o.lit && twoSided == o.twoSided && smooth == o.smooth &&
+                   std::memcmp(emission, o.emission, sizeof emission) == 0;
+        }
+    };
+    static bool TwoSided(const Mesh& mesh) { return mesh.name == "plane" || mesh.name == "quad" || mesh.name == "ribbon"; }
+    static float SmoothnessOf(const Material& m) {
+        return m.shader == "Diffuse" || m.shader == "Transparent/Diffuse" ? 0.0f : Mathf::Clamp01(m.smoothness);
+    }
+    // Whether an item may join a merged draw: a small mesh (large ones cost more to move each frame
+    // than their draw does), no mirror image of its own, its main texture an image (a render texture
+    // may be remade under its name) and shadows the same for all (merged draws receive none).
+    bool Mergeable(const DrawItem& d) const {
+        const Material& m = *d.material;
+        if (d.mesh->vertices.size() > kMergeVertices || d.mesh->triangles.empty()) return false;
+        if (!m.textures.empty() && m.textures.count("_ReflectionTex")) return false;
+        if (!m.texture.empty() && m.shader != "Unlit/Color" && RenderTexture::Get(m.texture)) return false;
+        return !shadowsOn_ || !d.receiveShadows || Unlit(m.shader);
+    }
+
+    // The opaque items of a view, the mergeable ones in one draw per kind (MergeKey), in the order the
+    // kinds first appear; the rest drawn one by one as usual.
+    void DrawMerged(const std::vector<DrawItem>& items) {
+        mergeKinds_.clear();
+        mergeOf_.assign(items.size(), -1);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const DrawItem& d = items[i];
+            if (!Mergeable(d)) continue;
+            const Material& m = *d.material;
+            MergeKey key{m.shader == "Unlit/Color" ? std::string_view{} : std::string_view{m.texture}, !Unlit(m.shader),
+                         TwoSided(*d.mesh), SmoothnessOf(m), {m.emission.r, m.emission.g, m.emission.b}};
+            if (!key.lit) key.smooth = 0;
+            size_t k = 0;
+            while (k < mergeKinds_.size() && !(mergeKinds_[k].key == key)) ++k;
+            if (k == mergeKinds_.size()) mergeKinds_.push_back({key, 0, 0});
+            mergeOf_[i] = static_cast<int>(k);
+        }
+        for (const DrawItem& d : items)  // the ones that stay on their own first, as they would be drawn
+            if (!Mergeable(d)) DrawMesh(d);
+        if (mergeKinds_.empty()) return;
+        // One stream, each kind's triangles together; the layout of an uploaded mesh (Upload).
+        mergeVertices_.clear();
+        mergeIndices_.clear();
+        for (size_t k = 0; k < mergeKinds_.size(); ++k) {
+            mergeKinds_[k].first = mergeIndices_.size();
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (mergeOf_[i] != static_cast<int>(k)) continue;
+                const DrawItem& d = items[i];
+                const Mesh& mesh = *d.mesh;
+                const Material& m = *d.material;
+                const Mat4 nm = d.model.Inverse().Transposed();
+                const auto base = static_cast<uint32_t>(mergeVertices_.size() / 12);
+                const size_t n = mesh.vertices.size();
+                for (size_t v = 0; v < n; ++v) {
+                    const Vec3 p = d.model.MultiplyPoint3x4(mesh.vertices[v]);
+                    const Vec3 nr = nm.MultiplyVector(v < mesh.normals.size() ? mesh.normals[v] : Vec3::up());
+                    const Vec2 uv = v < mesh.uv.size() ? mesh.uv[v] : Vec2{};
+                    const Color c = v < mesh.colors.size() ? mesh.colors[v] : Color::white();
+                    const float f[12] = {p.x,          p.y,          p.z,          nr.x,         nr.y,
+                                         nr.z,         uv.x * m.tiling.x, uv.y * m.tiling.y, c.r * m.color.r,
+                                         c.g * m.color.g, c.b * m.color.b, c.a * m.color.a};
+                    mergeVertices_.insert(mergeVertices_.end(), f, f + 12);
+                }
+                for (uint32_t t : mesh.triangles) mergeIndices_.push_back(base + (t < n ? t : 0));
+            }
+            mergeKinds_[k].count = mergeIndices_.size() - mergeKinds_[k].first;
+        }
+        if (!mergeVao_) {
+            glGenVertexArrays(1, &mergeVao_);
+            glGenBuffers(1, &mergeVbo_);
+            glGenBuffers(1, &mergeIbo_);
+        }
+        glBindVertexArray(mergeVao_);
+        state_.vao = mergeVao_;
+        glBindBuffer(GL_ARRAY_BUFFER, mergeVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergeVertices_.size() * sizeof(float)),
+                     mergeVertices_.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergeIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergeIndices_.size() * sizeof(uint32_t)),
+                     mergeIndices_.data(), GL_STREAM_DRAW);
+        const GLsizei stride = 12 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
+        // In world space already, the colour in the vertices.
+        const LitDrawLocs& u = litLocs_;
+        DrawState& st = state_;
+        SetMat4(u.model, Mat4::Identity());
+        const float identity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, identity3);
+        UniformNf(u.tiling, st.tiling, {1.0f, 1.0f});
+        UniformNf(u.color, st.color, {1.0f, 1.0f, 1.0f, 1.0f});
+        Uniform1i(u.receive, st.receive, 0);
+        Uniform1f(u.reflect, st.reflect, 0.0f);
+        for (const MergeKind& kind : mergeKinds_) {
+            const MergeKey& key = kind.key;
+            Uniform1i(u.lit, st.lit, key.lit ? 1 : 0);
+            Uniform1f(u.smooth, st.smooth, key.smooth);
+            UniformNf(u.emission, st.emission, {key.emission[0], key.emission[1], key.emission[2]});
+            BindTexture(TextureRef{std::string(key.texture), nullptr});
+            st.textureKnown = false;
+            if (key.twoSided != st.cullOff) {
+                if (key.twoSided) glDisable(GL_CULL_FACE);
+                else glEnable(GL_CULL_FACE);
+                st.cullOff = key.twoSided;
+            }
+            CheckFeedback("merged lit", kLitUnits);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(kind.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(kind.first * sizeof(uint32_t)));
+        }
     }
 
     void DrawQuads(const Mat4& viewProj, const std::vector<QuadBatch>& batches) {
@@ -1180,6 +1311,16 @@ private:
         return vp;
     }
 
+    struct MergeKind {
+        MergeKey key;
+        size_t first, count;  // its slice of the merged index list
+    };
+    std::vector<MergeKind> mergeKinds_;
+    std::vector<int> mergeOf_;  // per item of the view: its kind, -1 when drawn on its own
+    std::vector<float> mergeVertices_;
+    std::vector<uint32_t> mergeIndices_;
+    GLuint mergeVao_ = 0, mergeVbo_ = 0, mergeIbo_ = 0;
+    bool shadowsOn_ = false;  // the view being drawn samples a shadow map
     inline static const std::string kNoTexture;
     static constexpr unsigned kLitUnits = 0b111;  // the lit program's main texture, shadow map, mirror image
     bool checkFeedback_ = false;

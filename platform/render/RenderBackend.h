@@ -82,6 +82,7 @@ struct CameraView {
     // The part of the view that is drawn, normalised in the view's rect ({} = all of it): a mirror
     // image is looked up only where its surface shows, so only that part is cleared and drawn.
     Rect area;
+    bool mergeDraws = false;  // Camera::mergeDraws
 };
 
 // The 2D overlay (UI canvases), in screen pixels from the bottom-left corner.

@@ -270,6 +270,7 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
         v.farClip = cam.farClipPlane;
         v.invertCulling = g_invertCulling;
         v.area = cam.cullRect;
+        v.mergeDraws = cam.mergeDraws;
     }
 
     Plane planes[6];
