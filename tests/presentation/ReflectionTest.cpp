@@ -176,6 +176,8 @@ TEST_F(ReflectionTest, TheMirrorViewIsTheViewerMirroredInTheSurface) {
     EXPECT_EQ(water->reflectionTexture()->height(), 512);
     EXPECT_TRUE(v.invertCulling);
     EXPECT_FALSE(RenderSystem::invertCulling()) << "the winding is put back";
+    EXPECT_TRUE(v.mergeDraws) << "the mirror's many small parts go in few draws";
+    EXPECT_FALSE(log_->views.back().view.mergeDraws) << "the player's view draws as it always did";
     EXPECT_FALSE(mirrors[0].shadows);
     EXPECT_EQ(mirrors[0].pointLights, 0u);
     EXPECT_FALSE(Reflection::insideRendering());
