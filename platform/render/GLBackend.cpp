@@ -339,6 +339,12 @@ public:
             return false;
         }
         dialect_ = &DialectFor(profile);
+        // RAMPLINE_MERGE_DRAWS=0 draws every item on its own even where a camera asks for merged draws:
+        // the picture to hold a merged one against.
+        if (const char* c = std::getenv("RAMPLINE_MERGE_DRAWS"); c && std::string_view(c) == "0") {
+            mergeAllowed_ = false;
+            Log::Info("Render: no merged draws (RAMPLINE_MERGE_DRAWS=0)");
+        }
         if (const char* c = std::getenv("RAMPLINE_GL_CHECKS"); c && std::string_view(c) == "1") {
             checkFeedback_ = true;
             Log::Info("Render: checking every draw for feedback loops (RAMPLINE_GL_CHECKS=1)");
@@ -522,7 +528,7 @@ public:
 
         glDisable(GL_BLEND);
         state_ = DrawState{};
-        if (v.mergeDraws) DrawMerged(opaque);
+        if (v.mergeDraws && mergeAllowed_) DrawMerged(opaque);
         else
             for (const DrawItem& d : opaque) DrawMesh(d);
         if (state_.cullOff) glEnable(GL_CULL_FACE);
@@ -1321,6 +1327,7 @@ private:
     std::vector<uint32_t> mergeIndices_;
     GLuint mergeVao_ = 0, mergeVbo_ = 0, mergeIbo_ = 0;
     bool shadowsOn_ = false;  // the view being drawn samples a shadow map
+    bool mergeAllowed_ = true;  // RAMPLINE_MERGE_DRAWS=0 turns merged draws off
     inline static const std::string kNoTexture;
     static constexpr unsigned kLitUnits = 0b111;  // the lit program's main texture, shadow map, mirror image
     bool checkFeedback_ = false;

@@ -7,10 +7,12 @@
 #include <stb/stb_image.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -59,4 +61,45 @@ TEST(MirrorWindowTest, NoDrawSamplesTheTextureItDrawsInto) {
         stbi_image_free(px);
         fs::remove_all(dir);
     }
+}
+
+// The mirror's merged draws (its small parts put into world space on the CPU, the colour in the
+// vertices) make the same picture as drawing each part on its own: the harbour's grid, its cars standing
+// over the puddle, with and without merging (RAMPLINE_MERGE_DRAWS=0).
+TEST(MirrorWindowTest, MergedDrawsMakeTheSamePicture) {
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (tools/setup installs it)";
+    fs::path dir = fs::temp_directory_path() / ("rl-mirror-merge-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string bin = "'" + std::string(RAMPLINE_BINARY) + "'";
+    ASSERT_EQ(std::system((bin + " prefs set GraphicLevel 2 --int --data-dir '" + dir.string() + "' >/dev/null").c_str()), 0);
+    std::vector<unsigned char> shots[2];
+    int w = 0, h = 0;
+    for (int merge = 0; merge < 2; ++merge) {
+        const fs::path shot = dir / ("shot" + std::to_string(merge) + ".png");
+        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 RAMPLINE_MERGE_DRAWS=" + std::to_string(merge) +
+                                " timeout 300 xvfb-run -a -s '-screen 0 640x360x24' " + bin +
+                                " --scene HarbourCircuit --race Circuit --laps 1 --opponents 11 --autoplay --seed 1"
+                                " --window 640x360 --screenshot '" + shot.string() + "' --at 1 --data-dir '" +
+                                dir.string() + "' >/dev/null 2>'" + (dir / "err").string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(dir / "err");
+        int n = 0;
+        unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+        ASSERT_NE(px, nullptr) << Slurp(dir / "err");
+        shots[merge].assign(px, px + static_cast<size_t>(w) * h * 3);
+        stbi_image_free(px);
+    }
+    ASSERT_EQ(shots[0].size(), shots[1].size());
+    // The grid stands still at one second (the lights are counting down) and the run repeats itself
+    // pixel for pixel: the two frames agree but for the rounding of the vertices moved on the CPU (a
+    // few dozen pixels, by a step or two), so a pixel off by more than 6 in a channel is a wrong part.
+    size_t differ = 0;
+    for (size_t p = 0; p + 2 < shots[0].size(); p += 3)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(shots[0][p + c] - shots[1][p + c]) > 6) {
+                ++differ;
+                break;
+            }
+    EXPECT_LT(differ, static_cast<size_t>(w) * h / 5000) << "pixels that differ: " << differ;
+    fs::remove_all(dir);
 }
