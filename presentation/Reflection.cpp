@@ -1,6 +1,7 @@
 #include "presentation/Reflection.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -31,29 +32,45 @@ int QualitySize(Reflection::ReflectionQuality q) {
 
 std::optional<Rect> Reflection::ScreenRect(const Camera& viewer, const MeshRenderer& surface) {
     const Bounds b = surface.worldBounds();
+    const Mat4 view = viewer.worldToCameraMatrix();
+    const Mat4 projection = viewer.projectionMatrix();
+    // The bounds' corners in the viewer's space (z ahead); a perspective view sees only what lies
+    // beyond its near plane, so the box is cut there: what shows is spanned by the corners in front of
+    // it and the points where the box's edges cross it.
+    const float nearZ = viewer.orthographic ? -std::numeric_limits<float>::infinity() : std::max(viewer.nearClipPlane, 1e-4f);
+    Vec3 corners[8];
+    for (int k = 0; k < 8; ++k)
+        corners[k] = view.MultiplyPoint3x4(b.center + Vec3{k & 1 ? b.extents.x : -b.extents.x,
+                                                           k & 2 ? b.extents.y : -b.extents.y,
+                                                           k & 4 ? b.extents.z : -b.extents.z});
     float x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+    bool any = false;
+    auto add = [&](const Vec3& p) {
+        const Vec3 ndc = projection.MultiplyPoint(p);
+        const float x = (ndc.x + 1) * 0.5f, y = (ndc.y + 1) * 0.5f;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        any = true;
+    };
     for (int k = 0; k < 8; ++k) {
-        const Vec3 corner = b.center + Vec3{k & 1 ? b.extents.x : -b.extents.x, k & 2 ? b.extents.y : -b.extents.y,
-                                            k & 4 ? b.extents.z : -b.extents.z};
-        const Vec3 p = viewer.WorldToViewportPoint(corner);
-        // A corner level with or behind the eye: the surface may cover any part of the screen.
-        if (viewer.orthographic ? false : p.z <= 1e-3f) return Rect{};
-        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        const Vec3& p = corners[k];
+        if (p.z >= nearZ) add(p);
+        // The three edges from this corner to the corners with one more axis at its maximum.
+        for (int axis = 1; axis < 8; axis <<= 1) {
+            if (k & axis) continue;
+            const Vec3& q = corners[k | axis];
+            if ((p.z >= nearZ) == (q.z >= nearZ)) continue;
+            const float t = (nearZ - p.z) / (q.z - p.z);
+            add(p + (q - p) * t);
+        }
     }
+    if (!any) return std::nullopt;  // wholly behind the near plane
     x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f), x1 = std::min(x1, 1.0f), y1 = std::min(y1, 1.0f);
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    if (x0 <= 0.0f && y0 <= 0.0f && x1 >= 1.0f && y1 >= 1.0f) return Rect{};
     return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 int Reflection::ReflectionSize(ReflectionQuality quality, int graphicLevel) {
-#ifdef __EMSCRIPTEN__
-    // Off in the browser for now: WebGL reports a feedback loop between the mirror's render texture and
-    // a bound texture in the mirror pass, which the desktop's GL lets pass; until that is found, the
-    // browser draws the surfaces without their mirror image.
-    (void)quality;
-    (void)graphicLevel;
-    return 0;
-#endif
     if (graphicLevel <= 0) return 0;
     const int size = QualitySize(quality);
     return graphicLevel == 1 ? std::min(size, 512) : size;
@@ -139,6 +156,7 @@ void Reflection::OnWillRenderObject(Camera& current) {
     mirror->renderShadows = !m_DisableShadows;
     mirror->cullSmallerThan = m_CullSmallerThan;
     mirror->cullRect = *shown;
+    mirror->mergeDraws = true;
 
     // The mirror plane, a little above the surface so that its own edge does not show.
     const Vec3 normal = transform()->up();

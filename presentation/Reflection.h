@@ -7,7 +7,8 @@
 // position.
 //
 // The mirrored render is the costly part: one extra scene render per viewing camera and frame, at the
-// texture's size, without per-pixel lights or the sun's shadows, the small objects or the far ones. So only
+// texture's size, without per-pixel lights or the sun's shadows, the small objects or the far ones, only
+// in the part of the screen the surface covers, its many small parts merged into few draws. So only
 // main views reflect (perspective cameras drawing to the whole screen: the race's player, grid and
 // cinematic cameras, the garage's cameras); the minimap, render-texture cameras and viewports drawn
 // over a part of the screen do not. The graphics level caps the quality (ReflectionSize): no reflection
@@ -61,8 +62,8 @@ public:
     static int ReflectionSize(ReflectionQuality quality, int graphicLevel);
     // Whether a camera is a main view, the only kind that gets a mirror image.
     static bool Reflects(const Camera& camera);
-    // The part of the viewer's viewport (normalised) the surface's bounds cover, or nothing when they are
-    // off the screen; the whole viewport when a corner is level with or behind the viewer.
+    // The part of the viewer's viewport (normalised) the surface's bounds cover, cut at the viewer's near
+    // plane; nothing when they are off the screen or wholly behind the near plane.
     static std::optional<Rect> ScreenRect(const Camera& viewer, const MeshRenderer& surface);
     // True while a mirror image is being rendered (a reflective surface seen in it renders none).
     static bool insideRendering() { return s_InsideRendering; }

@@ -31,6 +31,9 @@ TEMPLATES = os.path.join(HERE, "..", "assets", "templates")
 BLACK = [0.06, 0.06, 0.07]
 RIM = [0.75, 0.76, 0.8]
 GLASS = [0.12, 0.16, 0.22]
+# The cabin's glass: tinted and see-through, so the driver shows from outside as from the chase camera
+# (blended after the opaque parts; it casts no shadow, so the sun lights the cabin).
+CLEAR_GLASS = dict(color=[0.16, 0.2, 0.26, 0.28], shader="Transparent/Diffuse", castShadows=False)
 RED_LIGHT = [1.0, 0.08, 0.05]
 HEAD_LIGHT = [1.0, 0.97, 0.8]
 SKIN = [0.86, 0.66, 0.5]
@@ -213,8 +216,8 @@ def car_body(tuning, color):
         cabin = ((0, top + 0.32, -0.55), (w * 0.92, 0.66, length * 0.62))
     (cx, cy, cz), (sx, sy, sz) = cabin
     # The glasshouse: a dark glass core with the painted roof over it, so the windows read all round.
-    parts.append(part("Glass", (cx, cy - 0.02, cz), (sx, sy * 0.9, sz * 0.94), GLASS, mesh="roundedbox_soft",
-                      smoothness=0.95))
+    parts.append(part("Glass", (cx, cy - 0.02, cz), (sx, sy * 0.9, sz * 0.94), CLEAR_GLASS["color"],
+                      mesh="roundedbox_soft", shader=CLEAR_GLASS["shader"], castShadows=False))
     parts.append(part("Roof", (cx, cy + sy * 0.42, cz - sz * 0.04), (sx * 0.94, 0.07, sz * 0.72), color,
                       mesh="roundedbox", **paint))
     for side in (-1, 1):
@@ -222,8 +225,8 @@ def car_body(tuning, color):
                           (0.05, sy * 0.86, 0.08), color, livery="Body", smoothness=0.75))
     parts.append(part("Windscreen", (0, cy, cz + sz / 2 - 0.02), (sx * 0.88, sy * 0.74, 0.03), GLASS,
                       rotation=(-30, 0, 0), smoothness=0.95))
-    parts.append(part("RearWindow", (0, cy, cz - sz / 2 + 0.02), (sx * 0.84, sy * 0.66, 0.03), GLASS,
-                      rotation=(30, 0, 0), smoothness=0.95))
+    parts.append(part("RearWindow", (0, cy, cz - sz / 2 + 0.02), (sx * 0.84, sy * 0.66, 0.03), CLEAR_GLASS["color"],
+                      rotation=(30, 0, 0), shader=CLEAR_GLASS["shader"], castShadows=False))
     front, rear = length / 2, -length / 2
     parts.append(part("Grille", (0, hull_y - 0.02, front + 0.005), (w * 0.42, hull_h * 0.36, 0.04), GRILLE,
                       texture="stripes", tiling=[1, 4]))

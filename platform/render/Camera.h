@@ -61,8 +61,12 @@ public:
     bool renderShadows = true;
     float cullSmallerThan = 0.0f;
     // The part of the viewport (normalised) whose contents are drawn; renderers seen only outside it are
-    // culled (the rest of the image is still cleared). A mirror image only shows where its surface does.
+    // culled, and only that part is cleared and drawn. A mirror image only shows where its surface does.
     Rect cullRect;
+    // Small opaque meshes that look alike (same texture and shading) go into the view in one draw,
+    // moved into world space on the CPU: a pass of many small parts (the cars in a mirror) costs the
+    // driver's price per draw for each of them otherwise. Set by code.
+    bool mergeDraws = false;
 
     template <class V> void Fields(V& v) {
         v("fieldOfView", fieldOfView);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -338,6 +339,16 @@ public:
             return false;
         }
         dialect_ = &DialectFor(profile);
+        // RAMPLINE_MERGE_DRAWS=0 draws every item on its own even where a camera asks for merged draws:
+        // the picture to hold a merged one against.
+        if (const char* c = std::getenv("RAMPLINE_MERGE_DRAWS"); c && std::string_view(c) == "0") {
+            mergeAllowed_ = false;
+            Log::Info("Render: no merged draws (RAMPLINE_MERGE_DRAWS=0)");
+        }
+        if (const char* c = std::getenv("RAMPLINE_GL_CHECKS"); c && std::string_view(c) == "1") {
+            checkFeedback_ = true;
+            Log::Info("Render: checking every draw for feedback loops (RAMPLINE_GL_CHECKS=1)");
+        }
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         Log::Info("Render: {} ({}, {})", GLProfileName(profile), version ? version : "?", renderer ? renderer : "?");
         const Dialect& d = *dialect_;
@@ -379,6 +390,11 @@ public:
         glDeleteTextures(1, &shadowTex_);
         if (uiAtlas_) glDeleteTextures(1, &uiAtlas_);
         glDeleteFramebuffers(1, &shadowFbo_);
+        if (mergeVao_) {
+            glDeleteVertexArrays(1, &mergeVao_);
+            glDeleteBuffers(1, &mergeVbo_);
+            glDeleteBuffers(1, &mergeIbo_);
+        }
     }
 
     bool hasPixels() const override { return true; }
@@ -423,6 +439,7 @@ public:
         bool shadows = L.hasSun && L.shadows && !opaque.empty() &&
                        (AnyReceiver(opaque) || AnyReceiver(transparent));
         if (shadows) lightVP = RenderShadowMap(v, opaque, L);
+        shadowsOn_ = shadows;
 
         // Target and viewport.
         int tw = screenW_, th = screenH_;
@@ -441,7 +458,8 @@ public:
         (void)th;
         glViewport(x, y, w, h);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, w, h);
+        const ScissorBox box = AreaOf(v.area, x, y, w, h);
+        glScissor(box.x, box.y, box.w, box.h);
         glDepthMask(GL_TRUE);
         Mat4 viewProj = v.projection * v.view;
         switch (v.clearFlags) {
@@ -501,14 +519,18 @@ public:
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
         // The mirror image an earlier view left on the reflection unit goes: a view drawing into that very
-        // texture must not have it bound, even where no draw samples it (WebGL refuses the feedback loop).
+        // texture must not have it bound, even where no draw samples it (WebGL refuses the feedback loop,
+        // since the lit program samples the unit whatever the draw's reflectivity).
+        const GLuint white = TextureId(TextureRef{"", nullptr});  // (makes it with unit 0 active)
         glActiveTexture(GL_TEXTURE2);
-        BindTexture(TextureRef{"", nullptr});
+        glBindTexture(GL_TEXTURE_2D, white);
         glActiveTexture(GL_TEXTURE0);
 
         glDisable(GL_BLEND);
         state_ = DrawState{};
-        for (const DrawItem& d : opaque) DrawMesh(d);
+        if (v.mergeDraws && mergeAllowed_) DrawMerged(opaque);
+        else
+            for (const DrawItem& d : opaque) DrawMesh(d);
         if (state_.cullOff) glEnable(GL_CULL_FACE);
         // The sky fills only what the opaque items left empty (it sits on the far plane and the depth test
         // keeps it behind them): the same picture as drawing it first, without shading the covered
@@ -541,9 +563,25 @@ public:
             if (t.mipmaps) {
                 glBindTexture(GL_TEXTURE_2D, t.color);
                 glGenerateMipmap(GL_TEXTURE_2D);
+                glBindTexture(GL_TEXTURE_2D, 0);
             }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
+        currentTarget_ = 0;
+    }
+
+    struct ScissorBox {
+        int x, y, w, h;
+    };
+    // The pixels of a view's drawn area (CameraView::area), widened by two pixels all round so that a
+    // filtered lookup at its edge still reads drawn texels, and kept inside the view.
+    static ScissorBox AreaOf(const Rect& area, int x, int y, int w, int h) {
+        if (area == Rect{}) return {x, y, w, h};
+        const int x0 = std::max(x, x + static_cast<int>(std::floor(area.x * static_cast<float>(w))) - 2);
+        const int y0 = std::max(y, y + static_cast<int>(std::floor(area.y * static_cast<float>(h))) - 2);
+        const int x1 = std::min(x + w, x + static_cast<int>(std::ceil((area.x + area.width) * static_cast<float>(w))) + 2);
+        const int y1 = std::min(y + h, y + static_cast<int>(std::ceil((area.y + area.height) * static_cast<float>(h))) + 2);
+        return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
 
     void DrawOverlay(const OverlayDrawList& list) override {
@@ -778,7 +816,16 @@ private:
         return t;
     }
 
+    // Binds a texture on unit 0, the one every program samples its main texture from.
     void BindTexture(const TextureRef& ref) {
+        const GLuint id = TextureId(ref);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, id);
+    }
+
+    // The GL name of a texture, made on first use (with unit 0 active). A render texture that the view
+    // is drawing into reads as white: a program sampling its own target is a feedback loop.
+    GLuint TextureId(const TextureRef& ref) {
         glActiveTexture(GL_TEXTURE0);
         if (ref.font) {
             auto it = fontTex_.find(ref.font->id());
@@ -796,13 +843,12 @@ private:
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
                 it = fontTex_.emplace(ref.font->id(), t).first;
             }
-            glBindTexture(GL_TEXTURE_2D, it->second.id);
-            return;
+            return it->second.id;
         }
         if (!ref.name.empty())
             if (RenderTexture* rt = RenderTexture::Get(ref.name)) {
-                glBindTexture(GL_TEXTURE_2D, Target(*rt).color);
-                return;
+                if (rt->id() != currentTarget_) return Target(*rt).color;
+                return TextureId(TextureRef{"", nullptr});
             }
         std::string key = ref.name.empty() ? "white" : ref.name;
         auto it = textures_.find(key);
@@ -811,7 +857,7 @@ private:
             if (!Textures::Load(key, img)) Textures::Load("white", img);
             it = textures_.emplace(key, Make(img)).first;
         }
-        glBindTexture(GL_TEXTURE_2D, it->second.id);
+        return it->second.id;
     }
 
     GpuTarget& Target(const RenderTexture& rt) {
@@ -843,7 +889,44 @@ private:
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("Render texture \"{}\" ({}x{}) is not usable on this GPU", rt.name(), t.width, t.height);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glBindTexture(GL_TEXTURE_2D, 0);  // the unit that was active holds no target behind the caller's back
         return t;
+    }
+
+    // With RAMPLINE_GL_CHECKS=1, before a draw: none of the units the program samples (`units`, a bit
+    // per unit) holds a texture attached to the framebuffer being drawn into. WebGL refuses such a
+    // draw ("feedback loop"); the desktop's GL lets it pass and draws something undefined, so this is
+    // the desktop's way to see it. Each loop is counted and logged (the first few), not fatal. It asks
+    // the GL for its state, which stalls the pipeline: off unless asked for.
+    void CheckFeedback(const char* what, unsigned units) {
+        if (!checkFeedback_) return;
+        GLint fbo = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
+        if (fbo == 0) return;  // the window's own buffer has no textures
+        GLint attached[2] = {0, 0};
+        const GLenum points[2] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+        for (int k = 0; k < 2; ++k) {
+            GLint type = GL_NONE;
+            glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, points[k], GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                                  &type);
+            if (type == GL_TEXTURE)
+                glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, points[k],
+                                                      GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached[k]);
+        }
+        GLint active = GL_TEXTURE0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        for (unsigned unit = 0; unit < 8; ++unit) {
+            if (!(units & (1u << unit))) continue;
+            glActiveTexture(GL_TEXTURE0 + unit);
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            if (bound == 0 || (bound != attached[0] && bound != attached[1])) continue;
+            if (++feedbackLoops_ <= 5)
+                Log::Error("Render: feedback loop in a {} draw: texture unit {} holds texture {}, attached to the "
+                           "framebuffer {} it draws into",
+                           what, unit, bound, fbo);
+        }
+        glActiveTexture(static_cast<GLenum>(active));
     }
 
     static bool Unlit(std::string_view sh) {
@@ -893,16 +976,16 @@ private:
         UniformNf(u.color, st.color, {m.color.r, m.color.g, m.color.b, m.color.a});
         Uniform1i(u.lit, st.lit, unlit ? 0 : 1);
         Uniform1i(u.receive, st.receive, d.receiveShadows ? 1 : 0);
-        Uniform1f(u.smooth, st.smooth,
-                  sh == "Diffuse" || sh == "Transparent/Diffuse" ? 0.0f : Mathf::Clamp01(m.smoothness));
+        Uniform1f(u.smooth, st.smooth, SmoothnessOf(m));
         UniformNf(u.emission, st.emission, {m.emission.r, m.emission.g, m.emission.b});
         // A planar mirror's image; never the texture this view is drawing into.
         float reflect = 0;
         if (!m.textures.empty())
             if (auto it = m.textures.find("_ReflectionTex"); it != m.textures.end() && !unlit)
                 if (RenderTexture* rt = RenderTexture::Get(it->second); rt && rt->id() != currentTarget_) {
+                    const GLuint image = Target(*rt).color;
                     glActiveTexture(GL_TEXTURE2);
-                    glBindTexture(GL_TEXTURE_2D, Target(*rt).color);
+                    glBindTexture(GL_TEXTURE_2D, image);
                     glActiveTexture(GL_TEXTURE0);
                     reflect = Mathf::Clamp01(m.reflectivity);
                 }
@@ -916,7 +999,7 @@ private:
             st.textureKnown = texName.empty() || !RenderTexture::Get(texName);
         }
         // Flat shapes (planes, quads, ribbons) are seen from both sides.
-        bool twoSided = d.mesh->name == "plane" || d.mesh->name == "quad" || d.mesh->name == "ribbon";
+        bool twoSided = TwoSided(*d.mesh);
         if (twoSided != st.cullOff) {
             if (twoSided) glDisable(GL_CULL_FACE);
             else glEnable(GL_CULL_FACE);
@@ -926,7 +1009,132 @@ private:
             glBindVertexArray(g.vao);
             st.vao = g.vao;
         }
+        CheckFeedback("lit", kLitUnits);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+
+    // What a draw of the lit program looks like apart from its mesh and place: items that agree on all
+    // of it can share one draw once their vertices are in world space with the colour in them.
+    struct MergeKey {
+        std::string_view texture;
+        bool lit, twoSided;
+        float smooth;
+        float emission[3];
+        bool operator==(const MergeKey& o) const {
+            return texture == o.texture && lit == o.lit && twoSided == o.twoSided && smooth == o.smooth &&
+                   std::memcmp(emission, o.emission, sizeof emission) == 0;
+        }
+    };
+    static bool TwoSided(const Mesh& mesh) { return mesh.name == "plane" || mesh.name == "quad" || mesh.name == "ribbon"; }
+    static float SmoothnessOf(const Material& m) {
+        return m.shader == "Diffuse" || m.shader == "Transparent/Diffuse" ? 0.0f : Mathf::Clamp01(m.smoothness);
+    }
+    // Whether an item may join a merged draw: a small mesh (large ones cost more to move each frame
+    // than their draw does), no mirror image of its own, its main texture an image (a render texture
+    // may be remade under its name) and shadows the same for all (merged draws receive none).
+    bool Mergeable(const DrawItem& d) const {
+        const Material& m = *d.material;
+        if (d.mesh->vertices.size() > kMergeVertices || d.mesh->triangles.empty()) return false;
+        if (!m.textures.empty() && m.textures.count("_ReflectionTex")) return false;
+        if (!m.texture.empty() && m.shader != "Unlit/Color" && RenderTexture::Get(m.texture)) return false;
+        return !shadowsOn_ || !d.receiveShadows || Unlit(m.shader);
+    }
+
+    // The opaque items of a view, the mergeable ones in one draw per kind (MergeKey), in the order the
+    // kinds first appear; the rest drawn one by one as usual.
+    void DrawMerged(const std::vector<DrawItem>& items) {
+        mergeKinds_.clear();
+        mergeOf_.assign(items.size(), -1);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const DrawItem& d = items[i];
+            if (!Mergeable(d)) continue;
+            const Material& m = *d.material;
+            MergeKey key{m.shader == "Unlit/Color" ? std::string_view{} : std::string_view{m.texture}, !Unlit(m.shader),
+                         TwoSided(*d.mesh), SmoothnessOf(m), {m.emission.r, m.emission.g, m.emission.b}};
+            if (!key.lit) key.smooth = 0;
+            size_t k = 0;
+            while (k < mergeKinds_.size() && !(mergeKinds_[k].key == key)) ++k;
+            if (k == mergeKinds_.size()) mergeKinds_.push_back({key, 0, 0});
+            mergeOf_[i] = static_cast<int>(k);
+        }
+        for (const DrawItem& d : items)  // the ones that stay on their own first, as they would be drawn
+            if (!Mergeable(d)) DrawMesh(d);
+        if (mergeKinds_.empty()) return;
+        // One stream, each kind's triangles together; the layout of an uploaded mesh (Upload).
+        mergeVertices_.clear();
+        mergeIndices_.clear();
+        for (size_t k = 0; k < mergeKinds_.size(); ++k) {
+            mergeKinds_[k].first = mergeIndices_.size();
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (mergeOf_[i] != static_cast<int>(k)) continue;
+                const DrawItem& d = items[i];
+                const Mesh& mesh = *d.mesh;
+                const Material& m = *d.material;
+                const Mat4 nm = d.model.Inverse().Transposed();
+                const auto base = static_cast<uint32_t>(mergeVertices_.size() / 12);
+                const size_t n = mesh.vertices.size();
+                for (size_t v = 0; v < n; ++v) {
+                    const Vec3 p = d.model.MultiplyPoint3x4(mesh.vertices[v]);
+                    const Vec3 nr = nm.MultiplyVector(v < mesh.normals.size() ? mesh.normals[v] : Vec3::up());
+                    const Vec2 uv = v < mesh.uv.size() ? mesh.uv[v] : Vec2{};
+                    const Color c = v < mesh.colors.size() ? mesh.colors[v] : Color::white();
+                    const float f[12] = {p.x,          p.y,          p.z,          nr.x,         nr.y,
+                                         nr.z,         uv.x * m.tiling.x, uv.y * m.tiling.y, c.r * m.color.r,
+                                         c.g * m.color.g, c.b * m.color.b, c.a * m.color.a};
+                    mergeVertices_.insert(mergeVertices_.end(), f, f + 12);
+                }
+                for (uint32_t t : mesh.triangles) mergeIndices_.push_back(base + (t < n ? t : 0));
+            }
+            mergeKinds_[k].count = mergeIndices_.size() - mergeKinds_[k].first;
+        }
+        if (!mergeVao_) {
+            glGenVertexArrays(1, &mergeVao_);
+            glGenBuffers(1, &mergeVbo_);
+            glGenBuffers(1, &mergeIbo_);
+        }
+        glBindVertexArray(mergeVao_);
+        state_.vao = mergeVao_;
+        glBindBuffer(GL_ARRAY_BUFFER, mergeVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergeVertices_.size() * sizeof(float)),
+                     mergeVertices_.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mergeIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mergeIndices_.size() * sizeof(uint32_t)),
+                     mergeIndices_.data(), GL_STREAM_DRAW);
+        const GLsizei stride = 12 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
+        // In world space already, the colour in the vertices.
+        const LitDrawLocs& u = litLocs_;
+        DrawState& st = state_;
+        SetMat4(u.model, Mat4::Identity());
+        const float identity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, identity3);
+        UniformNf(u.tiling, st.tiling, {1.0f, 1.0f});
+        UniformNf(u.color, st.color, {1.0f, 1.0f, 1.0f, 1.0f});
+        Uniform1i(u.receive, st.receive, 0);
+        Uniform1f(u.reflect, st.reflect, 0.0f);
+        for (const MergeKind& kind : mergeKinds_) {
+            const MergeKey& key = kind.key;
+            Uniform1i(u.lit, st.lit, key.lit ? 1 : 0);
+            Uniform1f(u.smooth, st.smooth, key.smooth);
+            UniformNf(u.emission, st.emission, {key.emission[0], key.emission[1], key.emission[2]});
+            BindTexture(TextureRef{std::string(key.texture), nullptr});
+            st.textureKnown = false;
+            if (key.twoSided != st.cullOff) {
+                if (key.twoSided) glDisable(GL_CULL_FACE);
+                else glEnable(GL_CULL_FACE);
+                st.cullOff = key.twoSided;
+            }
+            CheckFeedback("merged lit", kLitUnits);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(kind.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(kind.first * sizeof(uint32_t)));
+        }
     }
 
     void DrawQuads(const Mat4& viewProj, const std::vector<QuadBatch>& batches) {
@@ -974,6 +1182,7 @@ private:
             else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glUniform1i(quad_["uAlphaTex"], b.texture.font ? 1 : 0);
             BindTexture(b.texture);
+            CheckFeedback("quad", 1u);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(at * 6 * sizeof(uint32_t)));
         }
@@ -1108,7 +1317,21 @@ private:
         return vp;
     }
 
+    struct MergeKind {
+        MergeKey key;
+        size_t first, count;  // its slice of the merged index list
+    };
+    std::vector<MergeKind> mergeKinds_;
+    std::vector<int> mergeOf_;  // per item of the view: its kind, -1 when drawn on its own
+    std::vector<float> mergeVertices_;
+    std::vector<uint32_t> mergeIndices_;
+    GLuint mergeVao_ = 0, mergeVbo_ = 0, mergeIbo_ = 0;
+    bool shadowsOn_ = false;  // the view being drawn samples a shadow map
+    bool mergeAllowed_ = true;  // RAMPLINE_MERGE_DRAWS=0 turns merged draws off
     inline static const std::string kNoTexture;
+    static constexpr unsigned kLitUnits = 0b111;  // the lit program's main texture, shadow map, mirror image
+    bool checkFeedback_ = false;
+    int feedbackLoops_ = 0;  // seen by CheckFeedback
     static constexpr size_t kMergeVertices = 1024;  // meshes up to this size join the merged shadow draw
     GLuint shadowVao_ = 0, shadowVbo_ = 0, shadowIbo_ = 0;
     std::vector<Vec3> shadowVertices_;

@@ -79,6 +79,10 @@ struct CameraView {
     Vec3 position;
     float nearClip = 0.3f, farClip = 1000;
     bool invertCulling = false;  // mirror cameras flip the triangle winding
+    // The part of the view that is drawn, normalised in the view's rect ({} = all of it): a mirror
+    // image is looked up only where its surface shows, so only that part is cleared and drawn.
+    Rect area;
+    bool mergeDraws = false;  // Camera::mergeDraws
 };
 
 // The 2D overlay (UI canvases), in screen pixels from the bottom-left corner.

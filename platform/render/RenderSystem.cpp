@@ -269,6 +269,8 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
         v.nearClip = cam.nearClipPlane;
         v.farClip = cam.farClipPlane;
         v.invertCulling = g_invertCulling;
+        v.area = cam.cullRect;
+        v.mergeDraws = cam.mergeDraws;
     }
 
     Plane planes[6];

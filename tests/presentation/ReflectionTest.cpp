@@ -176,6 +176,8 @@ TEST_F(ReflectionTest, TheMirrorViewIsTheViewerMirroredInTheSurface) {
     EXPECT_EQ(water->reflectionTexture()->height(), 512);
     EXPECT_TRUE(v.invertCulling);
     EXPECT_FALSE(RenderSystem::invertCulling()) << "the winding is put back";
+    EXPECT_TRUE(v.mergeDraws) << "the mirror's many small parts go in few draws";
+    EXPECT_FALSE(log_->views.back().view.mergeDraws) << "the player's view draws as it always did";
     EXPECT_FALSE(mirrors[0].shadows);
     EXPECT_EQ(mirrors[0].pointLights, 0u);
     EXPECT_FALSE(Reflection::insideRendering());
@@ -285,10 +287,30 @@ TEST_F(ReflectionTest, OnlyWhatShowsInTheSurfaceIsDrawnIntoItsImage) {
     Frame();
     ASSERT_EQ(MirrorViews().size(), 1u);
     EXPECT_EQ(MirrorViews()[0].items, 1u) << "over the puddle: mirrored";
-    // A surface that reaches behind the viewer may show anywhere: the whole view is kept.
+    // Only that part of the image is drawn, too.
+    EXPECT_EQ(MirrorViews()[0].view.area, puddle->reflectionCameraFor(*cam)->cullRect);
+    // A surface that reaches behind the viewer is cut at the near plane: a sea under the camera fills
+    // the screen's width below the horizon (15 degrees under the middle of a 60 degree view, at
+    // 0.5 + 0.5 tan 15 / tan 30 = 0.73), not the sky above it.
     puddle->transform()->SetLocalScale({400, 1, 400});
     Frame();
+    const Rect sea = puddle->reflectionCameraFor(*cam)->cullRect;
+    EXPECT_FLOAT_EQ(sea.x, 0.0f);
+    EXPECT_FLOAT_EQ(sea.width, 1.0f);
+    EXPECT_FLOAT_EQ(sea.y, 0.0f);
+    EXPECT_GT(sea.height, 0.6f);
+    EXPECT_LT(sea.height, 0.733f);
+    // Seen from below its edge, looking down on it from inside its bounds: all of the screen.
+    cam->transform()->SetPosition({0, 0.5f, 8});
+    cam->transform()->SetEulerAngles({90, 0, 0});
+    Frame();
     EXPECT_EQ(puddle->reflectionCameraFor(*cam)->cullRect, Rect{});
+    // Wholly behind the viewer: no image at all.
+    puddle->transform()->SetLocalScale({10, 1, 10});
+    cam->transform()->SetPosition({0, 3, 30});
+    cam->transform()->SetEulerAngles({15, 0, 0});
+    Frame();
+    EXPECT_TRUE(MirrorViews().empty());
 }
 
 // Two mirrors facing each other: each renders its image once per viewer; the one seen inside the
