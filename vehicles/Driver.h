@@ -17,4 +17,7 @@ public:
     // the last physics step left and the driver's own vehicle, and writes only the driver's own state.
     // Otherwise the vehicle polls it on the main thread, in list order, before the vehicles' work.
     virtual bool PollsBesideOthers() const { return false; }
+    // On the main thread, before a driver that PollsBesideOthers is polled on a worker: bring up to date
+    // what its Drive reads lazily from shared objects.
+    virtual void BeforePollBesideOthers() {}
 };

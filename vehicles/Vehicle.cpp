@@ -67,7 +67,10 @@ bool Vehicle::FixedStepBegin() {
     brakeLightsDue_ = nitroDue_ = false;
     Driver* d = driver();
     pollInWork_ = d && d->isActiveAndEnabled() && d->PollsBesideOthers();
-    if (pollInWork_) return true;
+    if (pollInWork_) {
+        d->BeforePollBesideOthers();
+        return true;
+    }
     stepReady_ = TakeInputs();
     return stepReady_;
 }

@@ -28,8 +28,7 @@ void CpuRelax() {
 // microseconds, more on a busy machine) when the next loop begins.
 constexpr auto kSpin = std::chrono::microseconds(150);
 
-constexpr size_t kPartsPerThread = 4;
-constexpr size_t kMaxParts = 0xffff;  // what the claim word holds
+constexpr size_t kMaxParts = 32;  // what the claim word holds; more threads help with those parts
 
 // Set while a thread runs a part of a loop: a loop started from inside one runs on its caller alone.
 thread_local bool tInLoop = false;
@@ -49,52 +48,61 @@ public:
 
     void Run(size_t n, Workers::RangeFn fn, void* context, size_t minPerThread) {
         const size_t per = std::max<size_t>(1, minPerThread);
-        const size_t threads = tInLoop ? 1 : std::min(n / per, static_cast<size_t>(count_));
-        if (threads <= 1) {
+        const size_t parts = tInLoop ? 1 : std::min({n / per, static_cast<size_t>(count_), kMaxParts});
+        if (parts <= 1) {
             if (n > 0) fn(context, 0, n);
             return;
         }
         Start();
-        // More parts than threads, each of at least `per` indexes: a thread the system keeps waiting holds
-        // up only its one small part, the others take the rest.
-        const size_t parts = std::min({n / per, threads * kPartsPerThread, kMaxParts});
         fn_ = fn;
         context_ = context;
         n_ = n;
-        pending_.store(parts - 1, std::memory_order_relaxed);
+        pending_.store(parts, std::memory_order_relaxed);
         const uint64_t loop = generation_.load(std::memory_order_relaxed) + 1;
         // The release publishes the loop: a thread that claims a part of it sees all of it.
-        claim_.store(Claim(loop, parts, 1), std::memory_order_release);
+        claim_.store(Claim(loop, parts), std::memory_order_release);
         generation_.store(loop, std::memory_order_seq_cst);
         if (sleepers_.load(std::memory_order_seq_cst) > 0) generation_.notify_all();
         tInLoop = true;
-        fn(context, 0, n / parts);
-        // Parts nobody has taken yet are run here: a worker that is slow to wake does not hold the loop up.
-        TakeParts(loop);
+        // Part 0 is the caller's own; then it takes whatever part nobody has claimed yet, so that a worker
+        // slow to wake (or kept waiting by the system) does not hold the loop up.
+        TakeParts(loop, 0);
         tInLoop = false;
         WaitDone();
     }
 
 private:
-    // Runs parts of loop `loop` not yet claimed; each part is claimed by exactly one thread. The claim
-    // counter carries its loop's number, so a thread that comes late from an earlier loop claims nothing
-    // of the next one by mistake.
-    // The claim word: the loop's number, its part count and the next part to claim, in one atomic, so
-    // that a thread reads all three of the same loop.
-    static uint64_t Claim(uint64_t loop, size_t parts, size_t next) {
-        return (loop & 0xffffffffu) << 32 | static_cast<uint64_t>(parts) << 16 | static_cast<uint64_t>(next);
+    // The claim word: the loop's number, its part count and one bit per part claimed, in one atomic, so
+    // that a thread reads all of the same loop and a thread that comes late from an earlier loop claims
+    // nothing of the next one by mistake.
+    static constexpr int kPartBits = 32;
+    static uint64_t Claim(uint64_t loop, size_t parts) {
+        return (loop & 0x3ffffffu) << 38 | static_cast<uint64_t>(parts) << kPartBits;
     }
-    void TakeParts(uint64_t loop) {
+    // Runs part `own` of loop `loop` if nobody has claimed it, then every other part nobody has. Parts
+    // stay with their thread from loop to loop (thread t's is part t) while nothing keeps it waiting, so
+    // a racer's data stays in one core's cache from one step to the next.
+    void TakeParts(uint64_t loop, size_t own) {
         uint64_t c = claim_.load(std::memory_order_acquire);
+        size_t next = own;
         for (;;) {
-            if (c >> 32 != (loop & 0xffffffffu)) return;
-            const size_t parts = static_cast<size_t>(c >> 16 & 0xffffu);
-            const size_t part = static_cast<size_t>(c & 0xffffu);
-            if (part >= parts) return;
-            if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            if (c >> 38 != (loop & 0x3ffffffu)) return;
+            const size_t parts = static_cast<size_t>(c >> kPartBits & 0x3fu);
+            const uint64_t claimed = c & 0xffffffffu;
+            size_t part = next < parts && !(claimed >> next & 1u) ? next : parts;
+            if (part == parts)
+                for (size_t p = 0; p < parts; ++p)
+                    if (!(claimed >> p & 1u)) {
+                        part = p;
+                        break;
+                    }
+            if (part == parts) return;
+            if (!claim_.compare_exchange_weak(c, c | uint64_t{1} << part, std::memory_order_acq_rel,
+                                              std::memory_order_acquire))
                 continue;
             fn_(context_, n_ * part / parts, n_ * (part + 1) / parts);
             pending_.fetch_sub(1, std::memory_order_acq_rel);
+            next = parts;
             c = claim_.load(std::memory_order_acquire);
         }
     }
@@ -119,7 +127,8 @@ private:
         const uint64_t seen = generation_.load(std::memory_order_relaxed);
         // More threads than cores cannot all run at once: they then sleep at once instead of spinning.
         spin_ = count_ <= Workers::cores();
-        for (int t = 1; t < count_; ++t) threads_.emplace_back([this, seen] { Loop(seen); });
+        for (int t = 1; t < count_; ++t)
+            threads_.emplace_back([this, t, seen] { Loop(static_cast<size_t>(t), seen); });
     }
 
     void Stop() {
@@ -153,32 +162,36 @@ private:
         }
     }
 
-    void Loop(uint64_t seen) {
+    void Loop(size_t index, uint64_t seen) {
         tInLoop = true;
         for (;;) {
             seen = Await(seen);
             if (stopping_.load(std::memory_order_relaxed)) return;
-            TakeParts(seen);
+            TakeParts(seen, index);
         }
     }
 
+    // What idle workers watch has a cache line of its own, and so has what they write while a loop runs:
+    // a spinning worker then never slows down the caller's writes to anything else.
+    static constexpr size_t kLine = 64;
     std::mutex control_;  // SetCount against itself
     int count_ = 1;
     bool spin_ = true;
     std::vector<std::thread> threads_;
-    std::atomic<uint64_t> generation_{0};
+    alignas(kLine) std::atomic<uint64_t> generation_{0};
     std::atomic<int> sleepers_{0};
     std::atomic<bool> stopping_{false};
     // The loop being run; written by the caller before the generation moves on.
     Workers::RangeFn fn_ = nullptr;
     void* context_ = nullptr;
     size_t n_ = 0;
-    std::atomic<uint64_t> claim_{0};  // see Claim
-    std::atomic<size_t> pending_{0};  // parts claimed by other threads not yet done
+    alignas(kLine) std::atomic<uint64_t> claim_{0};  // see Claim
+    std::atomic<size_t> pending_{0};                 // parts not yet done
+    alignas(kLine) char end_ = 0;                    // nothing else shares the line above
 };
 
 Pool& ThePool() {
-    static Pool pool;
+    alignas(64) static Pool pool;
     return pool;
 }
 

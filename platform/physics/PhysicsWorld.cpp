@@ -12,7 +12,6 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-#include "platform/core/Workers.h"
 #include "platform/physics/PhysicsInternal.h"
 
 using namespace physics_detail;
@@ -832,8 +831,8 @@ void PhysicsWorld::Impl::Step(float dt) {
         b.writtenPos = t->position();
         b.writtenRot = t->rotation();
     }
-    // Each body's wheels read their own mounts and write their own poses: on the worker threads.
-    Workers::For(wheelBodies.size(), [this, dt](size_t i) { UpdateWheelPoses(wheelBodies[i], dt); }, 2);
+    // On this thread: spread over the workers, the poses cost more in cache traffic than they save.
+    for (BodyRec* b : wheelBodies) UpdateWheelPoses(b, dt);
     UpdateWheelPoses(nullptr, dt);
     ++stats.steps;
     stepping = false;
