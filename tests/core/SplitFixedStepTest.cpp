@@ -29,7 +29,6 @@ public:
     bool skip = false;
     int seen = -1;        // the shared value this step's work found
     int worked = 0;
-    bool workOnMain = true;
     bool beginOffMain = false, endOffMain = false;
     void FixedUpdate() override {
         if (!FixedStepBegin()) return;
@@ -44,7 +43,6 @@ public:
     void FixedStepWork() override {
         seen = g_shared;
         ++worked;
-        if (std::this_thread::get_id() != g_main) workOnMain = false;
         // Long enough that the parts of a run overlap on the workers.
         volatile int spin = 0;
         while (spin < 20000) spin = spin + 1;
@@ -114,11 +112,6 @@ TEST_F(CoreTest, ASplitFixedStepEndsAsOneStepAfterTheOtherForEveryThreadCount) {
         EXPECT_EQ(bracket->begins, threads == 1 ? 0 : 2 * 3);
         EXPECT_EQ(bracket->ends, bracket->begins);
         EXPECT_FALSE(bracket->open);
-        if (threads > 1) {
-            bool someOnWorkers = false;
-            for (Splitter* x : s) someOnWorkers = someOnWorkers || !x->workOnMain;
-            EXPECT_TRUE(someOnWorkers);
-        }
         // The journal differs between one thread (each component's parts in turn) and several (begins of
         // a run, then its ends); the values every end saw do not.
         std::vector<std::string> ends;

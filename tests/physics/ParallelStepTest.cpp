@@ -22,6 +22,12 @@ std::vector<uint32_t> Snapshot() {
     return out;
 }
 
+// The two ways a ray is answered: from the grids (a short ray that ignores triggers, as vehicles cast)
+// and by Bullet's tree walk (one that may hit triggers).
+bool Ray(const Vec3& from, RaycastHit& hit, QueryTriggerInteraction q = QueryTriggerInteraction::Ignore) {
+    return Physics::Raycast(from, {0, 0, 1}, hit, 20, Physics::DefaultRaycastLayers, q);
+}
+
 struct ThreadsGuard {
     ~ThreadsGuard() { Workers::SetCount(1); }
 };
@@ -79,33 +85,39 @@ TEST_F(PhysicsTest, WhileWorkersQueryTheWorldItStaysAsTheLastStepLeftIt) {
     GameObject* crate = Box("Crate", {0, 0.5f, 5}, {1, 1, 1}, 5);
     Steps(5);
     RaycastHit before;
-    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 0}, {0, 0, 1}, before, 20));
+    ASSERT_TRUE(Ray({0, 0.5f, 0}, before));
+
+    Steps(1);  // the bodies' grid of the last query is out of date now
 
     PhysicsWorld& world = PhysicsWorld::Get();
     LogCapture log;
     world.ParallelWorkBegins();
-    // A ray cast answers as it did before.
-    RaycastHit during;
-    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 0}, {0, 0, 1}, during, 20));
+    // Rays answer as they did before, from grids made before the workers started and from the tree.
+    RaycastHit during, walked;
+    ASSERT_TRUE(Ray({0, 0.5f, 0}, during));
+    ASSERT_TRUE(Ray({0, 0.5f, 0}, walked, QueryTriggerInteraction::Collide));
     EXPECT_EQ(during.collider, before.collider);
-    EXPECT_EQ(during.distance, before.distance);
+    EXPECT_EQ(walked.collider, before.collider);
+    EXPECT_NEAR(during.distance, before.distance, 1e-4f);
+    EXPECT_EQ(during.distance, walked.distance);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "nothing needed building while the workers read";
     // A new collider waits, and so does a teleport: the world is not changed under the readers.
     GameObject* wall = Box("Wall", {0, 0.5f, 2}, {4, 1, 0.2f});
     crate->GetComponent<Rigidbody>()->SetPosition({0, 0.5f, 8});
     RaycastHit still;
-    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 0}, {0, 0, 1}, still, 20));
+    ASSERT_TRUE(Ray({0, 0.5f, 0}, still));
     EXPECT_EQ(still.collider, before.collider);
     world.ParallelWorkEnds();
     EXPECT_TRUE(log.Contains(LogLevel::Error, "while vehicles' steps run on the worker threads was refused"));
 
     // Afterwards both take effect: the wall is hit first, and the crate stands where it was sent.
     RaycastHit after;
-    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 0}, {0, 0, 1}, after, 20));
+    ASSERT_TRUE(Ray({0, 0.5f, 0}, after));
     EXPECT_EQ(after.collider->gameObject(), wall);
     Steps(1);
     EXPECT_NEAR(crate->transform()->position().z, 8.0f, 1e-3f);
     RaycastHit past;
-    ASSERT_TRUE(Physics::Raycast({0, 0.5f, 2.5f}, {0, 0, 1}, past, 20));
+    ASSERT_TRUE(Ray({0, 0.5f, 2.5f}, past));
     EXPECT_EQ(past.collider->gameObject(), crate);
     EXPECT_NEAR(past.distance, 5.0f, 1e-3f);
 }
