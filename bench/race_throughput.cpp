@@ -10,7 +10,8 @@
 // less the per-racer slope between 10 and 100.
 // BM_BenchOvalRaceThreads and BM_SunsetOvalRaceThreads run them with the per-racer step work (the
 // vehicles' steps with their AI, the wheels' casts and forces) on N threads (--threads N, second
-// argument); the first argument is the field.
+// argument; 64, above any core count here, shows that a count from a bigger machine costs nothing);
+// the first argument is the field.
 //   allocs_per_frame heap allocations per frame over 10 s of racing in mid-race (no loading, no finish)
 // One iteration per case: a race takes seconds. Other processes on the machine make wall times noisy;
 // run it a few times and compare medians.
@@ -174,7 +175,7 @@ void BM_SunsetOvalRaceThreads(benchmark::State& state) {
         Report(state, r);
     }
 }
-BENCHMARK(BM_SunsetOvalRaceThreads)->Args({10, 1})->Args({10, 2})->Args({10, 4})->Args({10, 8})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SunsetOvalRaceThreads)->Args({10, 1})->Args({10, 2})->Args({10, 4})->Args({10, 8})->Args({10, 64})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

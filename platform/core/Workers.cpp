@@ -45,10 +45,13 @@ public:
         count_ = threads;
     }
     int count() const { return count_; }
+    // The threads that take part: no more than the cores, since more cannot run at once and would only
+    // queue for them (a loaded machine, a count from a faster one); the results are the same either way.
+    int Running() const { return std::min(count_, Workers::cores()); }
 
     void Run(size_t n, Workers::RangeFn fn, void* context, size_t minPerThread) {
         const size_t per = std::max<size_t>(1, minPerThread);
-        const size_t parts = tInLoop ? 1 : std::min({n / per, static_cast<size_t>(count_), kMaxParts});
+        const size_t parts = tInLoop ? 1 : std::min({n / per, static_cast<size_t>(Running()), kMaxParts});
         if (parts <= 1) {
             if (n > 0) fn(context, 0, n);
             return;
@@ -125,9 +128,7 @@ private:
         // Each thread starts from the generation before the loop that starts it, so that it takes part in
         // that loop however late it gets going.
         const uint64_t seen = generation_.load(std::memory_order_relaxed);
-        // More threads than cores cannot all run at once: they then sleep at once instead of spinning.
-        spin_ = count_ <= Workers::cores();
-        for (int t = 1; t < count_; ++t)
+        for (int t = 1; t < Running(); ++t)
             threads_.emplace_back([this, t, seen] { Loop(static_cast<size_t>(t), seen); });
     }
 
@@ -142,7 +143,7 @@ private:
 
     // Waits for a generation other than `seen`: spinning for a while, then asleep.
     uint64_t Await(uint64_t seen) {
-        if (spin_) {
+        {
             const auto until = std::chrono::steady_clock::now() + kSpin;
             for (unsigned i = 0;; ++i) {
                 const uint64_t g = generation_.load(std::memory_order_acquire);
@@ -176,7 +177,6 @@ private:
     static constexpr size_t kLine = 64;
     std::mutex control_;  // SetCount against itself
     int count_ = 1;
-    bool spin_ = true;
     std::vector<std::thread> threads_;
     alignas(kLine) std::atomic<uint64_t> generation_{0};
     std::atomic<int> sleepers_{0};

@@ -4,8 +4,8 @@
 // thread, the calling thread takes the first and then whatever nobody has claimed yet) and returns when
 // every part is done, so what the loop writes is the same whatever the thread count; nothing is allocated
 // per call. Idle workers watch for the next loop for a moment before they sleep, so a loop that follows
-// within a physics step's serial work starts without a wake-up call; with more threads than cores they
-// sleep at once.
+// within a physics step's serial work starts without a wake-up call. No more threads than the machine's
+// cores take part, whatever the count asked for.
 #include <cstddef>
 #include <type_traits>
 
