@@ -69,8 +69,10 @@ public:
     // on the main thread in list order. FixedStepWork reads what the step found (the world as the last
     // physics step left it, what FixedStepBegin and the components before the run wrote) and writes only
     // the component's own state; whatever touches shared state (activating objects, sounds, particles)
-    // belongs in Begin or End. FixedUpdate of such a component runs the three parts in turn, so the result
-    // is the same either way, and the same for every thread count.
+    // belongs in Begin or End. A Begin may switch off a later member of the run (it then has no parts
+    // this step, as FixedUpdate would have found it off); an End may not, since the later member's work
+    // has run by then. FixedUpdate of such a component runs the three parts in turn, so the result is the
+    // same either way, and the same for every thread count.
     virtual bool FixedStepBegin() { return false; }
     virtual void FixedStepWork() {}
     virtual void FixedStepEnd() {}
