@@ -8,7 +8,10 @@
 //   load_ms         loading the track and spawning the field
 // The fixed cost per simulated second (what a race costs before its racers) is ms_per_sim_s with one racer
 // less the per-racer slope between 10 and 100.
-// BM_BenchOvalRaceThreads runs them with the wheels' casts on several threads (--threads N).
+// BM_BenchOvalRaceThreads and BM_SunsetOvalRaceThreads run them with the per-racer step work (the
+// vehicles' steps with their AI, the wheels' casts and forces) on N threads (--threads N, second
+// argument; 64, above any core count here, shows that a count from a bigger machine costs nothing);
+// the first argument is the field.
 //   allocs_per_frame heap allocations per frame over 10 s of racing in mid-race (no loading, no finish)
 // One iteration per case: a race takes seconds. Other processes on the machine make wall times noisy;
 // run it a few times and compare medians.
@@ -143,7 +146,7 @@ void BM_BenchOvalRace(benchmark::State& state) {
 }
 BENCHMARK(BM_BenchOvalRace)->Arg(1)->Arg(10)->Arg(25)->Arg(50)->Arg(100)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same races with the wheels' casts on several threads (second argument): the same results.
+// The same races with the per-racer work on several threads (second argument): the same results.
 void BM_BenchOvalRaceThreads(benchmark::State& state) {
     for (auto _ : state) {
         RaceRun r = Race("BenchOval", static_cast<int>(state.range(0)), 2, static_cast<int>(state.range(1)));
@@ -151,7 +154,10 @@ void BM_BenchOvalRaceThreads(benchmark::State& state) {
         Report(state, r);
     }
 }
-BENCHMARK(BM_BenchOvalRaceThreads)->Args({10, 4})->Args({100, 2})->Args({100, 4})->Args({100, 8})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BenchOvalRaceThreads)
+    ->Args({10, 1})->Args({10, 2})->Args({10, 4})->Args({10, 8})
+    ->Args({100, 1})->Args({100, 2})->Args({100, 4})->Args({100, 8})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SunsetOvalRace(benchmark::State& state) {
     for (auto _ : state) {
@@ -161,6 +167,15 @@ void BM_SunsetOvalRace(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SunsetOvalRace)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SunsetOvalRaceThreads(benchmark::State& state) {
+    for (auto _ : state) {
+        RaceRun r = Race("SunsetOval", static_cast<int>(state.range(0)), 3, static_cast<int>(state.range(1)));
+        state.SetIterationTime(r.loadSeconds + r.wallSeconds);
+        Report(state, r);
+    }
+}
+BENCHMARK(BM_SunsetOvalRaceThreads)->Args({10, 1})->Args({10, 2})->Args({10, 4})->Args({10, 8})->Args({10, 64})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

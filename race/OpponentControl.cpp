@@ -100,6 +100,10 @@ void OpponentControl::StartOvertake(GameObject* other) {
     overtake.counter = 0;
 }
 
+void OpponentControl::BeforePollBesideOthers() {
+    if (RankManager* rk = RankManager::instance.get()) rk->Places();
+}
+
 bool OpponentControl::RacerWithin(float distance) const {
     RankManager* rk = RankManager::instance.get();
     if (!rk) return true;  // no list of racers to look at: cast the rays

@@ -105,6 +105,11 @@ public:
     void Update() override;
     void OnDestroy() override;
     void Drive(const Vehicle& vehicle, VehicleControls& controls) override;
+    // Drive reads the world as the last physics step left it and writes only this driver's state, so the
+    // racers' vehicles may poll their AI side by side on the worker threads; the racer list it reads is
+    // brought up to date first, on the main thread.
+    bool PollsBesideOthers() const override { return true; }
+    void BeforePollBesideOthers() override;
     void OnTriggerEnter(Collider* other) override;
     void OnTriggerExit(Collider* other) override;
     void OnCollisionEnter(const Collision& collision) override;

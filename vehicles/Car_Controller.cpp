@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "vehicles/VehicleParts.h"
 #include "vehicles/VehicleRules.h"
 #include "vehicles/Wheels.h"
 
@@ -60,7 +61,8 @@ void Car_Controller::ApplyDriftSetup() {
 
 void Car_Controller::Update() {
     ShiftGears();
-    WheelAllignment();
+    // The visual wheels only show: a headless run, which draws nothing, leaves them where they are.
+    if (!VehicleParts::EffectsHidden()) WheelAllignment();
     WheelSpin();
     DriftController();
     onPenaltySurface = CheckForPenalty();
@@ -122,7 +124,7 @@ void Car_Controller::Drive() {
 
     SelectReverse();
 
-    if (GameObject* sw = steeringWheel.get()) {
+    if (GameObject* sw = VehicleParts::EffectsHidden() ? nullptr : steeringWheel.get()) {
         // The wheel in the cockpit is tilted 10° and turns twice the road wheels' angle.
         WheelCollider* fl = FL_WheelCollider.get();
         Quat want = transform()->rotation() * Quat::Euler(10.0f, 0.0f, -2.0f * (fl ? fl->steerAngle : 0.0f));

@@ -27,6 +27,9 @@ public:
     enum class Propulsion { RWD, FWD };
     using SpeedUnit = Vehicle::SpeedUnit;
 
+    // The car's step touches only its own body, wheels and fields: it may run beside the others'.
+    Car_Controller() { splitsFixedStep_ = true; }
+
     Propulsion _propulsion = Propulsion::RWD;
     Ref<GameObject> FL_Wheel, FR_Wheel, RL_Wheel, RR_Wheel;  // visual wheels
     Ref<WheelCollider> FL_WheelCollider, FR_WheelCollider, RL_WheelCollider, RR_WheelCollider;

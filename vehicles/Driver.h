@@ -13,4 +13,11 @@ public:
     // This step's controls for `vehicle`. `controls` arrives at rest (all zero, no nitro); whatever the
     // driver leaves there is clamped by the vehicle before it is applied.
     virtual void Drive(const Vehicle& vehicle, VehicleControls& controls) = 0;
+    // Whether Drive may run on a worker thread beside the other vehicles' steps: it then reads only what
+    // the last physics step left and the driver's own vehicle, and writes only the driver's own state.
+    // Otherwise the vehicle polls it on the main thread, in list order, before the vehicles' work.
+    virtual bool PollsBesideOthers() const { return false; }
+    // On the main thread, before a driver that PollsBesideOthers is polled on a worker: bring up to date
+    // what its Drive reads lazily from shared objects.
+    virtual void BeforePollBesideOthers() {}
 };

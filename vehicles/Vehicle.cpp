@@ -63,6 +63,41 @@ void Vehicle::FrameworkStep() {
     velocityDir = CalculateVelocityDirection();
 }
 
+bool Vehicle::FixedStepBegin() {
+    brakeLightsDue_ = nitroDue_ = false;
+    Driver* d = driver();
+    pollInWork_ = d && d->isActiveAndEnabled() && d->PollsBesideOthers();
+    if (pollInWork_) {
+        d->BeforePollBesideOthers();
+        return true;
+    }
+    stepReady_ = TakeInputs();
+    return stepReady_;
+}
+
+void Vehicle::FixedStepWork() {
+    if (pollInWork_ && !(stepReady_ = TakeInputs())) return;
+    if (controllable) Propel();
+    SpeedLimiter();
+    ApplyDownforce();
+    Steady();
+    velocityDir = CalculateVelocityDirection();
+}
+
+void Vehicle::FixedStepEnd() {
+    if (brakeLightsDue_) {
+        brakeLightsDue_ = false;
+        if (GameObject* lights = brakelightGroup.get()) {
+            bool on = brakeInput > kBrakeLightInput;
+            if (lights->activeSelf() != on) lights->SetActive(on);
+        }
+    }
+    if (nitroDue_) {
+        nitroDue_ = false;
+        nitro.ShowBurn(audio.nitroAudioSource.get(), nitroDt_);
+    }
+}
+
 // ---------------------------------------------------------------- readings
 
 Rigidbody* Vehicle::rigid() const {
@@ -129,7 +164,11 @@ Vehicle* Vehicle::ActivePlayerVehicle() {
 
 void Vehicle::Start() { StartFramework(); }
 
-void Vehicle::FixedUpdate() { FrameworkStep(); }
+void Vehicle::FixedUpdate() {
+    if (!FixedStepBegin()) return;
+    FixedStepWork();
+    FixedStepEnd();
+}
 
 void Vehicle::StartFramework() {
     SetupRigidbody();
@@ -211,10 +250,8 @@ void Vehicle::CoastAndBrakeLights() {
     Rigidbody* rb = rigid();
     if (motorInput == 0 && brakeInput == 0 && rb->velocity().Magnitude() > 1.0f)
         rb->AddForce(transform()->forward() * (velocityDir.z >= 0.01f ? -kCoastingForce : kCoastingForce));
-    if (GameObject* lights = brakelightGroup.get()) {
-        bool on = brakeInput > kBrakeLightInput;
-        if (lights->activeSelf() != on) lights->SetActive(on);
-    }
+    // Switching them activates objects, which is not for a worker thread: FixedStepEnd does it.
+    brakeLightsDue_ = true;
 }
 
 void Vehicle::SelectReverse() {
@@ -271,7 +308,10 @@ void Vehicle::Slipstream() {
 }
 
 void Vehicle::Nitro() {
-    if (nitro.Step(usingNitro, motorInput, audio.nitroAudioSource.get(), Time::deltaTime())) {
+    // The tank now; its sound and flames in FixedStepEnd.
+    nitroDue_ = true;
+    nitroDt_ = Time::deltaTime();
+    if (nitro.StepTank(usingNitro, motorInput, nitroDt_)) {
         topSpeed = nitro.nitroTopSpeed;
         rigid()->AddForce(transform()->forward() * nitro.nitroStrength, ForceMode::Acceleration);
     } else {

@@ -127,7 +127,13 @@ public:
     // ---- the framework's shared routines, public so that tests and tools can run one alone. Start and
     // FixedUpdate are the framework vehicles' (the ramp car has its own).
     void Start() override;
+    // The framework step in the engine's three parts (Component::FixedStepBegin): the driver's poll on
+    // the main thread (unless the driver may be polled beside others), the drive, limiter, downforce and
+    // steadying on a worker, then the brake lights, nitro sound and flames that step decided.
     void FixedUpdate() override;
+    bool FixedStepBegin() override;
+    void FixedStepWork() override;
+    void FixedStepEnd() override;
     // Gears with the wheel that counts (GearWheel), then the engine sound.
     void ShiftGears();
     void SetupGears();
@@ -169,7 +175,7 @@ protected:
     // The shared steps of a framework vehicle's drive: the foot brake's force, coasting and brake lights,
     // reverse or forward limit, the boost with slipstream and nitro.
     void BrakeForce();
-    void CoastAndBrakeLights();
+    void CoastAndBrakeLights();  // coasting now, the brake lights at the end of the step
     void SelectReverse();
     void Accelerate();
     // The share of steerHelper the kind turns into its velocity (the car: half).
@@ -188,6 +194,9 @@ protected:
     uint64_t enableFrame_ = 0;   // frame (from 1) in which it was last enabled
     bool hadControl_ = false;
     bool started_ = false;
+    // What this step's work left for FixedStepEnd, and whether the driver is polled in the work.
+    bool stepReady_ = false, pollInWork_ = false, brakeLightsDue_ = false, nitroDue_ = false;
+    float nitroDt_ = 0;
 
 private:
     // The template's own driver is looked up on first use, so that it is found however the components

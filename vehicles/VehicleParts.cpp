@@ -111,12 +111,21 @@ void EngineAudio::Crash(const Collision& collision, float currentSpeed) const {
 }
 
 bool NitroTank::Step(bool requested, float motorInput, AudioSource* sound, float dt) {
+    StepTank(requested, motorInput, dt);
+    ShowBurn(sound, dt);
+    return burning;
+}
+
+bool NitroTank::StepTank(bool requested, float motorInput, float dt) {
     burning = requested && nitroCapacity > 0 && motorInput > 0;
     nitroCapacity =
         VehicleRules::NitroTank(nitroCapacity, burning, requested, nitroDepletionRate, nitroRegenerationRate, dt);
+    return burning;
+}
+
+void NitroTank::ShowBurn(AudioSource* sound, float dt) const {
     NitroSound(sound, burning, dt);
     if (burning) EmitNitroFlames(nitroGroup.get());
-    return burning;
 }
 
 bool Slipstream::Pulls(const Rigidbody* self, const Vec3& position, const Vec3& forward, float currentSpeed,

@@ -99,6 +99,10 @@ struct NitroTank {
     // One step of `dt` seconds: burns while requested under throttle with some left; the tank and the
     // nitro sound follow, the flames show. Returns whether it burns.
     bool Step(bool requested, float motorInput, AudioSource* sound, float dt);
+    // Step in two halves: the tank alone (nothing shared, so a vehicle's step on a worker thread may run
+    // it), then the sound and the flames of the burn it decided.
+    bool StepTank(bool requested, float motorInput, float dt);
+    void ShowBurn(AudioSource* sound, float dt) const;
 
     template <class V> void Fields(V& v) {
         v("nitroStrength", nitroStrength);

@@ -323,8 +323,8 @@ int App::Main(int argc, char** argv) {
             QualitySettings::SetQualityLevel(level, true);
     }
     // Any thread count gives the same run, bit for bit; 1 keeps every step on this thread.
-    // One thread unless asked: only the wheels' casts are spread so far, and waking the workers every
-    // step costs more than it saves (a 10-racer race ran 1.0 s on one thread, 1.3-1.8 s on 2 to 8).
+    // One thread unless asked: with the cars' steps, their AI and the wheels spread, a 10-racer race on
+    // the shared machine was no faster on 2, 4 or 8 threads than on one (bench/README.md).
     Workers::SetCount(o.threads > 0 ? o.threads : 1);
     engine.random.Seed(o.seed);
     engine.AddSystem<PrefsSystem>();

@@ -19,7 +19,7 @@ struct AppOptions {
     bool autoplay = false;        // scripted drivers take the wheel
     std::string platform = "desktop";
     bool stats = false;
-    int threads = 0;              // threads for the per-racer work of a step; 0 = the machine's cores
+    int threads = 0;              // threads for the per-racer work of a step; 0 = the default, one
     std::string screenshot;       // window: write the frame at `screenshotAt` game seconds and quit
     double screenshotAt = 1.0;
     int windowWidth = 0, windowHeight = 0;  // window: its first size in pixels (0: chosen for the desktop)

@@ -6,14 +6,14 @@
 #include <unordered_map>
 
 int component_types::NewQueryId() {
-    static int next = 0;
-    return next++;
+    static std::atomic<int> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint32_t component_types::ClassIdOf(const std::type_info& t) {
     static std::unordered_map<std::type_index, uint32_t> ids;
     auto [it, added] = ids.try_emplace(std::type_index(t), static_cast<uint32_t>(isA.size()));
-    if (added) isA.emplace_back();
+    if (added) isA.emplace_back(new std::atomic<uint8_t>[kMaxQueries]{});
     return it->second;
 }
 

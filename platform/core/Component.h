@@ -1,8 +1,10 @@
 #pragma once
 // Base of every behaviour attached to a scene object. The engine calls the virtual hooks below; a component
 // overrides only what it needs, and the engine only lists it for the per-frame calls it overrides.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -60,6 +62,21 @@ public:
     virtual void OnEnable() {}
     virtual void Start() {}
     virtual void FixedUpdate() {}
+    // A fixed step in three parts, for a component whose step is mostly work on its own state (a vehicle):
+    // when `splitsFixedStep()` is set, the engine may, instead of calling FixedUpdate, call FixedStepBegin
+    // on the main thread in list order; for those that return true, FixedStepWork on the worker threads,
+    // side by side with the others of an unbroken run of such components in the list; then FixedStepEnd
+    // on the main thread in list order. FixedStepWork reads what the step found (the world as the last
+    // physics step left it, what FixedStepBegin and the components before the run wrote) and writes only
+    // the component's own state; whatever touches shared state (activating objects, sounds, particles)
+    // belongs in Begin or End. A Begin may switch off a later member of the run (it then has no parts
+    // this step, as FixedUpdate would have found it off); an End may not, since the later member's work
+    // has run by then. FixedUpdate of such a component runs the three parts in turn, so the result is the
+    // same either way, and the same for every thread count.
+    virtual bool FixedStepBegin() { return false; }
+    virtual void FixedStepWork() {}
+    virtual void FixedStepEnd() {}
+    bool splitsFixedStep() const { return splitsFixedStep_; }
     virtual void Update() {}
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
@@ -125,6 +142,9 @@ private:
     bool startQueued_ = false;
     bool live_ = false;      // awoken, enabled and active in hierarchy
     bool destroyed_ = false;
+
+protected:
+    bool splitsFixedStep_ = false;  // see FixedStepBegin
 };
 
 namespace member_call_detail {
@@ -164,8 +184,11 @@ constexpr uint8_t ComponentHooksOf() {
 // WillRenderHandler included) gets one on first use, and the answer to "is class C a T?" is worked out once
 // with a dynamic_cast and kept in a table. A lookup is then an index and a compare per component.
 namespace component_types {
-// [class id][queried type id]: 0 = not asked yet, 1 = is one, 2 = is not.
-inline std::vector<std::vector<uint8_t>> isA;
+// [class id][queried type id]: 0 = not asked yet, 1 = is one, 2 = is not. A row per class, made when the
+// class is numbered (on the main thread, as a component is attached); types asked for beyond the row's
+// length are answered by a cast every time.
+inline constexpr size_t kMaxQueries = 512;
+inline std::vector<std::unique_ptr<std::atomic<uint8_t>[]>> isA;
 int NewQueryId();
 uint32_t ClassIdOf(const std::type_info& t);  // numbers a class on first sight
 
@@ -175,11 +198,17 @@ template <class T> int QueryId() {
 }
 
 template <class T> bool Is(const Component* c) {
-    auto& row = isA[c->classId()];
+    // Asked from worker threads too (a vehicle's step looking at what a ray hit): a row never moves once
+    // made, and a cell is written only with the one answer it can have.
     const size_t q = static_cast<size_t>(QueryId<T>());
-    if (q >= row.size()) row.resize(q + 1, 0);
-    if (row[q] == 0) row[q] = dynamic_cast<const T*>(c) ? 1 : 2;
-    return row[q] == 1;
+    if (q >= kMaxQueries) return dynamic_cast<const T*>(c) != nullptr;
+    std::atomic<uint8_t>& cell = isA[c->classId()][q];
+    uint8_t v = cell.load(std::memory_order_relaxed);
+    if (v == 0) {
+        v = dynamic_cast<const T*>(c) ? 1 : 2;
+        cell.store(v, std::memory_order_relaxed);
+    }
+    return v == 1;
 }
 
 // The cast once Is<T> said yes: free for component classes, a cross-cast for interfaces.

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ComponentType.h"
 #include "platform/core/SceneSource.h"
+#include "platform/core/Workers.h"
 
 Engine* Engine::current_ = nullptr;
 
@@ -57,7 +58,7 @@ void Engine::Frame(double unscaledDelta) {
         inFixedStep_ = true;
         ++fixedSteps_;
         fixedTime_ += fixedDeltaTime;
-        RunList<&Component::FixedUpdate>(fixedList_);
+        RunFixedList();
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(fixedDeltaTime);
         inFixedStep_ = false;
         accumulator_ -= fixedDeltaTime;
@@ -136,6 +137,59 @@ void Engine::RunList(std::vector<Component*>& list) {
         Component* c = list[i];
         if (c->live_ && c->started_) (c->*Hook)();
     }
+}
+
+// The fixed list as RunList would run it, except that with more than one thread an unbroken run of
+// components that split their step (Component::FixedStepBegin) has the middle part of every step on the
+// worker threads. Begin runs for each of them in list order first, then every Work of the run, then every
+// End in list order: what each Work reads no other part of the run writes, so the run ends as one after
+// the other would have, whatever the thread count.
+void Engine::RunFixedList() {
+    MergePending();
+    const size_t n = fixedList_.size();
+    if (Workers::count() <= 1) {
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = fixedList_[i];
+            if (c->live_ && c->started_) c->FixedUpdate();
+        }
+        return;
+    }
+    for (size_t i = 0; i < n;) {
+        Component* c = fixedList_[i];
+        if (!(c->live_ && c->started_)) {
+            ++i;
+            continue;
+        }
+        if (!c->splitsFixedStep_) {
+            c->FixedUpdate();
+            ++i;
+            continue;
+        }
+        // The run of splitting components from here (the ones not running this step do not break it).
+        size_t end = i;
+        while (end < n && (fixedList_[end]->splitsFixedStep_ || !(fixedList_[end]->live_ && fixedList_[end]->started_)))
+            ++end;
+        batch_.clear();
+        for (size_t k = i; k < end; ++k) {
+            Component* d = fixedList_[k];
+            // A Begin may switch a later member of the run off, as FixedUpdate could have.
+            if (d->live_ && d->started_ && d->FixedStepBegin()) batch_.push_back(d);
+        }
+        RunFixedBatch();
+        i = end;
+    }
+}
+
+void Engine::RunFixedBatch() {
+    if (batch_.empty()) return;
+    if (batch_.size() > 1) {
+        for (size_t s = 0; s < systems_.size(); ++s) systems_[s]->ParallelWorkBegins();
+        Workers::For(batch_.size(), [this](size_t k) { batch_[k]->FixedStepWork(); });
+        for (size_t s = 0; s < systems_.size(); ++s) systems_[s]->ParallelWorkEnds();
+    } else {
+        batch_[0]->FixedStepWork();
+    }
+    for (Component* d : batch_) d->FixedStepEnd();
 }
 
 void Engine::CompactLists() {

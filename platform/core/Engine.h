@@ -44,6 +44,10 @@ public:
     virtual void ApplicationPause(bool paused) {}
     virtual void ApplicationQuit() {}
     virtual void LayerChanged(GameObject& go) {}
+    // Around the parallel part of a fixed step (see Component::FixedStepWork): before it, a system brings
+    // up to date whatever the workers will only read; between the two calls nothing may change it.
+    virtual void ParallelWorkBegins() {}
+    virtual void ParallelWorkEnds() {}
 };
 
 struct SceneInfo {
@@ -290,6 +294,9 @@ private:
     void ForgetDestroyedComponents();
     void RunStarts();
     template <void (Component::*Hook)()> void RunList(std::vector<Component*>& list);
+    void RunFixedList();
+    // Runs batch_ (components that split their fixed step) over the worker threads; see RunFixedList.
+    void RunFixedBatch();
     void ResumeRoutines(bool endOfFrame);
     void Resume(RoutineEntry* e);
     void MergePending();
@@ -316,6 +323,7 @@ private:
     std::vector<Transform*> activeWalk_;  // SetHierarchyActive's snapshots of children
     std::vector<Component*> fixedList_, updateList_, lateList_;
     std::vector<Component*> pendingList_;    // joined the lists during this frame
+    std::vector<Component*> batch_;          // RunFixedList's run of split fixed steps
     std::vector<Component*> startQueue_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     // GetSystem's answers by type (a found system or none), dropped whenever systems_ changes; off while

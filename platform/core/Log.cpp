@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
 std::vector<LogCapture*>& Captures() {
@@ -51,6 +52,9 @@ void Log::Write(LogLevel level, std::string_view whole) {
     std::string cut;
     if (whole.size() > kMaxLineBytes) cut = fmt::format("{}... (line of {} bytes cut)", whole.substr(0, Cut(whole, kMaxLineBytes)), whole.size());
     const std::string_view message = cut.empty() ? whole : std::string_view(cut);
+    // Vehicles' steps on the worker threads may log too: one line at a time.
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
     for (LogCapture* c : Captures()) c->lines_.push_back({level, std::string(message)});
     if (g_quiet) return;
     switch (level) {

@@ -1,8 +1,11 @@
 #pragma once
 // A few threads that share out index ranges of one loop, for work inside a fixed step that reads what the
-// last step left and writes only its own slots. `For` splits [0, n) into one contiguous range per thread
-// (the calling thread takes the first) and returns when every range is done, so what the loop writes is
-// the same whatever the thread count; nothing is allocated per call.
+// last step left and writes only its own slots. `For` splits [0, n) into contiguous parts (a few per
+// thread, the calling thread takes the first and then whatever nobody has claimed yet) and returns when
+// every part is done, so what the loop writes is the same whatever the thread count; nothing is allocated
+// per call. Idle workers watch for the next loop for a moment before they sleep, so a loop that follows
+// within a physics step's serial work starts without a wake-up call. No more threads than the machine's
+// cores take part, whatever the count asked for.
 #include <cstddef>
 #include <type_traits>
 
@@ -17,8 +20,8 @@ int cores();
 using RangeFn = void (*)(void* context, size_t begin, size_t end);
 void ForRanges(size_t n, RangeFn fn, void* context, size_t minPerThread);
 
-// Calls f(i) for every i in [0, n), giving each thread at least `minPerThread` indexes (fewer threads
-// when n is small). f must not call For itself.
+// Calls f(i) for every i in [0, n), in parts of at least `minPerThread` indexes (fewer threads when n is
+// small). A For called from inside f runs on its caller alone.
 template <class F>
 void For(size_t n, F&& f, size_t minPerThread = 1) {
     using Fn = std::remove_reference_t<F>;

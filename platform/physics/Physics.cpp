@@ -1,6 +1,7 @@
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
+#include <mutex>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
@@ -289,6 +290,13 @@ void Cast(PhysicsWorld::Impl& w, RayCallback& cb) {
             bodies.Query(seg, underBodies, visit);
             return;
         }
+    }
+    // Bullet's broadphase tree walk keeps its stack in the broadphase: one walk at a time.
+    if (w.parallelQueries) {
+        static std::mutex treeWalk;
+        std::lock_guard<std::mutex> lock(treeWalk);
+        cb.Cast(*w.world);
+        return;
     }
     cb.Cast(*w.world);
 }

@@ -176,6 +176,13 @@ struct PhysicsWorld::Impl {
     // read-only queries on a world that is not being stepped, which is all this does in parallel.
     void CastWheels();
     std::vector<BodyRec*> wheelBodies;  // bodies with wheels this step, in body order
+    // Every wheel body's StepWheels, after the casts. A body's wheel forces touch only that body unless
+    // one of its wheels stands on another dynamic body (which then takes the reaction, and whose own
+    // wheels' parked grip reads the forces on it so far): with no such wheel the bodies are independent
+    // and go on the worker threads; otherwise they go one after the other in body order.
+    void PushWheels(float dt);
+    // Whether some wheel's cast of this step hit a dynamic body.
+    bool WheelOnDynamicBody() const;
     // The grids wheel casts read: static solid colliders (rebuilt after one is added, removed or moved)
     // and bodies (rebuilt once per step, after the poses went in).
     const physics_detail::RayGrid& StaticRays();
@@ -227,6 +234,10 @@ struct PhysicsWorld::Impl {
     bool reattach = false;       // some collider or wheel may belong to a different body now
     bool structureDirty = false; // something waits for Flush
     bool stepping = false;
+    // Between ParallelWorkBegins and ParallelWorkEnds: worker threads may be querying, the world stays as
+    // it is. RefusedInParallel logs a change asked for then (once per kind) and says whether to refuse it.
+    bool parallelQueries = false;
+    bool RefusedInParallel(const char* what);
     bool queriesHitTriggers = true;
     btVector3 gravity{0, -9.81f, 0};
     Stats stats;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -240,6 +243,28 @@ PhysicsWorld::Impl& physics_detail::WorldImpl() { return PhysicsWorld::Get().imp
 
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 
+void PhysicsWorld::ParallelWorkBegins() {
+    Impl& w = *impl_;
+    w.Flush();
+    w.StaticRays();
+    w.BodyLeafRays();
+    w.parallelQueries = true;
+}
+
+void PhysicsWorld::ParallelWorkEnds() { impl_->parallelQueries = false; }
+
+bool PhysicsWorld::Impl::RefusedInParallel(const char* what) {
+    if (!parallelQueries) return false;
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (told.insert(what).second)
+        Log::Error("Physics: {} while vehicles' steps run on the worker threads was refused; the world stays as "
+                   "the last step left it until they are done",
+                   what);
+    return true;
+}
+
 void PhysicsWorld::LayerChanged(GameObject& go) {
     Impl& w = *impl_;
     // Colliders with objects of their own filter by their object's layer, compound bodies by the body's.
@@ -419,6 +444,7 @@ Rigidbody* PhysicsWorld::Impl::FindBodyFor(const Transform* t) const {
 
 void PhysicsWorld::Impl::Flush() {
     if (!structureDirty) return;
+    if (RefusedInParallel("a change of the world's colliders or bodies")) return;
     structureDirty = false;
     if (reattach) {
         reattach = false;
@@ -726,7 +752,7 @@ void PhysicsWorld::Impl::PushTransforms(float dt) {
 }
 
 const physics_detail::RayGrid& PhysicsWorld::Impl::StaticRays() {
-    if (staticRaysDirty || !staticRays.built()) {
+    if ((staticRaysDirty || !staticRays.built()) && !RefusedInParallel("moving static colliders")) {
         staticRaysDirty = false;
         std::vector<const btCollisionObject*> objects;
         for (auto& cp : colliders)
@@ -748,7 +774,7 @@ const physics_detail::RayGrid& PhysicsWorld::Impl::BodyRays() {
 }
 
 const physics_detail::RayGrid& PhysicsWorld::Impl::BodyLeafRays() {
-    if (bodyLeafRaysEpoch != leafEpoch) {
+    if (bodyLeafRaysEpoch != leafEpoch && !RefusedInParallel("moving bodies")) {
         bodyLeafRaysEpoch = leafEpoch;
         thread_local std::vector<const btCollisionObject*> objects;
         objects.clear();
@@ -760,7 +786,7 @@ const physics_detail::RayGrid& PhysicsWorld::Impl::BodyLeafRays() {
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
-    if (dt <= 0) return;
+    if (dt <= 0 || RefusedInParallel("a physics step")) return;
     stepping = true;
     Flush();
     PushTransforms(dt);
@@ -782,7 +808,7 @@ void PhysicsWorld::Impl::Step(float dt) {
         b.preAngVel = w;
     }
     CastWheels();
-    for (BodyRec* b : wheelBodies) StepWheels(*b, dt);
+    PushWheels(dt);
 
     triggerTouches.clear();
     world->stepSimulation(dt, 0, dt);
@@ -805,8 +831,8 @@ void PhysicsWorld::Impl::Step(float dt) {
         b.writtenPos = t->position();
         b.writtenRot = t->rotation();
     }
-    for (auto& bp : bodies)
-        if (bp->inWorld && !bp->wheels.empty()) UpdateWheelPoses(bp.get(), dt);
+    // On this thread: spread over the workers, the poses cost more in cache traffic than they save.
+    for (BodyRec* b : wheelBodies) UpdateWheelPoses(b, dt);
     UpdateWheelPoses(nullptr, dt);
     ++stats.steps;
     stepping = false;

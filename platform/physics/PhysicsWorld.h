@@ -32,6 +32,11 @@ public:
 
     void PhysicsStep(float dt) override;
     void LayerChanged(GameObject& go) override;
+    // Vehicles' steps may ray-cast from the worker threads between these two calls: the world's pending
+    // changes are applied and the ray grids built before, and nothing may change or step the world until
+    // the end (a change asked for meanwhile is refused with an error in the log).
+    void ParallelWorkBegins() override;
+    void ParallelWorkEnds() override;
 
     // Counters for reports and benchmarks.
     struct Stats {

@@ -1,6 +1,7 @@
 #include "platform/physics/Rigidbody.h"
 
 #include <cmath>
+#include <mutex>
 #include <set>
 
 #include "platform/core/GameObject.h"
@@ -18,7 +19,10 @@ bool Finite(const Quat& q) { return std::isfinite(q.x) && std::isfinite(q.y) && 
 
 // A NaN or infinite value would poison the whole simulation: refused, with one warning per body.
 bool Refuse(const Rigidbody* rb, const char* what) {
+    // Vehicles push their bodies from the worker threads too.
+    static std::mutex mutex;
     static std::set<const Object*> warned;
+    std::lock_guard<std::mutex> lock(mutex);
     if (warned.insert(rb).second)
         Log::Warning("Rigidbody on \"{}\": {} with a value that is not finite was ignored", rb->gameObject()->name, what);
     return true;
@@ -52,6 +56,8 @@ Quat Rigidbody::rotation() const { return transform()->rotation(); }
 void Rigidbody::SetPosition(const Vec3& p) {
     if (!Finite(p) && Refuse(this, "SetPosition")) return;
     transform()->SetPosition(p);
+    // From a vehicle's step on a worker: the next physics step takes the body there (moved by code).
+    if (rec_ && rec_->world->RefusedInParallel("teleporting a body")) return;
     if (btRigidBody* b = Live(this)) {
         Transform* t = transform();
         b->setWorldTransform(rec_->ObjectToBody(t->position(), t->rotation()));

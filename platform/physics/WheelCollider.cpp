@@ -26,6 +26,8 @@ constexpr int kStickIterations = 8;
 constexpr float kMaxSpin = 500.0f;  // rad/s
 // Beyond the travel the bump stop is this many times stiffer than the spring.
 constexpr float kBumpStiffness = 5.0f;
+// Wheel bodies per worker thread at least: a thread's share must outweigh handing it over.
+constexpr size_t kWheelBodiesPerThread = 2;
 
 float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 float FiniteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
@@ -221,9 +223,23 @@ void PhysicsWorld::Impl::CastWheels() {
             wr->castNormal = ray.normal;
         }
     };
-    // A few bodies per thread at least: waking a thread costs more than a handful of rays.
-    constexpr size_t kBodiesPerThread = 4;
-    Workers::For(wheelBodies.size(), cast, kBodiesPerThread);
+    Workers::For(wheelBodies.size(), cast, kWheelBodiesPerThread);
+}
+
+bool PhysicsWorld::Impl::WheelOnDynamicBody() const {
+    for (const BodyRec* b : wheelBodies)
+        for (const WheelRec* wr : b->wheels)
+            if (const ColliderRec* hit = wr->castHit; hit && hit->body && !hit->body->kinematic && hit->body->inWorld)
+                return true;
+    return false;
+}
+
+void PhysicsWorld::Impl::PushWheels(float dt) {
+    if (Workers::count() > 1 && !WheelOnDynamicBody()) {
+        Workers::For(wheelBodies.size(), [this, dt](size_t i) { StepWheels(*wheelBodies[i], dt); }, kWheelBodiesPerThread);
+        return;
+    }
+    for (BodyRec* b : wheelBodies) StepWheels(*b, dt);
 }
 
 void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {

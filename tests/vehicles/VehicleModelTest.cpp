@@ -4,9 +4,12 @@
 // on the shipped templates.
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Workers.h"
 #include "platform/data/Registry.h"
 #include "race/RaceManager.h"
 #include "race/RacerVehicle.h"
@@ -432,3 +435,61 @@ TEST_F(VehicleTest, NoSteeringHelpWithAWheelInTheAir) {
 }
 
 }  // namespace
+
+// A grid of framework cars steps side by side on the worker threads: what a step leaves for the main
+// thread (the brake lights it switches, the nitro sound it swells) still happens in that step, and every
+// car ends the same whatever the thread count.
+TEST_F(VehicleTest, CarsSteppedSideBySideShowTheirBrakeLightsAndNitroInTheSameStep) {
+    struct Seen {
+        std::vector<bool> lights;
+        std::vector<float> volume, pitch, speed;
+        bool operator==(const Seen&) const = default;
+    };
+    std::optional<Seen> first;
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        Workers::SetCount(threads);
+        engine_ = std::make_unique<Engine>();
+        Ground();
+        std::vector<Vehicle*> cars;
+        std::vector<ScriptedDriver*> drivers;
+        for (int i = 0; i < 6; ++i) {
+            GameObject* go = Spawn("Apex", {i * 8.0f - 20, 0.05f, -900});
+            cars.push_back(go->GetComponent<Vehicle>());
+            drivers.push_back(driver_);
+        }
+        for (size_t i = 0; i < cars.size(); ++i) {
+            drivers[i]->controls.throttle = 1;
+            drivers[i]->controls.nitro = i % 2 == 0;
+        }
+        Steps(40);
+        Seen seen;
+        for (size_t i = 0; i < cars.size(); ++i) {
+            AudioSource* sound = cars[i]->audio.nitroAudioSource.get();
+            ASSERT_NE(sound, nullptr);
+            EXPECT_EQ(cars[i]->nitroBurning(), i % 2 == 0) << i;
+            if (i % 2 == 0) {
+                EXPECT_GT(sound->volume(), 0.5f) << i;
+                EXPECT_GT(sound->pitch(), 1.2f) << i;
+            } else {
+                EXPECT_LT(sound->volume(), 0.01f) << i;
+            }
+            seen.volume.push_back(sound->volume());
+            seen.pitch.push_back(sound->pitch());
+            seen.speed.push_back(cars[i]->SpeedKmh());
+        }
+        // Every other car brakes: its lights come on in that very step, the others' stay off.
+        for (size_t i = 0; i < cars.size(); ++i) {
+            drivers[i]->controls = {};
+            drivers[i]->controls.brake = i % 2 == 1 ? 1.0f : 0.0f;
+        }
+        Steps(1);
+        for (size_t i = 0; i < cars.size(); ++i) {
+            EXPECT_EQ(cars[i]->brakelightGroup->activeSelf(), i % 2 == 1) << i;
+            seen.lights.push_back(cars[i]->brakelightGroup->activeSelf());
+        }
+        if (!first) first = seen;
+        else EXPECT_TRUE(seen == *first);
+    }
+    Workers::SetCount(1);
+}
