@@ -11,10 +11,13 @@ RL_COMPONENT(ParticleSystem, "ParticleSystem");
 
 namespace {
 uint64_t g_particleSeed = 0x5eed;
+bool gSimulated = true;
 }
 
 void ParticleSystem::Awake() {
     RenderSystem::Get();
+    // Room for the whole cap up front where particles are drawn, so that no emission grows the array.
+    if (gSimulated) particles_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
     // Each system gets its own stream, in creation order, so a run is repeatable.
     random_.Seed(++g_particleSeed);
 }
@@ -37,6 +40,8 @@ void ParticleSystem::Clear() { particles_.clear(); }
 
 void ParticleSystem::Emit(int count) {
     if (count <= 0) return;  // most frames of a steady emitter, and every frame of one emitted by hand
+    // Room for the whole cap at once, so that a steady emitter never grows its array.
+    particles_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
     Transform* t = transform();
     Vec3 origin = worldSpace ? t->position() : Vec3{};
     Quat rot = worldSpace ? t->rotation() : Quat::identity();
@@ -90,10 +95,6 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (!emitting && particles_.empty()) playing_ = false;
 }
-
-namespace {
-bool gSimulated = true;
-}  // namespace
 
 void ParticleSystem::SetSimulated(bool on) { gSimulated = on; }
 bool ParticleSystem::simulated() { return gSimulated; }

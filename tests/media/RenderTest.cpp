@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
@@ -282,6 +284,53 @@ TEST_F(RenderTest, TextLaysOutAroundItsAnchor) {
     i = 0;
     EXPECT_EQ(NextCodepoint("\xE2\x82", i), 0xFFFDu) << "cut short";
     EXPECT_EQ(i, 1u);
+}
+
+// Wrapping: a line takes words while the whole line, measured as one string, fits the box; the first
+// word of a line stays even when it alone is wider. Each case's lines are laid out as the wrapped text's
+// rows, glyph for glyph, and a layout into a used TextLayout is the same as a new one.
+TEST_F(RenderTest, WrappedTextBreaksWhereTheWholeLineNoLongerFits) {
+    Font* f = Font::Default();
+    if (!f) GTEST_SKIP() << "no DejaVu Sans on this machine (fonts-dejavu-core)";
+    const float size = 20;
+    const float one = f->MeasureWidth("Rank", size);
+    struct Case {
+        std::string text;
+        float box;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Top 3 Rank To Clear", f->MeasureWidth("Top 3 Rank", size), {"Top 3 Rank", "To Clear"}},
+        {"Top 3 Rank To Clear", f->MeasureWidth("Top 3 Rank", size) - 0.01f, {"Top 3", "Rank To", "Clear"}},
+        {"Unbreakable", one / 2, {"Unbreakable"}},
+        {"a  b", f->MeasureWidth("a  b", size), {"a  b"}},
+        {" lead", one * 10, {"lead"}},
+        {"one\ntwo three", f->MeasureWidth("two", size), {"one", "two", "three"}},
+        {"", one, {""}},
+    };
+    TextLayout reused = f->Layout("something long enough to leave quads behind", size, TextAnchor::UpperLeft);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        const TextLayout got = f->Layout(c.text, size, TextAnchor::UpperLeft, c.box, 500, true);
+        ASSERT_EQ(got.lines, static_cast<int>(c.lines.size()));
+        std::vector<GlyphQuad> expected;
+        for (size_t li = 0; li < c.lines.size(); ++li)
+            for (GlyphQuad g : f->Layout(c.lines[li], size, TextAnchor::UpperLeft, c.box, 500, false).quads) {
+                g.y0 -= static_cast<float>(li) * size;
+                g.y1 -= static_cast<float>(li) * size;
+                expected.push_back(g);
+            }
+        ASSERT_EQ(got.quads.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_FLOAT_EQ(got.quads[k].x0, expected[k].x0) << k;
+            EXPECT_FLOAT_EQ(got.quads[k].y0, expected[k].y0) << k;
+            EXPECT_FLOAT_EQ(got.quads[k].u0, expected[k].u0) << k;
+        }
+        f->Layout(reused, c.text, size, TextAnchor::UpperLeft, c.box, 500, true);
+        EXPECT_EQ(reused.quads.size(), got.quads.size());
+        EXPECT_EQ(reused.lines, got.lines);
+        EXPECT_EQ(reused.width, got.width);
+        EXPECT_EQ(reused.height, got.height);
+    }
 }
 
 TEST_F(RenderTest, SharedMaterialsChangeEveryRendererThatUsesThem) {
