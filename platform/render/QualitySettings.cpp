@@ -27,3 +27,8 @@ int QualitySettings::reflectionCap(int level) {
     return kCaps[std::clamp(level, 0, static_cast<int>(names().size()) - 1)];
 }
 int QualitySettings::reflectionCap() { return reflectionCap(g_level); }
+float QualitySettings::particleShare(int level) {
+    constexpr float kShares[] = {0.25f, 0.5f, 1.0f};
+    return kShares[std::clamp(level, 0, static_cast<int>(names().size()) - 1)];
+}
+float QualitySettings::particleShare() { return particleShare(g_level); }

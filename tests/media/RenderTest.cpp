@@ -251,6 +251,61 @@ TEST_F(RenderTest, ParticlesFollowTheirRatesAndDieOut) {
     EXPECT_EQ(ps->particleCount(), 10);
 }
 
+// The graphics level keeps its share of every kind of emission and of the cap: by hand (one a call, the
+// remainder carried on), continuous (a rate over steps) and a burst against `maxParticles`.
+TEST_F(RenderTest, TheGraphicsLevelKeepsItsShareOfTheParticles) {
+    struct Case {
+        int level;
+        int byHand, continuous, capped;
+    } cases[] = {{0, 10, 12, 75}, {1, 20, 25, 150}, {2, 40, 50, 300}};
+    const int before = QualitySettings::GetQualityLevel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QualitySettings::names()[static_cast<size_t>(c.level)]);
+        QualitySettings::SetQualityLevel(c.level, false);
+        auto roots = Build(R"({"objects": [{"name": "Smoke", "components": [{"type": "ParticleSystem",
+            "emissionRate": 0, "startLifetime": 100, "maxParticles": 300, "playOnAwake": false}]}]})");
+        auto* ps = roots[0]->GetComponent<ParticleSystem>();
+        EXPECT_EQ(ps->levelMaxParticles(), c.capped);
+        for (int k = 0; k < 40; ++k) ps->Emit(1);
+        EXPECT_EQ(ps->particleCount(), c.byHand) << "one a frame, as a slipping wheel emits";
+        ps->Clear();
+        ps->emissionRate = 100;
+        ps->Play();
+        for (int k = 0; k < 25; ++k) ps->Simulate(0.02f);  // 50 asked for
+        EXPECT_EQ(ps->particleCount(), c.continuous);
+        ps->Clear();
+        ps->Emit(1000);
+        EXPECT_EQ(ps->particleCount(), c.capped);
+        for (GameObject* r : roots) Engine::current()->DestroyImmediate(r);
+    }
+    QualitySettings::SetQualityLevel(before, true);
+}
+
+// A change of level reaches systems already emitting: down, the oldest particles over the new cap go at
+// the next step; up, the next emission is whole again.
+TEST_F(RenderTest, AChangeOfLevelReachesLiveParticleSystems) {
+    const int before = QualitySettings::GetQualityLevel();
+    QualitySettings::SetQualityLevel(2, false);
+    auto roots = Build(R"({"objects": [{"name": "Smoke", "components": [{"type": "ParticleSystem",
+        "emissionRate": 0, "startLifetime": 100, "maxParticles": 8, "playOnAwake": false}]}]})");
+    auto* ps = roots[0]->GetComponent<ParticleSystem>();
+    ps->Play();
+    for (int k = 0; k < 8; ++k) {
+        ps->Emit(1);
+        ps->Simulate(0.1f);  // each particle 0.1 s younger than the one before
+    }
+    ASSERT_EQ(ps->particleCount(), 8);
+    QualitySettings::SetQualityLevel(0, false);
+    ps->Simulate(0.1f);
+    ASSERT_EQ(ps->particleCount(), 2) << "a quarter of 8";
+    for (const auto& p : ps->particles()) EXPECT_LT(p.age, 0.35f) << "the two youngest (0.2 and 0.3 s) stay";
+    QualitySettings::SetQualityLevel(2, false);
+    ps->Emit(3);
+    EXPECT_EQ(ps->particleCount(), 5);
+    for (GameObject* r : roots) Engine::current()->DestroyImmediate(r);
+    QualitySettings::SetQualityLevel(before, true);
+}
+
 TEST_F(RenderTest, ParticleRandomnessLeavesTheGameSequenceAlone) {
     uint32_t before = Random(engine().random).NextU32();
     Build(R"({"objects": [{"name": "Sparks", "components": [{"type": "ParticleSystem", "emissionRate": 200}]}]})");
