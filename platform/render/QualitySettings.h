@@ -1,17 +1,26 @@
 #pragma once
-// Graphics quality levels: "Low" (no shadows, no anti-aliasing, a quarter of the particles), "Medium"
-// (hard shadows at 1024, half the particles), "High" (soft shadows at 2048, 4x anti-aliasing where the
-// window supports it, every particle). Default "High".
+// Graphics quality levels: "Low" (no shadows, no anti-aliasing, no mirror images, a quarter of the
+// particles), "Medium" (hard shadows at 1024, half the particles), "High" (shadows at 2048, filtered
+// where the light asks for soft ones, 4x anti-aliasing where the window supports it, every particle).
+// Default "High".
+//
+// A change of level reaches what it governs at once, since each reader asks every frame: the render
+// system for shadows and their filter, each mirror for the size of its image (none: its texture goes),
+// each particle system at its next emission. Multisampling waits for the next scene load unless the
+// change is made with `applyExpensiveChanges`.
 #include <string>
 #include <vector>
 
 namespace QualitySettings {
 const std::vector<std::string>& names();
 int GetQualityLevel();
-// Out-of-range levels are clamped. Shadows change at the next frame; the anti-aliasing of the level is
-// recorded only with `applyExpensiveChanges` and takes effect the next time the window opens.
+// Out-of-range levels are clamped. The level's anti-aliasing is what antiAliasing() reports from now on
+// with `applyExpensiveChanges`, else from the next ApplyPendingChanges().
 void SetQualityLevel(int level, bool applyExpensiveChanges = true);
+// Makes a deferred anti-aliasing change current; the render system calls it when a scene has loaded.
+void ApplyPendingChanges();
 bool shadows();
+bool softShadows();  // the 3x3 filter, for a light that asks for soft shadows
 int shadowMapSize();
 int antiAliasing();  // samples, 0 = off
 int pixelLightCount();

@@ -81,6 +81,7 @@ struct RenderSystem::ViewScratch {
             b.shader.reserve(32);
             b.vertices.reserve(batchRoom);
         }
+        quads.reserve(batches);  // the view's list takes them all without growing
     }
     // The next batch of the view: a spare one (its arrays keep their capacity), else a new one.
     QuadBatch& NextQuads() {
@@ -172,12 +173,20 @@ bool RenderSystem::CaptureNow(const std::string& path) {
     return ScreenCapture::WritePng(path, w, h, px.data());
 }
 
-void RenderSystem::SceneLoaded() {}
+void RenderSystem::SceneLoaded() {
+    // A multisampling change made in the settings waits for a scene load (the menu's level applies
+    // from the race it starts).
+    QualitySettings::ApplyPendingChanges();
+}
 
 void RenderSystem::Render() {
     ++frame_;
     stats_ = {};
     views_.clear();
+    if (const int samples = QualitySettings::antiAliasing(); samples != multisampling_ && backend_->hasPixels()) {
+        multisampling_ = samples;
+        backend_->SetMultisampling(samples);
+    }
     backend_->BeginFrame(Screen::width(), Screen::height());
     // Cameras that fill render textures go first, so screen cameras see this frame's images.
     cameras(frameCameras_);
@@ -242,7 +251,8 @@ void RenderSystem::GatherLighting(const Vec3& viewPos, ViewScratch& scratch) con
         L.sunColor = sun->color;
         L.sunIntensity = sun->intensity;
         L.shadows = sun->shadows != LightShadows::None && QualitySettings::shadows();
-        L.softShadows = sun->shadows == LightShadows::Soft;
+        // The filter is the level's too: a soft light's shadows are hard below the top level.
+        L.softShadows = sun->shadows == LightShadows::Soft && QualitySettings::softShadows();
         L.shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
         L.shadowMapSize = QualitySettings::shadowMapSize();
     }

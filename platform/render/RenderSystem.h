@@ -96,6 +96,7 @@ private:
     Stats stats_;
     uint64_t frame_ = 0;
     int depthGuard_ = 0;
+    int multisampling_ = -1;  // the samples last handed to the backend
     OverlayDrawList overlayList_;
     std::vector<Camera*> frameCameras_;
     std::vector<MeshRenderer*> renderers_;  // what this frame's cameras cull, creation order
