@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "platform/anim/AnimationSystem.h"
@@ -234,6 +235,9 @@ struct WindowedCase {
     const char* track;
     int level;
 };
+void PrintTo(const WindowedCase& c, std::ostream* os) {
+    *os << c.track << " at " << QualitySettings::names()[static_cast<size_t>(c.level)];
+}
 class SteadyWindowedRace : public SteadyRace, public ::testing::WithParamInterface<WindowedCase> {};
 
 TEST_P(SteadyWindowedRace, AWindowedFrameAllocatesNothing) {

@@ -16,6 +16,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/render/TextMesh.h"
 #include "tests/media/MediaFixture.h"
 
 namespace {
@@ -198,6 +199,71 @@ class PixelsWithoutScreen : public RenderBackend {
 public:
     bool hasPixels() const override { return true; }
 };
+
+// Keeps what each view was handed: its quad batches (shader and vertex count) and its point lights.
+class ViewContents : public RenderBackend {
+public:
+    struct View {
+        std::vector<std::pair<std::string, size_t>> batches;
+        size_t pointLights = 0;
+    };
+    std::vector<View> views;
+    bool hasPixels() const override { return true; }
+    void DrawView(const CameraView&, const std::vector<DrawItem>&, const std::vector<DrawItem>&,
+                  const std::vector<QuadBatch>& quads, const FrameLighting& l) override {
+        View& v = views.emplace_back();
+        for (const QuadBatch& q : quads) v.batches.emplace_back(q.shader, q.vertices.size());
+        v.pointLights = l.pointLights.size();
+    }
+};
+
+// The render system reuses its lists from view to view and frame to frame: every view gets exactly this
+// frame's batches and lights, none left over from the view or the frame before.
+TEST_F(RenderTest, EveryViewGetsOnlyItsOwnFramesBatchesAndLights) {
+    if (!Font::Default()) GTEST_SKIP() << "no DejaVu Sans on this machine (fonts-dejavu-core)";
+    auto roots = Build(R"({"objects": [
+        {"name": "Front", "components": [{"type": "Camera"}]},
+        {"name": "Back", "rotation": [0, 180, 0], "components": [{"type": "Camera", "depth": 1}]},
+        {"name": "Sun", "components": [{"type": "Light"}]},
+        {"name": "Lamp1", "position": [2, 1, 5], "components": [{"type": "Light", "lightType": "Point"}]},
+        {"name": "Lamp2", "position": [-2, 1, 5], "components": [{"type": "Light", "lightType": "Point"}]},
+        {"name": "Smoke", "position": [0, 0, 5], "components": [{"type": "ParticleSystem", "emissionRate": 0,
+         "startLifetime": 100, "playOnAwake": false}]},
+        {"name": "Speed", "position": [0, 1, 5], "components": [{"type": "TextMesh", "text": "87KPH"}]}]})");
+    auto log = std::make_unique<ViewContents>();
+    ViewContents* contents = log.get();
+    RenderSystem::Get()->SetBackend(std::move(log));
+    auto* smoke = GameObject::Find("Smoke")->GetComponent<ParticleSystem>();
+    auto* speed = GameObject::Find("Speed")->GetComponent<TextMesh>();
+    smoke->Play();
+    struct Step {
+        int particles;
+        const char* text;
+        size_t textVertices;
+    } steps[] = {{3, "87KPH", 20}, {3, "9KPH", 16}, {5, "", 0}, {5, "123KPH", 24}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        smoke->Clear();
+        smoke->Emit(step.particles);
+        speed->text = step.text;
+        contents->views.clear();
+        Frames(1);
+        ASSERT_EQ(contents->views.size(), 2u) << "both cameras";
+        for (const ViewContents::View& v : contents->views) {
+            EXPECT_EQ(v.pointLights, 2u);
+            size_t particleVertices = 0, textVertices = 0, batches = 0;
+            for (const auto& [shader, n] : v.batches) {
+                ++batches;
+                (shader == "Text" ? textVertices : particleVertices) += n;
+            }
+            EXPECT_EQ(batches, step.textVertices > 0 ? 2u : 1u);
+            EXPECT_EQ(particleVertices, 4u * static_cast<size_t>(step.particles));
+            EXPECT_EQ(textVertices, step.textVertices);
+        }
+    }
+    for (GameObject* r : roots) Engine::current()->DestroyImmediate(r);
+    RenderSystem::Get()->SetBackend(nullptr);
+}
 
 // Without pixels only the renderers someone follows are culled, with the same answers as a windowed frame:
 // callbacks per camera that sees the object, and isVisible for the last rendered frame (not "ever").
