@@ -1,6 +1,7 @@
 #include "presentation/RaceUI.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -53,6 +54,12 @@ GameObject* RowContainer(const RaceUI::RacerInfoUI& row) {
     Transform* parent = t->gameObject()->transform()->parent();
     return parent ? parent->gameObject() : nullptr;
 }
+// Appends the decimal digits of `v` without making a string of them.
+void AppendInt(std::string& out, long long v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
 std::string Number(float v) {
     // Default number format: whole numbers without decimals, others with up to two.
     if (std::fabs(v - std::round(v)) < 1e-4f) return std::to_string(static_cast<long long>(std::lround(v)));
@@ -85,35 +92,81 @@ RaceUI::HudStyle RaceUI::StyleFor(const RaceRules& rules, RaceManager::RaceType 
 
 RaceUI::HudLines RaceUI::LinesFor(const HudStyle& style, const HudState& s) {
     HudLines l;
-    if (style.showRank) l.rank = "Pos " + std::to_string(s.rank) + "/" + std::to_string(s.currentRacers);
+    LinesFor(style, s, l);
+    return l;
+}
+
+void RaceUI::LinesFor(const HudStyle& style, const HudState& s, HudLines& l) {
+    // Every line is assigned and appended to in place, never made from temporaries.
+    l.rank.clear();
+    if (style.showRank) {
+        l.rank.assign("Pos ");
+        AppendInt(l.rank, s.rank);
+        l.rank.push_back('/');
+        AppendInt(l.rank, s.currentRacers);
+    }
     switch (style.count) {
-        case HudStyle::Count::LapOfTotal: l.lap = "Lap " + std::to_string(s.lap) + "/" + std::to_string(s.totalLaps); break;
-        case HudStyle::Count::LapOnly: l.lap = "Lap " + std::to_string(s.lap); break;
+        case HudStyle::Count::LapOfTotal:
+            l.lap.assign("Lap ");
+            AppendInt(l.lap, s.lap);
+            l.lap.push_back('/');
+            AppendInt(l.lap, s.totalLaps);
+            break;
+        case HudStyle::Count::LapOnly:
+            l.lap.assign("Lap ");
+            AppendInt(l.lap, s.lap);
+            break;
         case HudStyle::Count::Checkpoints:
-            l.lap = "CP " + std::to_string(s.checkpoint) + "/" + std::to_string(s.checkpointCount * s.totalLaps);
+            l.lap.assign("CP ");
+            AppendInt(l.lap, s.checkpoint);
+            l.lap.push_back('/');
+            AppendInt(l.lap, static_cast<long long>(s.checkpointCount) * s.totalLaps);
             break;
     }
-    const std::string prev = s.prevLapTime.empty() ? "Last --:--:--" : "Last " + s.prevLapTime;
+    auto previous = [&] {
+        if (s.prevLapTime.empty()) {
+            l.previousLapTime.assign("Last --:--:--");
+        } else {
+            l.previousLapTime.assign("Last ");
+            l.previousLapTime.append(s.prevLapTime);
+        }
+    };
+    auto total = [&] {
+        l.totalTime.assign("Total ");
+        l.totalTime.append(s.totalRaceTime);
+    };
+    l.totalTime.clear();
+    l.previousLapTime.clear();
     switch (style.clock) {
         case HudStyle::Clock::LapAndTotal:
-            l.currentLapTime = "Current " + s.currentLapTime;
-            l.totalTime = "Total " + s.totalRaceTime;
-            l.previousLapTime = prev;
+            l.currentLapTime.assign("Current ");
+            l.currentLapTime.append(s.currentLapTime);
+            total();
+            previous();
             break;
-        case HudStyle::Clock::RaceClock: l.currentLapTime = "Time : " + s.currentLapTime; break;
+        case HudStyle::Clock::RaceClock:
+            l.currentLapTime.assign("Time : ");
+            l.currentLapTime.append(s.currentLapTime);
+            break;
         case HudStyle::Clock::EliminationTimer:
-            l.currentLapTime = "Time : " + RaceManager::FormatTime(s.eliminationCounter);
-            l.totalTime = "Total " + s.totalRaceTime;
-            l.previousLapTime = prev;
+            l.currentLapTime.assign("Time : ");
+            l.currentLapTime.append(RaceManager::FormatTime(s.eliminationCounter));  // a short string: no allocation
+            total();
+            previous();
             break;
         case HudStyle::Clock::DriftClock:
-            l.currentLapTime = "Time " + s.currentLapTime;
-            l.totalTime = "Total " + s.totalRaceTime;
-            l.previousLapTime = prev;
+            l.currentLapTime.assign("Time ");
+            l.currentLapTime.append(s.currentLapTime);
+            total();
+            previous();
             break;
     }
-    l.bestLapTime = s.hasStoredBest ? "Best " + s.storedBest : "Best --:--:--";
-    return l;
+    if (s.hasStoredBest) {
+        l.bestLapTime.assign("Best ");
+        l.bestLapTime.append(s.storedBest);
+    } else {
+        l.bestLapTime.assign("Best --:--:--");
+    }
 }
 
 RaceUI::Panels RaceUI::PanelsFor(RaceManager::RaceState state) {
@@ -370,7 +423,7 @@ void RaceUI::UpdateUI() {
     if (!rm || !s) return;
     RankManager* rk = RankManager::instance.get();
 
-    HudState st;
+    HudState& st = hudState_;
     st.rank = s->rank;
     st.currentRacers = rk ? rk->currentRacers : 1;
     st.lap = s->lap;
@@ -381,10 +434,15 @@ void RaceUI::UpdateUI() {
     st.totalRaceTime = s->totalRaceTime;
     st.prevLapTime = s->prevLapTime;
     st.eliminationCounter = rm->eliminationCounter();
-    const auto key = PrefKeys::BestTimeKey(Engine::current()->activeScene().name);
-    st.hasStoredBest = Prefs::HasKey(key);
-    if (st.hasStoredBest) st.storedBest = Prefs::Get(key);
-    const HudLines l = LinesFor(StyleFor(rm->rules(), rm->_raceType), st);
+    if (const std::string& scene = Engine::current()->activeScene().name; bestKey_.empty() || scene != bestKeyScene_) {
+        bestKeyScene_ = scene;
+        bestKey_ = PrefKeys::BestTimeKey(scene).name;
+    }
+    st.hasStoredBest = Prefs::HasKey(bestKey_);
+    if (st.hasStoredBest) st.storedBest = Prefs::GetString(bestKey_);
+    else st.storedBest.clear();
+    HudLines& l = hudLines_;
+    LinesFor(StyleFor(rm->rules(), rm->_raceType), st, l);
     Set(racingUI.rank, l.rank);
     Set(racingUI.lap, l.lap);
     Set(racingUI.currentLapTime, l.currentLapTime);
@@ -512,8 +570,13 @@ void RaceUI::ShowInRaceStandings() {
         Statistics* s = slot.stats.get();
         if (!s) break;
         RacerInfoUI& row = racingUI.inRaceStandings[static_cast<size_t>(k)];
-        std::string name = s->racerDetails.racerName;
-        if (speedTrap) name += " [" + Number(slot.speedRecord) + " mph]";
+        std::string& name = rowName_;
+        name.assign(s->racerDetails.racerName);
+        if (speedTrap) {
+            name.append(" [");
+            name.append(Number(slot.speedRecord));
+            name.append(" mph]");
+        }
         Set(row.name, name);
         const Color& c = s->IsPlayer() ? racingUI.playerColor : racingUI.normalColor;
         SetColor(row.position, c);

@@ -161,6 +161,9 @@ public:
         bool operator==(const HudLines&) const = default;
     };
     static HudLines LinesFor(const HudStyle& style, const HudState& s);
+    // The same into `out`, whose strings keep their capacity: refreshed every frame, the lines allocate
+    // nothing once each has grown to its longest.
+    static void LinesFor(const HudStyle& style, const HudState& s, HudLines& out);
 
     // The countdown word's size, as a multiple of its laid-out size, `seconds` after it appeared: each
     // number and "GO!" arrive large and settle within a quarter of a second.
@@ -355,6 +358,11 @@ private:
     uint64_t pauseToggledFrame_ = UINT64_MAX;  // the frame the race last paused or went on
     float countdownShown_ = -1;  // unscaled seconds the countdown word has shown; < 0 when settled
     float refreshTimer_ = 0;  // headless runs refresh the HUD text a few times a second
+    // The HUD refresh's own values, reused from frame to frame.
+    HudState hudState_;
+    HudLines hudLines_;
+    std::string bestKey_, bestKeyScene_;  // "BestTime" + scene, made again only for another scene
+    std::string rowName_;                 // a standings row's name being made
     bool leaving_ = false;
     bool looked3D_ = false;
     Subscription driftStatusSub_;

@@ -133,8 +133,9 @@ void Reflection::OnWillRenderObject(Camera& current) {
     if (!shown) return;
     Material& material = renderer->GetMaterial();
     if (m_TextureSize <= 0) {
-        // Off at this graphics level: the surface shows no stale image either.
-        material.textures.erase("_ReflectionTex");
+        // Off at this graphics level (or turned off since the last frame): the texture and the mirror
+        // cameras go, and the surface shows no stale image either.
+        Release();
         return;
     }
     s_InsideRendering = true;

@@ -146,48 +146,80 @@ float Font::MeasureWidth(std::string_view text, float size) const {
     return std::max(best, w);
 }
 
-TextLayout Font::Layout(std::string_view text, float size, TextAnchor anchor, float boxW, float boxH, bool wrap,
-                        float lineSpacing) const {
-    TextLayout out;
-    if (bakeSize_ <= 0 || size <= 0) return out;
-    float s = size / bakeSize_;
-    // Break into lines: hard breaks, then (with wrap) at the last space that keeps a line inside the box.
-    std::vector<std::string> lines;
+template <class F>
+void Font::ForEachLine(std::string_view text, float size, float boxW, bool wrap, F&& line) const {
+    // Hard breaks, then (with wrap) at the last space that keeps a line inside the box. A wrapped line is
+    // the words from its first to its last with the single spaces between them, so it is a piece of the
+    // paragraph and is measured by carrying the sum on from one word to the next, glyph by glyph, in the
+    // order a measure of the whole line would add them.
+    const float s = size / bakeSize_;
+    auto advance = [&](uint32_t cp) {
+        const Glyph* g = Find(cp);
+        if (!g) g = Find('?');
+        return g ? g->advance * s : 0.0f;
+    };
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find('\n', start);
         std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (!wrap || boxW <= 0) {
-            lines.emplace_back(para);
+            line(para);
         } else {
-            std::string cur;
+            size_t curBegin = 0, curEnd = 0;  // the line so far: para[curBegin, curEnd), empty when equal
+            float curWidth = 0;
             size_t p = 0;
             while (p <= para.size()) {
                 size_t sp = para.find(' ', p);
-                std::string_view word = para.substr(p, sp == std::string_view::npos ? std::string_view::npos : sp - p);
-                std::string trial = cur.empty() ? std::string(word) : cur + " " + std::string(word);
-                if (!cur.empty() && MeasureWidth(trial, size) > boxW) {
-                    lines.push_back(cur);
-                    cur = std::string(word);
+                const size_t wordEnd = sp == std::string_view::npos ? para.size() : sp;
+                const bool curEmpty = curEnd == curBegin;
+                // The width of the line with this word added: the line's own sum carried on.
+                float trial = curEmpty ? 0.0f : curWidth + advance(' ');
+                for (size_t i = p; i < wordEnd;) trial += advance(NextCodepoint(para.substr(0, wordEnd), i));
+                if (!curEmpty && trial > boxW) {
+                    line(para.substr(curBegin, curEnd - curBegin));
+                    curBegin = p;
+                    curEnd = wordEnd;
+                    curWidth = 0;
+                    for (size_t i = p; i < wordEnd;) curWidth += advance(NextCodepoint(para.substr(0, wordEnd), i));
                 } else {
-                    cur = trial;
+                    if (curEmpty) curBegin = p;
+                    curEnd = wordEnd;
+                    curWidth = trial;
                 }
                 if (sp == std::string_view::npos) break;
                 p = sp + 1;
             }
-            lines.push_back(cur);
+            line(para.substr(curBegin, curEnd - curBegin));
         }
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
+}
+
+TextLayout Font::Layout(std::string_view text, float size, TextAnchor anchor, float boxW, float boxH, bool wrap,
+                        float lineSpacing) const {
+    TextLayout out;
+    Layout(out, text, size, anchor, boxW, boxH, wrap, lineSpacing);
+    return out;
+}
+
+void Font::Layout(TextLayout& out, std::string_view text, float size, TextAnchor anchor, float boxW, float boxH,
+                  bool wrap, float lineSpacing) const {
+    out.quads.clear();
+    out.width = out.height = 0;
+    out.lines = 0;
+    if (bakeSize_ <= 0 || size <= 0) return;
+    float s = size / bakeSize_;
+    int lineCount = 0;
+    ForEachLine(text, size, boxW, wrap, [&](std::string_view) { ++lineCount; });
     int col = static_cast<int>(anchor) % 3, row = static_cast<int>(anchor) / 3;
     float fx = col * 0.5f, gy = row * 0.5f;
     float advance = size * lineSpacing;
-    float blockH = lines.empty() ? 0 : (static_cast<float>(lines.size()) - 1) * advance + size;
+    float blockH = lineCount == 0 ? 0 : (static_cast<float>(lineCount) - 1) * advance + size;
     float top = boxH * (1 - gy) + blockH * gy;
     float lineTopToBaseline = ascent_ * s;
-    for (size_t li = 0; li < lines.size(); ++li) {
-        const std::string& line = lines[li];
+    size_t li = 0;
+    ForEachLine(text, size, boxW, wrap, [&](std::string_view line) {
         float lw = MeasureWidth(line, size);
         float x = (boxW - lw) * fx;
         float baseline = top - lineTopToBaseline - static_cast<float>(li) * advance;
@@ -202,8 +234,8 @@ TextLayout Font::Layout(std::string_view text, float size, TextAnchor anchor, fl
             x += g->advance * s;
         }
         out.width = std::max(out.width, lw);
-    }
+        ++li;
+    });
     out.height = blockH;
-    out.lines = static_cast<int>(lines.size());
-    return out;
+    out.lines = lineCount;
 }

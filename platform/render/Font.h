@@ -46,6 +46,10 @@ public:
     // the anchor is a point). Lines break at '\n' and, with wrap, at spaces beyond the box width.
     TextLayout Layout(std::string_view text, float size, TextAnchor anchor, float boxWidth = 0,
                       float boxHeight = 0, bool wrap = false, float lineSpacing = 1.0f) const;
+    // The same into `out`, whose quad array keeps its capacity: a label laid out every frame allocates
+    // nothing once its array has grown to the text's length.
+    void Layout(TextLayout& out, std::string_view text, float size, TextAnchor anchor, float boxWidth = 0,
+                float boxHeight = 0, bool wrap = false, float lineSpacing = 1.0f) const;
     float MeasureWidth(std::string_view text, float size) const;
 
     // The atlas: 8-bit coverage, atlasSize x atlasSize.
@@ -63,6 +67,8 @@ private:
         float advance;
     };
     const Glyph* Find(uint32_t codepoint) const;
+    // Calls `line(text)` for every line of `text` as Layout breaks it, in order.
+    template <class F> void ForEachLine(std::string_view text, float size, float boxWidth, bool wrap, F&& line) const;
     std::string path_;
     std::vector<uint8_t> atlas_;
     int atlasSize_ = 0;

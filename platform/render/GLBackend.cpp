@@ -411,6 +411,19 @@ public:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
+    void SetMultisampling(int samples) override {
+#ifdef GL_MULTISAMPLE
+        // The screen's samples are fixed when the window opens; a level without them switches them off.
+        GLint made = 0;
+        glGetIntegerv(GL_SAMPLES, &made);
+        if (samples > 0 && made > 0) glEnable(GL_MULTISAMPLE);
+        else glDisable(GL_MULTISAMPLE);
+        if (samples > 0 && made == 0) Log::Info("Render: multisampling comes the next time the window opens");
+#else
+        (void)samples;  // ES has no switch: the screen keeps the samples it was made with
+#endif
+    }
+
     void EndFrame() override {
         // Meshes not drawn for a while (generated ones that were thrown away) give their buffers back.
         for (auto it = meshes_.begin(); it != meshes_.end();) {

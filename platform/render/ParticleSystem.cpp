@@ -5,16 +5,20 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSystem.h"
 
 RL_COMPONENT(ParticleSystem, "ParticleSystem");
 
 namespace {
 uint64_t g_particleSeed = 0x5eed;
+bool gSimulated = true;
 }
 
 void ParticleSystem::Awake() {
     RenderSystem::Get();
+    // Room for the whole cap up front where particles are drawn, so that no emission grows the array.
+    if (gSimulated) particles_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
     // Each system gets its own stream, in creation order, so a run is repeatable.
     random_.Seed(++g_particleSeed);
 }
@@ -35,14 +39,28 @@ void ParticleSystem::Stop() { emitting = false; }
 
 void ParticleSystem::Clear() { particles_.clear(); }
 
-void ParticleSystem::Emit(int count) {
-    if (count <= 0) return;  // most frames of a steady emitter, and every frame of one emitted by hand
+int ParticleSystem::levelMaxParticles() const {
+    if (maxParticles <= 0) return 0;
+    const float share = QualitySettings::particleShare();
+    return std::max(1, static_cast<int>(std::ceil(static_cast<float>(maxParticles) * share)));
+}
+
+void ParticleSystem::Emit(int requested) {
+    if (requested <= 0) return;  // most frames of a steady emitter, and every frame of one emitted by hand
+    // The level's share of the request, the rest carried on; at High exactly the request.
+    levelDebt_ += static_cast<float>(requested) * QualitySettings::particleShare();
+    const int count = static_cast<int>(levelDebt_);
+    levelDebt_ -= static_cast<float>(count);
+    if (count <= 0) return;
+    const int cap = levelMaxParticles();
+    // Room for the whole cap at once, so that a steady emitter never grows its array.
+    particles_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
     Transform* t = transform();
     Vec3 origin = worldSpace ? t->position() : Vec3{};
     Quat rot = worldSpace ? t->rotation() : Quat::identity();
     float cone = std::clamp(coneAngle, 0.0f, 180.0f) * kDeg2Rad;
     for (int i = 0; i < count; ++i) {
-        if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles)) return;
+        if (static_cast<int>(particles_.size()) >= cap) return;
         // A direction within the cone around the local axis, uniform over the cap's area.
         float cosA = 1 - random_.value() * (1 - std::cos(cone));
         float sinA = std::sqrt(std::max(0.0f, 1 - cosA * cosA));
@@ -73,6 +91,9 @@ void ParticleSystem::Simulate(float dt) {
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
                                     [](const Particle& p) { return p.age >= p.lifetime; }),
                      particles_.end());
+    // Over the cap after the level went down: the oldest go (they come first, in emission order).
+    if (const size_t cap = static_cast<size_t>(levelMaxParticles()); particles_.size() > cap)
+        particles_.erase(particles_.begin(), particles_.begin() + static_cast<std::ptrdiff_t>(particles_.size() - cap));
     if (!playing_) return;
     if (emitting) {
         emitDebt_ += std::max(0.0f, emissionRate) * dt;
@@ -90,10 +111,6 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (!emitting && particles_.empty()) playing_ = false;
 }
-
-namespace {
-bool gSimulated = true;
-}  // namespace
 
 void ParticleSystem::SetSimulated(bool on) { gSimulated = on; }
 bool ParticleSystem::simulated() { return gSimulated; }

@@ -5,6 +5,11 @@
 // switches the simulation off with `SetSimulated(false)`: no particle there is ever seen).
 // Randomness comes from the particle system's own seeded source, so particles never change the game's
 // random sequence.
+// The graphics level keeps its share of the particles (QualitySettings::particleShare: Low a quarter,
+// Medium half, High all): of every emission (continuous, burst and by hand, the remainder carried on to
+// the next one, so one particle a frame becomes one every fourth frame at Low) and of `maxParticles`. A
+// change of level applies from the next emission, and a system over its new cap loses its oldest
+// particles at its next step.
 #include <string>
 #include <vector>
 
@@ -78,6 +83,8 @@ public:
     bool isPlaying() const { return playing_; }
     bool isEmitting() const { return playing_ && emitting; }
     int particleCount() const { return static_cast<int>(particles_.size()); }
+    // `maxParticles` at the current graphics level (at least one of a system that allows any).
+    int levelMaxParticles() const;
 
     struct Particle {
         Vec3 position;  // world space (or local when !worldSpace)
@@ -91,5 +98,6 @@ private:
     std::vector<Particle> particles_;
     bool playing_ = false;
     float cycleTime_ = 0, emitDebt_ = 0;
+    float levelDebt_ = 0;  // the part of a particle the level's share left over from earlier emissions
     Random random_;
 };

@@ -113,6 +113,9 @@ public:
     // False for the null backend: there are no pixels to read or show.
     virtual bool hasPixels() const { return false; }
     virtual void BeginFrame(int screenWidth, int screenHeight) {}
+    // The graphics level's multisampling (samples, 0 = off), told before the first frame and whenever
+    // it changes. A screen made without samples cannot gain them until the window opens again.
+    virtual void SetMultisampling(int samples) {}
     virtual void DrawView(const CameraView& view, const std::vector<DrawItem>& opaque,
                           const std::vector<DrawItem>& transparent, const std::vector<QuadBatch>& quads,
                           const FrameLighting& lighting) {}

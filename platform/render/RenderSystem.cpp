@@ -56,6 +56,54 @@ bool BoxVisible(const Plane planes[6], const Bounds& b) {
 }
 }  // namespace
 
+struct RenderSystem::ViewScratch {
+    std::vector<DrawItem> opaque, transparent;
+    std::vector<QuadBatch> quads;
+    std::vector<QuadBatch> spareQuads;  // batches not needed this frame, vertex capacity kept
+    std::vector<ParticleSystem*> particles;
+    std::vector<TextMesh*> texts;
+    std::vector<Light*> lights, pointLights;
+    TextLayout layout;
+    FrameLighting lighting;
+    // Every batch's vertex room: the most the largest particle system or text has needed. Batches go
+    // to whichever system needs one next, so all get the same room and none grows again.
+    size_t batchRoom = 0;
+
+    // Makes `batches` spare batches with room for `vertices` each, before a view takes any: what the
+    // scene's particle systems and texts could need at most, so that no batch grows in a steady frame.
+    void Prepare(size_t batches, size_t vertices) {
+        if (vertices > batchRoom) {
+            batchRoom = vertices;
+            for (QuadBatch& b : spareQuads) b.vertices.reserve(batchRoom);
+        }
+        while (spareQuads.size() < batches) {
+            QuadBatch& b = spareQuads.emplace_back();
+            b.shader.reserve(32);
+            b.vertices.reserve(batchRoom);
+        }
+        quads.reserve(batches);  // the view's list takes them all without growing
+    }
+    // The next batch of the view: a spare one (its arrays keep their capacity), else a new one.
+    QuadBatch& NextQuads() {
+        if (spareQuads.empty()) {
+            quads.emplace_back().shader.reserve(32);
+        } else {
+            quads.push_back(std::move(spareQuads.back()));
+            spareQuads.pop_back();
+        }
+        QuadBatch& b = quads.back();
+        b.vertices.clear();
+        return b;
+    }
+    // Every batch of the last view goes back to the spares.
+    void RecycleQuads() {
+        while (!quads.empty()) {
+            spareQuads.push_back(std::move(quads.back()));
+            quads.pop_back();
+        }
+    }
+};
+
 RenderSystem::RenderSystem() : backend_(std::make_unique<RenderBackend>()) {}
 RenderSystem::~RenderSystem() = default;
 
@@ -125,12 +173,20 @@ bool RenderSystem::CaptureNow(const std::string& path) {
     return ScreenCapture::WritePng(path, w, h, px.data());
 }
 
-void RenderSystem::SceneLoaded() {}
+void RenderSystem::SceneLoaded() {
+    // A multisampling change made in the settings waits for a scene load (the menu's level applies
+    // from the race it starts).
+    QualitySettings::ApplyPendingChanges();
+}
 
 void RenderSystem::Render() {
     ++frame_;
     stats_ = {};
     views_.clear();
+    if (const int samples = QualitySettings::antiAliasing(); samples != multisampling_ && backend_->hasPixels()) {
+        multisampling_ = samples;
+        backend_->SetMultisampling(samples);
+    }
     backend_->BeginFrame(Screen::width(), Screen::height());
     // Cameras that fill render textures go first, so screen cameras see this frame's images.
     cameras(frameCameras_);
@@ -140,8 +196,14 @@ void RenderSystem::Render() {
     for (size_t i = 0; i < frameCameras_.size(); ++i) DrawCamera(*frameCameras_[i], false);
     if (backend_->hasPixels()) {
         overlayList_.Clear();
-        auto overlays = overlays_;
-        for (auto& o : overlays) o.fn(overlayList_);
+        overlayIds_.clear();
+        for (const Overlay& o : overlays_) overlayIds_.push_back(o.id);
+        for (int id : overlayIds_)
+            for (size_t k = 0; k < overlays_.size(); ++k)
+                if (overlays_[k].id == id) {
+                    overlays_[k].fn(overlayList_);
+                    break;
+                }
         backend_->DrawOverlay(overlayList_);
     }
     auto caps = std::move(captures_);
@@ -152,8 +214,13 @@ void RenderSystem::Render() {
 
 void RenderSystem::RenderCamera(Camera& camera) { DrawCamera(camera, true); }
 
-FrameLighting RenderSystem::GatherLighting(const Vec3& viewPos) const {
-    FrameLighting L;
+void RenderSystem::GatherLighting(const Vec3& viewPos, ViewScratch& scratch) const {
+    // Reset to the defaults, keeping the point light array's capacity.
+    FrameLighting& L = scratch.lighting;
+    std::vector<PointLightData> keep = std::move(L.pointLights);
+    L = FrameLighting{};
+    keep.clear();
+    L.pointLights = std::move(keep);
     const RenderSettings& s = RenderSettings::Current();
     L.skyColor = s.skyColor;
     L.horizonColor = s.horizonColor;
@@ -166,9 +233,11 @@ FrameLighting RenderSystem::GatherLighting(const Vec3& viewPos) const {
     L.fogStart = s.fogStart;
     L.fogEnd = std::max(s.fogEnd, s.fogStart + 1);
     L.sunDisc = s.sunDisc;
-    std::vector<Light*> points;
+    std::vector<Light*>& points = scratch.pointLights;
+    points.clear();
     Light* sun = nullptr;
-    for (Light* l : FindObjectsOfType<Light>()) {
+    Engine::current()->FindObjectsOfType(scratch.lights);
+    for (Light* l : scratch.lights) {
         if (!l->isActiveAndEnabled()) continue;
         if (l->lightType == LightType::Directional) {
             if (!sun) sun = l;
@@ -182,7 +251,8 @@ FrameLighting RenderSystem::GatherLighting(const Vec3& viewPos) const {
         L.sunColor = sun->color;
         L.sunIntensity = sun->intensity;
         L.shadows = sun->shadows != LightShadows::None && QualitySettings::shadows();
-        L.softShadows = sun->shadows == LightShadows::Soft;
+        // The filter is the level's too: a soft light's shadows are hard below the top level.
+        L.softShadows = sun->shadows == LightShadows::Soft && QualitySettings::softShadows();
         L.shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
         L.shadowMapSize = QualitySettings::shadowMapSize();
     }
@@ -198,7 +268,6 @@ FrameLighting RenderSystem::GatherLighting(const Vec3& viewPos) const {
         c.b *= l->intensity;
         L.pointLights.push_back({l->transform()->position(), c, std::max(0.01f, l->range)});
     }
-    return L;
 }
 
 void RenderSystem::Watch(MeshRenderer* r) { watched_.emplace_back(r); }
@@ -236,6 +305,8 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
     if (depthGuard_ >= 4) return;  // a render inside a render inside ... stops here
     // The outermost camera collects the renderers; cameras rendered from callbacks reuse the list.
     if (depthGuard_ == 0) CollectRenderers();
+    while (scratch_.size() <= static_cast<size_t>(depthGuard_)) scratch_.push_back(std::make_unique<ViewScratch>());
+    ViewScratch& scratch = *scratch_[static_cast<size_t>(depthGuard_)];
     ++depthGuard_;
     Camera* previous = Camera::current();
     render_detail::SetCurrentCamera(&cam);
@@ -293,8 +364,12 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
     static_assert(sizeof(recorded.planes) == sizeof(planes));
     std::memcpy(recorded.planes, planes, sizeof(planes));
     recorded.mask = mask;
-    std::vector<DrawItem> opaque, transparent;
-    std::vector<QuadBatch> quads;
+    std::vector<DrawItem>& opaque = scratch.opaque;
+    std::vector<DrawItem>& transparent = scratch.transparent;
+    std::vector<QuadBatch>& quads = scratch.quads;
+    opaque.clear();
+    transparent.clear();
+    scratch.RecycleQuads();
 
     // By index: a callback may render another camera, which walks the same list.
     for (size_t i = 0; i < renderers_.size(); ++i) {
@@ -332,15 +407,21 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
         (item.material->transparent() ? transparent : opaque).push_back(item);
         stats_.triangles += static_cast<int>(item.mesh->triangleCount());
     }
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
+    StableInsertionSort(transparent, [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
 
     if (pixels) {
-        for (ParticleSystem* ps : FindObjectsOfType<ParticleSystem>()) {
+        Engine::current()->FindObjectsOfType(scratch.particles);
+        Engine::current()->FindObjectsOfType(scratch.texts);
+        size_t room = 0;  // four vertices a particle or glyph (a text has no more glyphs than bytes)
+        for (ParticleSystem* ps : scratch.particles) room = std::max(room, 4 * static_cast<size_t>(std::max(ps->maxParticles, 0)));
+        for (TextMesh* tm : scratch.texts) room = std::max(room, 4 * tm->text.size());
+        scratch.Prepare(scratch.particles.size() + scratch.texts.size(), room);
+        for (ParticleSystem* ps : scratch.particles) {
             if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
             if (!mask.Contains(ps->gameObject()->layer())) continue;
-            QuadBatch qb;
+            QuadBatch& qb = scratch.NextQuads();
             qb.shader = ps->shader;
+            qb.texture.font = nullptr;
             qb.texture.name = ps->texture;
             Mat4 toWorld = ps->worldSpace ? Mat4::Identity() : ps->transform()->localToWorldMatrix();
             for (const auto& p : ps->particles()) {
@@ -355,9 +436,8 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
                 qb.vertices.push_back({centre + rx - uy, {1, 0}, c});
             }
             qb.viewDepth = v.view.MultiplyPoint3x4(ps->transform()->position()).z;
-            quads.push_back(std::move(qb));
         }
-        for (TextMesh* tm : FindObjectsOfType<TextMesh>()) {
+        for (TextMesh* tm : scratch.texts) {
             if (!tm->isActiveAndEnabled() || tm->text.empty()) continue;
             if (!mask.Contains(tm->gameObject()->layer())) continue;
             Font* font = Font::Default(tm->fontStyle);
@@ -366,14 +446,16 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
             float blockW = font->MeasureWidth(tm->text, tm->lineHeight());
             int row = static_cast<int>(tm->anchor) / 3, col = static_cast<int>(tm->anchor) % 3;
             auto lineAnchor = static_cast<TextAnchor>(row * 3 + static_cast<int>(tm->alignment));
-            TextLayout lay = font->Layout(tm->text, tm->lineHeight(), lineAnchor, blockW, 0, false, tm->lineSpacing);
+            TextLayout& lay = scratch.layout;
+            font->Layout(lay, tm->text, tm->lineHeight(), lineAnchor, blockW, 0, false, tm->lineSpacing);
             float shift = -blockW * static_cast<float>(col) * 0.5f;
             for (GlyphQuad& g : lay.quads) {
                 g.x0 += shift;
                 g.x1 += shift;
             }
-            QuadBatch qb;
+            QuadBatch& qb = scratch.NextQuads();
             qb.shader = "Text";
+            qb.texture.name.clear();
             qb.texture.font = font;
             Mat4 w = tm->transform()->localToWorldMatrix();
             for (const GlyphQuad& g : lay.quads) {
@@ -383,14 +465,13 @@ void RenderSystem::DrawCamera(Camera& cam, bool force) {
                 qb.vertices.push_back({w.MultiplyPoint3x4({g.x1, g.y0, 0}), {g.u1, g.v0}, tm->color});
             }
             qb.viewDepth = v.view.MultiplyPoint3x4(tm->transform()->position()).z;
-            quads.push_back(std::move(qb));
         }
-        std::stable_sort(quads.begin(), quads.end(),
-                         [](const QuadBatch& a, const QuadBatch& b) { return a.viewDepth > b.viewDepth; });
+        StableInsertionSort(quads, [](const QuadBatch& a, const QuadBatch& b) { return a.viewDepth > b.viewDepth; });
     }
 
     if (pixels) {
-        FrameLighting lighting = GatherLighting(v.position);
+        GatherLighting(v.position, scratch);
+        FrameLighting& lighting = scratch.lighting;
         if (!cam.renderShadows) lighting.shadows = false;
         backend_->DrawView(v, opaque, transparent, quads, lighting);
     }

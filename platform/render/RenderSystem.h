@@ -78,24 +78,30 @@ private:
         float planes[6][4];  // clip planes, pointing inwards
         LayerMask mask;
     };
+    // What one camera's preparation fills, kept from frame to frame so that a steady frame allocates
+    // nothing; one per render depth, since a camera may be rendered from inside another's culling.
+    struct ViewScratch;
     void DrawCamera(Camera& camera, bool force);
     void CollectRenderers();
-    FrameLighting GatherLighting(const Vec3& viewPos) const;
+    void GatherLighting(const Vec3& viewPos, ViewScratch& scratch) const;
     std::unique_ptr<RenderBackend> backend_;
     struct Overlay {
         int id, order;
         OverlayFn fn;
     };
     std::vector<Overlay> overlays_;
+    std::vector<int> overlayIds_;  // Render's snapshot: an overlay may add or remove overlays
     int nextOverlay_ = 1;
     std::vector<std::string> captures_;
     Stats stats_;
     uint64_t frame_ = 0;
     int depthGuard_ = 0;
+    int multisampling_ = -1;  // the samples last handed to the backend
     OverlayDrawList overlayList_;
     std::vector<Camera*> frameCameras_;
     std::vector<MeshRenderer*> renderers_;  // what this frame's cameras cull, creation order
     std::vector<Ref<MeshRenderer>> watched_;
     std::vector<WillRenderHandler*> handlers_;
     std::vector<View> views_;  // the views drawn since the last Render began
+    std::vector<std::unique_ptr<ViewScratch>> scratch_;  // by render depth
 };

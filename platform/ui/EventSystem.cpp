@@ -279,9 +279,8 @@ void EventSystem::FrameStart() {
 
 void EventSystem::Draw(OverlayDrawList& list) {
     // Laid out again so changes made during this frame's updates show in this frame's picture.
-    std::vector<CanvasEntry> frame;
-    LayoutInto(frame);
-    for (auto& c : frame) {
+    LayoutInto(drawLayout_);
+    for (auto& c : drawLayout_) {
         for (auto& e : c.entries) {
             Graphic* g = e.graphic.get();
             if (!g || !g->isActiveAndEnabled()) continue;

@@ -126,6 +126,7 @@ private:
     PointerState& State(int id);
     std::vector<PointerState> pointers_;
     std::vector<CanvasEntry> layout_;
+    std::vector<CanvasEntry> drawLayout_;  // Draw's own layout (after the frame's updates), refilled in place
     std::vector<Canvas*> canvasOrder_;
     std::vector<Canvas*> canvasScratch_;
     std::vector<Graphic*> graphicScratch_;

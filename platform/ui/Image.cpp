@@ -75,16 +75,18 @@ void Image::Populate(UIMesh& mesh, const Rect& r, const Mat4& m) {
     float rad = std::min({cornerRadius, (x1 - x0) / 2, (y1 - y0) / 2});
     if (rad > 0.5f && sprite.empty()) {
         // A rounded rectangle as a fan around its centre: eight steps per corner.
-        std::vector<Vec2> ring;
+        constexpr size_t kRing = 4 * 9;  // a fixed array: drawn every frame, so no allocation
+        Vec2 ring[kRing];
         Vec2 corners[4] = {{x1 - rad, y1 - rad}, {x1 - rad, y0 + rad}, {x0 + rad, y0 + rad}, {x0 + rad, y1 - rad}};
+        size_t n = 0;
         for (int k = 0; k < 4; ++k)
             for (int s = 0; s <= 8; ++s) {
                 float a = (90.0f * k + 90.0f * s / 8) * kDeg2Rad;  // clockwise from the top
-                ring.push_back({corners[k].x + std::sin(a) * rad, corners[k].y + std::cos(a) * rad});
+                ring[n++] = {corners[k].x + std::sin(a) * rad, corners[k].y + std::cos(a) * rad};
             }
         Vec2 centre{(x0 + x1) / 2, (y0 + y1) / 2};
-        for (size_t i = 0; i < ring.size(); ++i) {
-            Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+        for (size_t i = 0; i < kRing; ++i) {
+            Vec2 a = ring[i], b = ring[(i + 1) % kRing];
             Vec2 p[3] = {toScreen(centre), toScreen(a), toScreen(b)};
             Vec2 uv[3] = {uvOf(centre), uvOf(a), uvOf(b)};
             mesh.Triangle(p, uv, c, tex);

@@ -15,12 +15,15 @@ void Text::Populate(UIMesh& mesh, const Rect& r, const Mat4& m) {
     if (!font) return;
     float size = static_cast<float>(std::max(1, fontSize));
     bool wrap = !horizontalOverflow;
-    TextLayout lay = font->Layout(text, size, alignment, r.width, r.height, wrap, lineSpacing);
+    TextLayout& lay = layout_;
+    // Room for a label somewhat longer than most: a glyph is at most one byte of the text.
+    lay.quads.reserve(std::max<size_t>(32, text.size()));
+    font->Layout(lay, text, size, alignment, r.width, r.height, wrap, lineSpacing);
     if (bestFit) {
         float lo = static_cast<float>(std::max(1, minSize));
         while (size > lo && (lay.height > r.height || lay.width > r.width + 0.5f)) {
             size = std::max(lo, size - 1);
-            lay = font->Layout(text, size, alignment, r.width, r.height, wrap, lineSpacing);
+            font->Layout(lay, text, size, alignment, r.width, r.height, wrap, lineSpacing);
         }
     }
     TextureRef tex{"", font};

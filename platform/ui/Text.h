@@ -37,4 +37,7 @@ public:
     void Populate(UIMesh& mesh, const Rect& r, const Mat4& toScreen) override;
     // Width of the text on one line at fontSize, in canvas units (0 without a font).
     float preferredWidth() const;
+
+private:
+    TextLayout layout_;  // the last layout's glyphs: laid out every frame into the same array
 };

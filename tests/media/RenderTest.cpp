@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
@@ -14,6 +16,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/ScreenCapture.h"
+#include "platform/render/TextMesh.h"
 #include "tests/media/MediaFixture.h"
 
 namespace {
@@ -197,6 +200,71 @@ public:
     bool hasPixels() const override { return true; }
 };
 
+// Keeps what each view was handed: its quad batches (shader and vertex count) and its point lights.
+class ViewContents : public RenderBackend {
+public:
+    struct View {
+        std::vector<std::pair<std::string, size_t>> batches;
+        size_t pointLights = 0;
+    };
+    std::vector<View> views;
+    bool hasPixels() const override { return true; }
+    void DrawView(const CameraView&, const std::vector<DrawItem>&, const std::vector<DrawItem>&,
+                  const std::vector<QuadBatch>& quads, const FrameLighting& l) override {
+        View& v = views.emplace_back();
+        for (const QuadBatch& q : quads) v.batches.emplace_back(q.shader, q.vertices.size());
+        v.pointLights = l.pointLights.size();
+    }
+};
+
+// The render system reuses its lists from view to view and frame to frame: every view gets exactly this
+// frame's batches and lights, none left over from the view or the frame before.
+TEST_F(RenderTest, EveryViewGetsOnlyItsOwnFramesBatchesAndLights) {
+    if (!Font::Default()) GTEST_SKIP() << "no DejaVu Sans on this machine (fonts-dejavu-core)";
+    auto roots = Build(R"({"objects": [
+        {"name": "Front", "components": [{"type": "Camera"}]},
+        {"name": "Back", "rotation": [0, 180, 0], "components": [{"type": "Camera", "depth": 1}]},
+        {"name": "Sun", "components": [{"type": "Light"}]},
+        {"name": "Lamp1", "position": [2, 1, 5], "components": [{"type": "Light", "lightType": "Point"}]},
+        {"name": "Lamp2", "position": [-2, 1, 5], "components": [{"type": "Light", "lightType": "Point"}]},
+        {"name": "Smoke", "position": [0, 0, 5], "components": [{"type": "ParticleSystem", "emissionRate": 0,
+         "startLifetime": 100, "playOnAwake": false}]},
+        {"name": "Speed", "position": [0, 1, 5], "components": [{"type": "TextMesh", "text": "87KPH"}]}]})");
+    auto log = std::make_unique<ViewContents>();
+    ViewContents* contents = log.get();
+    RenderSystem::Get()->SetBackend(std::move(log));
+    auto* smoke = GameObject::Find("Smoke")->GetComponent<ParticleSystem>();
+    auto* speed = GameObject::Find("Speed")->GetComponent<TextMesh>();
+    smoke->Play();
+    struct Step {
+        int particles;
+        const char* text;
+        size_t textVertices;
+    } steps[] = {{3, "87KPH", 20}, {3, "9KPH", 16}, {5, "", 0}, {5, "123KPH", 24}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        smoke->Clear();
+        smoke->Emit(step.particles);
+        speed->text = step.text;
+        contents->views.clear();
+        Frames(1);
+        ASSERT_EQ(contents->views.size(), 2u) << "both cameras";
+        for (const ViewContents::View& v : contents->views) {
+            EXPECT_EQ(v.pointLights, 2u);
+            size_t particleVertices = 0, textVertices = 0, batches = 0;
+            for (const auto& [shader, n] : v.batches) {
+                ++batches;
+                (shader == "Text" ? textVertices : particleVertices) += n;
+            }
+            EXPECT_EQ(batches, step.textVertices > 0 ? 2u : 1u);
+            EXPECT_EQ(particleVertices, 4u * static_cast<size_t>(step.particles));
+            EXPECT_EQ(textVertices, step.textVertices);
+        }
+    }
+    for (GameObject* r : roots) Engine::current()->DestroyImmediate(r);
+    RenderSystem::Get()->SetBackend(nullptr);
+}
+
 // Without pixels only the renderers someone follows are culled, with the same answers as a windowed frame:
 // callbacks per camera that sees the object, and isVisible for the last rendered frame (not "ever").
 TEST_F(RenderTest, VisibilityAgreesWithAndWithoutPixels) {
@@ -249,6 +317,61 @@ TEST_F(RenderTest, ParticlesFollowTheirRatesAndDieOut) {
     EXPECT_EQ(ps->particleCount(), 10);
 }
 
+// The graphics level keeps its share of every kind of emission and of the cap: by hand (one a call, the
+// remainder carried on), continuous (a rate over steps) and a burst against `maxParticles`.
+TEST_F(RenderTest, TheGraphicsLevelKeepsItsShareOfTheParticles) {
+    struct Case {
+        int level;
+        int byHand, continuous, capped;
+    } cases[] = {{0, 10, 12, 75}, {1, 20, 25, 150}, {2, 40, 50, 300}};
+    const int before = QualitySettings::GetQualityLevel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QualitySettings::names()[static_cast<size_t>(c.level)]);
+        QualitySettings::SetQualityLevel(c.level, false);
+        auto roots = Build(R"({"objects": [{"name": "Smoke", "components": [{"type": "ParticleSystem",
+            "emissionRate": 0, "startLifetime": 100, "maxParticles": 300, "playOnAwake": false}]}]})");
+        auto* ps = roots[0]->GetComponent<ParticleSystem>();
+        EXPECT_EQ(ps->levelMaxParticles(), c.capped);
+        for (int k = 0; k < 40; ++k) ps->Emit(1);
+        EXPECT_EQ(ps->particleCount(), c.byHand) << "one a frame, as a slipping wheel emits";
+        ps->Clear();
+        ps->emissionRate = 100;
+        ps->Play();
+        for (int k = 0; k < 25; ++k) ps->Simulate(0.02f);  // 50 asked for
+        EXPECT_EQ(ps->particleCount(), c.continuous);
+        ps->Clear();
+        ps->Emit(1000);
+        EXPECT_EQ(ps->particleCount(), c.capped);
+        for (GameObject* r : roots) Engine::current()->DestroyImmediate(r);
+    }
+    QualitySettings::SetQualityLevel(before, true);
+}
+
+// A change of level reaches systems already emitting: down, the oldest particles over the new cap go at
+// the next step; up, the next emission is whole again.
+TEST_F(RenderTest, AChangeOfLevelReachesLiveParticleSystems) {
+    const int before = QualitySettings::GetQualityLevel();
+    QualitySettings::SetQualityLevel(2, false);
+    auto roots = Build(R"({"objects": [{"name": "Smoke", "components": [{"type": "ParticleSystem",
+        "emissionRate": 0, "startLifetime": 100, "maxParticles": 8, "playOnAwake": false}]}]})");
+    auto* ps = roots[0]->GetComponent<ParticleSystem>();
+    ps->Play();
+    for (int k = 0; k < 8; ++k) {
+        ps->Emit(1);
+        ps->Simulate(0.1f);  // each particle 0.1 s younger than the one before
+    }
+    ASSERT_EQ(ps->particleCount(), 8);
+    QualitySettings::SetQualityLevel(0, false);
+    ps->Simulate(0.1f);
+    ASSERT_EQ(ps->particleCount(), 2) << "a quarter of 8";
+    for (const auto& p : ps->particles()) EXPECT_LT(p.age, 0.35f) << "the two youngest (0.2 and 0.3 s) stay";
+    QualitySettings::SetQualityLevel(2, false);
+    ps->Emit(3);
+    EXPECT_EQ(ps->particleCount(), 5);
+    for (GameObject* r : roots) Engine::current()->DestroyImmediate(r);
+    QualitySettings::SetQualityLevel(before, true);
+}
+
 TEST_F(RenderTest, ParticleRandomnessLeavesTheGameSequenceAlone) {
     uint32_t before = Random(engine().random).NextU32();
     Build(R"({"objects": [{"name": "Sparks", "components": [{"type": "ParticleSystem", "emissionRate": 200}]}]})");
@@ -282,6 +405,53 @@ TEST_F(RenderTest, TextLaysOutAroundItsAnchor) {
     i = 0;
     EXPECT_EQ(NextCodepoint("\xE2\x82", i), 0xFFFDu) << "cut short";
     EXPECT_EQ(i, 1u);
+}
+
+// Wrapping: a line takes words while the whole line, measured as one string, fits the box; the first
+// word of a line stays even when it alone is wider. Each case's lines are laid out as the wrapped text's
+// rows, glyph for glyph, and a layout into a used TextLayout is the same as a new one.
+TEST_F(RenderTest, WrappedTextBreaksWhereTheWholeLineNoLongerFits) {
+    Font* f = Font::Default();
+    if (!f) GTEST_SKIP() << "no DejaVu Sans on this machine (fonts-dejavu-core)";
+    const float size = 20;
+    const float one = f->MeasureWidth("Rank", size);
+    struct Case {
+        std::string text;
+        float box;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Top 3 Rank To Clear", f->MeasureWidth("Top 3 Rank", size), {"Top 3 Rank", "To Clear"}},
+        {"Top 3 Rank To Clear", f->MeasureWidth("Top 3 Rank", size) - 0.01f, {"Top 3", "Rank To", "Clear"}},
+        {"Unbreakable", one / 2, {"Unbreakable"}},
+        {"a  b", f->MeasureWidth("a  b", size), {"a  b"}},
+        {" lead", one * 10, {"lead"}},
+        {"one\ntwo three", f->MeasureWidth("two", size), {"one", "two", "three"}},
+        {"", one, {""}},
+    };
+    TextLayout reused = f->Layout("something long enough to leave quads behind", size, TextAnchor::UpperLeft);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        const TextLayout got = f->Layout(c.text, size, TextAnchor::UpperLeft, c.box, 500, true);
+        ASSERT_EQ(got.lines, static_cast<int>(c.lines.size()));
+        std::vector<GlyphQuad> expected;
+        for (size_t li = 0; li < c.lines.size(); ++li)
+            for (GlyphQuad g : f->Layout(c.lines[li], size, TextAnchor::UpperLeft, c.box, 500, false).quads) {
+                g.y0 -= static_cast<float>(li) * size;
+                g.y1 -= static_cast<float>(li) * size;
+                expected.push_back(g);
+            }
+        ASSERT_EQ(got.quads.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_FLOAT_EQ(got.quads[k].x0, expected[k].x0) << k;
+            EXPECT_FLOAT_EQ(got.quads[k].y0, expected[k].y0) << k;
+            EXPECT_FLOAT_EQ(got.quads[k].u0, expected[k].u0) << k;
+        }
+        f->Layout(reused, c.text, size, TextAnchor::UpperLeft, c.box, 500, true);
+        EXPECT_EQ(reused.quads.size(), got.quads.size());
+        EXPECT_EQ(reused.lines, got.lines);
+        EXPECT_EQ(reused.width, got.width);
+        EXPECT_EQ(reused.height, got.height);
+    }
 }
 
 TEST_F(RenderTest, SharedMaterialsChangeEveryRendererThatUsesThem) {

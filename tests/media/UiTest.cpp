@@ -1,8 +1,11 @@
 // UI widgets: layout, hit-testing with several pointers, widget events and handlers set up in data.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
@@ -12,6 +15,7 @@
 #include "platform/ui/KeyShortcut.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "tests/media/MediaFixture.h"
 
@@ -442,4 +446,96 @@ TEST_F(UiTest, AKeyShortcutPressesItsButtonWhileItCan) {
     Input::Script().TapKey(KeyCode::Escape);
     Frames(2);
     EXPECT_FLOAT_EQ(probe->sum, 3) << "onPress ran for the second and third press, not while hidden";
+}
+
+// What a graphic adds to the overlay for its rectangle, drawn straight through the identity.
+namespace {
+OverlayDrawList Drawn(Graphic& g, const Rect& r) {
+    OverlayDrawList list;
+    UIMesh mesh(list);
+    g.Populate(mesh, r, Mat4::Identity());
+    return list;
+}
+float TriangleArea(const OverlayDrawList& l) {
+    float area = 0;
+    for (size_t i = 0; i + 2 < l.vertices.size(); i += 3) {
+        const Vec2 a = l.vertices[i].position, b = l.vertices[i + 1].position, c = l.vertices[i + 2].position;
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    }
+    return area;
+}
+}  // namespace
+
+// A rounded plain image is a fan that covers its whole rounded rectangle (four corner arcs of eight
+// steps, closed all round), drawn again the same every frame.
+TEST_F(UiTest, ARoundedImageCoversItsRoundedRectangle) {
+    GameObject* go = GameObject::Create("Panel");
+    auto* img = go->AddComponent<Image>();
+    img->cornerRadius = 10;
+    const Rect r{0, 0, 100, 40};
+    const float exact = 100 * 40 - (4 - kPi) * 10 * 10;  // the corners' arcs, as chords of 8 steps
+    const OverlayDrawList first = Drawn(*img, r);
+    EXPECT_EQ(first.vertices.size(), 36u * 3u);
+    EXPECT_NEAR(TriangleArea(first), exact, 3.0f);
+    EXPECT_EQ(TriangleArea(Drawn(*img, r)), TriangleArea(first));
+    for (const OverlayVertex& v : first.vertices) {
+        EXPECT_GE(v.position.x, r.x - 1e-3f);
+        EXPECT_LE(v.position.x, r.x + r.width + 1e-3f);
+    }
+}
+
+// A best-fit label shrinks until its text fits the rectangle, and every glyph it draws is inside it.
+TEST_F(UiTest, ABestFitLabelDrawsInsideItsRectangle) {
+    if (!Font::Default()) GTEST_SKIP() << "no DejaVu Sans on this machine (fonts-dejavu-core)";
+    GameObject* go = GameObject::Create("Label");
+    auto* t = go->AddComponent<Text>();
+    t->text = "Top 3 Rank To Clear This Track";
+    t->fontSize = 40;
+    t->bestFit = true;
+    t->minSize = 4;
+    const Rect r{0, 0, 120, 30};
+    for (int pass = 0; pass < 2; ++pass) {  // the second from the label's kept layout
+        const OverlayDrawList l = Drawn(*t, r);
+        ASSERT_FALSE(l.vertices.empty());
+        for (const OverlayVertex& v : l.vertices) {
+            EXPECT_LE(v.position.x, r.width + 0.5f) << pass;
+            EXPECT_GE(v.position.y, -0.5f) << pass;
+            EXPECT_LE(v.position.y, r.height + 0.5f) << pass;
+        }
+    }
+}
+
+namespace {
+// Shows its object's "Late" child from its Update: a change made between the frame's layout for pointer
+// events and its picture.
+class ShowLater : public Component {
+public:
+    void Update() override {
+        if (Transform* t = transform()->Find("Late")) t->gameObject()->SetActive(true);
+    }
+};
+RL_COMPONENT(ShowLater, "ShowLater");
+
+class OverlayCount : public RenderBackend {
+public:
+    size_t vertices = 0;
+    bool hasPixels() const override { return true; }
+    void DrawOverlay(const OverlayDrawList& l) override { vertices = l.vertices.size(); }
+};
+}  // namespace
+
+// The picture is laid out after the frame's updates: what they show is in the same frame.
+TEST_F(UiTest, WhatAnUpdateShowsIsInThatFramesPicture) {
+    auto log = std::make_unique<OverlayCount>();
+    OverlayCount* overlay = log.get();
+    RenderSystem::Get()->SetBackend(std::move(log));
+    Build(PixelCanvas(Element("Panel", 20, 20, 200, 160, R"({"type": "ShowLater"})")));
+    GameObject* late = GameObject::Create("Late");
+    late->AddComponent<RectTransform>();
+    late->AddComponent<Image>();
+    late->transform()->SetParent(GameObject::Find("Panel")->transform(), false);
+    late->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(overlay->vertices, 6u) << "the image the update showed, one quad";
+    RenderSystem::Get()->SetBackend(nullptr);
 }

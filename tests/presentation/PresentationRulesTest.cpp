@@ -62,11 +62,19 @@ TEST(RaceHud, EveryRaceTypeShowsTheLinesItsRulesCallFor) {
         {RaceType::Elimination, "Pos 2/4", "Lap 2/3", "Time : 00:12:50", "Total 01:02:03", "Last 00:50:00"},
         {RaceType::Drift, "", "Lap 2/3", "Time 00:12:34", "Total 01:02:03", "Last 00:50:00"},
     };
-    for (const HudRow& row : table) {
+    // The HUD refreshes one set of lines in place: whatever it showed before, each race type's lines come
+    // out as a fresh set would (the table is run forwards, then backwards into the same lines).
+    RaceUI::HudLines reused;
+    std::vector<HudRow> twice = table;
+    twice.insert(twice.end(), table.rbegin(), table.rend());
+    for (const HudRow& row : twice) {
         SCOPED_TRACE(RaceManager::RaceTypeName(row.type));
         const std::unique_ptr<RaceRules> made = RaceRules::Make(row.type);
         const RaceRules& rules = *made;
         const RaceUI::HudLines l = RaceUI::LinesFor(RaceUI::StyleFor(rules, row.type), SampleState());
+        RaceUI::LinesFor(RaceUI::StyleFor(rules, row.type), SampleState(), reused);
+        EXPECT_TRUE(reused == l) << "refreshed in place: " << reused.rank << " | " << reused.lap << " | "
+                                 << reused.currentLapTime << " | " << reused.totalTime << " | " << reused.previousLapTime;
         EXPECT_EQ(l.rank, row.rank);
         EXPECT_EQ(l.lap, row.lap);
         EXPECT_EQ(l.currentLapTime, row.currentLapTime);
@@ -95,6 +103,15 @@ TEST(RaceHud, LapTimeLinesBeforeAnyLapAndWithAStoredBest) {
     s.hasStoredBest = true;
     s.storedBest = "00:41:07";
     EXPECT_EQ(RaceUI::LinesFor({}, s).bestLapTime, "Best 00:41:07");
+    // In place, a lap done and then a race without one: the lines follow, nothing of the last stays.
+    s.prevLapTime = "00:39:00";
+    RaceUI::LinesFor({}, s, l);
+    EXPECT_EQ(l.previousLapTime, "Last 00:39:00");
+    s.prevLapTime.clear();
+    s.hasStoredBest = false;
+    RaceUI::LinesFor({}, s, l);
+    EXPECT_EQ(l.previousLapTime, "Last --:--:--");
+    EXPECT_EQ(l.bestLapTime, "Best --:--:--");
 }
 
 TEST(RacePanels, EachRaceStateShowsExactlyItsPanel) {
