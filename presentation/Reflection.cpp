@@ -71,9 +71,9 @@ std::optional<Rect> Reflection::ScreenRect(const Camera& viewer, const MeshRende
 }
 
 int Reflection::ReflectionSize(ReflectionQuality quality, int graphicLevel) {
-    if (graphicLevel <= 0) return 0;
-    const int size = QualitySize(quality);
-    return graphicLevel == 1 ? std::min(size, 512) : size;
+    // The level's cap is the engine's answer ("GraphicLevel" governs every graphics cost there); a surface
+    // asks for its own size below it.
+    return std::min(QualitySize(quality), QualitySettings::reflectionCap(graphicLevel));
 }
 
 bool Reflection::Reflects(const Camera& c) {

@@ -27,7 +27,7 @@ int QualitySettings::antiAliasing() { return g_antiAliasing; }
 int QualitySettings::pixelLightCount() { return g_pixelLights; }
 void QualitySettings::SetPixelLightCount(int c) { g_pixelLights = std::max(0, c); }
 int QualitySettings::reflectionCap(int level) {
-    constexpr int kCaps[] = {0, 256, 512};
+    constexpr int kCaps[] = {0, 512, 1024};
     return kCaps[std::clamp(level, 0, static_cast<int>(names().size()) - 1)];
 }
 int QualitySettings::reflectionCap() { return reflectionCap(g_level); }

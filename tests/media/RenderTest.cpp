@@ -517,7 +517,7 @@ TEST(QualityLevels, EachLevelCapsReflectionsAndTheCurrentOneAnswersForItself) {
     const struct {
         int level;
         int cap;
-    } cases[] = {{-3, 0}, {0, 0}, {1, 256}, {2, 512}, {7, 512}};
+    } cases[] = {{-3, 0}, {0, 0}, {1, 512}, {2, 1024}, {7, 1024}};
     for (const auto& c : cases) EXPECT_EQ(QualitySettings::reflectionCap(c.level), c.cap) << c.level;
     const int before = QualitySettings::GetQualityLevel();
     for (int level = 0; level < 3; ++level) {
