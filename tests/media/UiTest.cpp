@@ -496,6 +496,10 @@ TEST_F(UiTest, HeadlessLayoutIsMadeForItsFirstReaderAndThenEveryFrame) {
     EXPECT_TRUE(same(rt->rect(), atStart)) << "laid out at the frame's start, not again for every read";
     Frames(1);
     EXPECT_TRUE(same(rt->rect(), moved));
+    Frames(1);
+    rt->anchoredPosition = {100, 50};
+    EXPECT_TRUE(same(rt->rect(), moved)) << "a later frame laid out at its start too";
+    rt->anchoredPosition = {140, 50};
     // A scene load forgets the reader: the next frame leaves its layout to a read again.
     EventSystem::Get()->SceneLoaded();
     Frames(1);

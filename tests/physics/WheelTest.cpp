@@ -332,3 +332,29 @@ TEST_F(PhysicsTest, AWheelPoseReadsAsTheLastStepLeftItHoweverOftenItIsRead) {
         for (int w = 0; w < 4; ++w) EXPECT_TRUE(same(got[w], everyStep[w])) << c.name << ", wheel " << w;
     }
 }
+
+// The spin in a pose is the one the step has just turned the wheel through: a driven wheel in the air,
+// read after a few steps, is turned by the sum of each step's spin rate times the step.
+TEST_F(PhysicsTest, AWheelPoseCarriesTheSpinOfItsLastStep) {
+    TestCar car = TestCar::Build({0, 10, 0});
+    car.rb->useGravity = false;
+    car.wheels[2]->motorTorque = 100;
+    float turned = 0;  // degrees
+    for (int i = 0; i < 3; ++i) {
+        Steps(1);
+        turned += car.wheels[2]->rpm() * 6.0f * 0.02f;  // rpm -> degrees per second, times the step
+    }
+    ASSERT_GT(turned, 3.0f);
+    Vec3 p;
+    Quat r;
+    car.wheels[2]->GetWorldPose(p, r);
+    EXPECT_NEAR(Quat::Angle(car.root->transform()->rotation(), r), turned, 0.3f);
+    car.wheels[3]->GetWorldPose(p, r);  // the undriven wheel has not turned
+    EXPECT_NEAR(Quat::Angle(car.root->transform()->rotation(), r), 0.0f, 0.3f);
+    // Switched off and on again after a step, a wheel stands at its rest pose until the next step.
+    Steps(1);
+    car.wheels[2]->SetEnabled(false);
+    car.wheels[2]->SetEnabled(true);
+    car.wheels[2]->GetWorldPose(p, r);
+    EXPECT_EQ(Quat::Angle(car.root->transform()->rotation(), r), 0.0f);
+}
