@@ -96,7 +96,8 @@ public:
     float rpm() const { return rpm_; }
     // Wheel centre and rotation (steering and spin included), world, after the last step. The step keeps
     // only what the pose is made of; the first read after it puts the pose together (most wheels of a
-    // headless race are never read), with the same bits as if the step had done it.
+    // headless race are never read), with the same bits as if the step had done it. The read writes the
+    // kept pose: a frame's read, on the main thread, not one from a vehicle's step on a worker.
     void GetWorldPose(Vec3& position, Quat& rotation) const;
     // Travel of the suspension: 0 fully compressed .. 1 fully extended (1 in the air).
     float suspensionTravel() const { return travel_; }
