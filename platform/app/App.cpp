@@ -29,6 +29,7 @@
 #include "platform/anim/AnimationSystem.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/QualitySettings.h"
+#include "platform/ui/EventSystem.h"
 
 namespace {
 // Other files register options, hooks and the window runner from their static initialisers, which may run
@@ -364,12 +365,14 @@ int App::Main(int argc, char** argv) {
         // Nothing is drawn: particles are not simulated (their own random source keeps the game's intact).
         ParticleSystem::SetSimulated(false);
         AnimationSystem::SetPosing(false);  // nor are the riders and drivers posed
+        EventSystem::SetLayoutOnRead(true);  // and the canvases are laid out only for a reader
         auto run = std::make_shared<HeadlessRun>(engine, o, wallStart);
         FrameLoop::Run([run] { return run->Step(); },
                        [run, end, &engine] {
                            std::string line = run->Finish();
                            ParticleSystem::SetSimulated(true);
                            AnimationSystem::SetPosing(true);
+                           EventSystem::SetLayoutOnRead(false);
                            int rc = engine.exitCode();
                            end(rc, line);
                            std::printf("%s\n", line.c_str());

@@ -176,6 +176,7 @@ void WheelCollider::OnEnable() {
     WorldImpl().AddWheel(this);
     posePosition_ = transform()->TransformPoint(center) - transform()->up() * suspensionDistance;
     poseRotation_ = transform()->rotation();
+    poseDue_ = false;
 }
 
 void WheelCollider::OnDisable() {
@@ -190,6 +191,14 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
 }
 
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
+    if (poseDue_) {
+        const PoseParts& k = poseParts_;
+        posePosition_ = k.mountPoint - k.mountUp * k.drop;
+        // The record's turn caches when the wheel still has one; the turns are the same bits either way.
+        if (rec_) poseRotation_ = k.mountRot * SteerTurn(*rec_, k.steer) * SpinTurn(*rec_, k.spin);
+        else poseRotation_ = k.mountRot * Quat::AngleAxis(k.steer, Vec3::up()) * Quat::AngleAxis(k.spin, Vec3::right());
+        poseDue_ = false;
+    }
     position = posePosition_;
     rotation = poseRotation_;
 }
@@ -471,16 +480,21 @@ void PhysicsWorld::Impl::StepWheels(BodyRec& b, float dt) {
 void PhysicsWorld::Impl::UpdateWheelPoses(BodyRec* b, float dt) {
     auto pose = [dt](WheelRec& wr) {
         WheelCollider& w = *wr.wheel;
-        Mount(wr, w, *w.transform());
+        // The mount is read here (the next step's casts reuse it); the pose itself waits for a reader.
+        const WheelRec& m = Mount(wr, w, *w.transform());
         float r = std::max(0.01f, w.radius);
         float travel = std::max(0.0f, w.suspensionDistance);
-        float drop = wr.lastHitDistance >= 0 ? std::clamp(wr.lastHitDistance - r, 0.0f, travel) : travel;
-        w.posePosition_ = wr.mountPoint - wr.mountUp * drop;
+        WheelCollider::PoseParts& k = w.poseParts_;
+        k.mountRot = m.mountRot;
+        k.mountUp = m.mountUp;
+        k.mountPoint = m.mountPoint;
+        k.drop = wr.lastHitDistance >= 0 ? std::clamp(wr.lastHitDistance - r, 0.0f, travel) : travel;
         // fmod returns an angle within a turn unchanged; only one that went past it needs the call.
         float spin = w.spinAngle_ + w.omega_ * dt * kRad2Deg;
         w.spinAngle_ = std::fabs(spin) < 360.0f ? spin : std::fmod(spin, 360.0f);
-        float steer = std::isfinite(w.steerAngle) ? w.steerAngle : 0.0f;
-        w.poseRotation_ = wr.mountRot * SteerTurn(wr, steer) * SpinTurn(wr, w.spinAngle_);
+        k.spin = w.spinAngle_;
+        k.steer = std::isfinite(w.steerAngle) ? w.steerAngle : 0.0f;
+        w.poseDue_ = true;
         if (!wr.body) w.rpm_ = w.omega_ * 60.0f / (2.0f * kPi);
     };
     if (b) {

@@ -94,7 +94,10 @@ public:
     // The contact of the last step; false (and hit left untouched) when the wheel is in the air.
     bool GetGroundHit(WheelHit& hit) const;
     float rpm() const { return rpm_; }
-    // Wheel centre and rotation (steering and spin included), world, after the last step.
+    // Wheel centre and rotation (steering and spin included), world, after the last step. The step keeps
+    // only what the pose is made of; the first read after it puts the pose together (most wheels of a
+    // headless race are never read), with the same bits as if the step had done it. The read writes the
+    // kept pose: a frame's read, on the main thread, not one from a vehicle's step on a worker.
     void GetWorldPose(Vec3& position, Quat& rotation) const;
     // Travel of the suspension: 0 fully compressed .. 1 fully extended (1 in the air).
     float suspensionTravel() const { return travel_; }
@@ -117,6 +120,15 @@ private:
     float spinAngle_ = 0.0f;  // degrees, for the pose
     float travel_ = 1.0f;
     float sprungMass_ = 0.0f;
-    Vec3 posePosition_;
-    Quat poseRotation_;
+    // What the last step left for the pose: the mount as the step read it, the suspension's drop, the
+    // steering angle and the spin angle (degrees). `poseDue_` while the pose has not been made from them.
+    struct PoseParts {
+        Quat mountRot;
+        Vec3 mountUp, mountPoint;
+        float drop = 0, steer = 0, spin = 0;
+    };
+    PoseParts poseParts_;
+    mutable bool poseDue_ = false;
+    mutable Vec3 posePosition_;
+    mutable Quat poseRotation_;
 };

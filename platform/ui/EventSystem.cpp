@@ -75,6 +75,7 @@ EventSystem* EventSystem::Get() {
 }
 
 void EventSystem::SceneLoaded() {
+    layoutRead_ = false;
     for (auto& p : pointers_) {
         p.hovered.clear();
         p.data.pointerPress = nullptr;
@@ -144,9 +145,18 @@ void EventSystem::LayoutInto(std::vector<CanvasEntry>& out) {
     out.resize(used);
 }
 
-void EventSystem::Layout() { LayoutInto(layout_); }
+void EventSystem::Layout() {
+    layoutLeft_ = false;
+    LayoutInto(layout_);
+}
+
+void EventSystem::LayoutForRead() {
+    layoutRead_ = true;
+    if (layoutLeft_) Layout();
+}
 
 std::vector<Graphic*> EventSystem::RaycastAll(const Vec2& screen) {
+    LayoutForRead();
     std::vector<Graphic*> hits;
     for (auto c = layout_.rbegin(); c != layout_.rend(); ++c)
         for (auto e = c->entries.rbegin(); e != c->entries.rend(); ++e) {
@@ -254,9 +264,11 @@ void EventSystem::ProcessPointer(int id, const Vec2& pos, bool down, bool presse
 }
 
 void EventSystem::FrameStart() {
-    Layout();
-    for (auto& p : pointers_) p.seen = false;
     bool simulated = Input::simulateTouchWithMouse();
+    const bool pointing = !pointers_.empty() || (Input::mousePresent() && !simulated) || !Input::touches().empty();
+    if (!layoutOnRead_ || layoutRead_ || pointing) Layout();
+    else layoutLeft_ = true;
+    for (auto& p : pointers_) p.seen = false;
     if (Input::mousePresent() && !simulated) {
         ProcessPointer(-1, Input::mousePosition(), Input::GetMouseButton(0), Input::GetMouseButtonDown(0),
                        Input::GetMouseButtonUp(0), true);

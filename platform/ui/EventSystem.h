@@ -85,6 +85,14 @@ public:
 
     // Lays every canvas out for the current screen now.
     void Layout();
+    // Layout on read (headless runs): a frame whose start has no pointer to place leaves its layout to
+    // the first reader of a laid-out rectangle (RectTransform), which lays the canvases out then; from
+    // that read on, until the next scene load, every frame lays them out at its start again. A race whose
+    // HUD nobody reads lays nothing out.
+    static void SetLayoutOnRead(bool on) { layoutOnRead_ = on; }
+    static bool layoutOnRead() { return layoutOnRead_; }
+    // A reader is about to read the layout: lays out the frame's canvases if their layout was left.
+    void LayoutForRead();
     // The raycast-target graphics under a screen point, topmost first.
     std::vector<Graphic*> RaycastAll(const Vec2& screen);
     // True when any pointer is over a UI element (game code ignores such presses for the world).
@@ -127,6 +135,9 @@ private:
     std::vector<PointerState> pointers_;
     std::vector<CanvasEntry> layout_;
     std::vector<CanvasEntry> drawLayout_;  // Draw's own layout (after the frame's updates), refilled in place
+    static inline bool layoutOnRead_ = false;
+    bool layoutLeft_ = false;  // this frame's start laid nothing out and no one has read the layout since
+    bool layoutRead_ = false;  // the layout was read in this scene: every frame lays out at its start
     std::vector<Canvas*> canvasOrder_;
     std::vector<Canvas*> canvasScratch_;
     std::vector<Graphic*> graphicScratch_;

@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 
 RL_COMPONENT(RectTransform, "RectTransform");
 
@@ -14,15 +15,26 @@ Rect RectTransform::LocalRect(const Rect& p) const {
     return {pivotPos.x - size.x * pivot.x, pivotPos.y - size.y * pivot.y, size.x, size.y};
 }
 
-Rect RectTransform::rect() const { return rect_; }
+void RectTransform::LaidOut() const {
+    if (!EventSystem::layoutOnRead()) return;
+    if (Engine* e = Engine::current())
+        if (EventSystem* ui = e->GetSystem<EventSystem>()) ui->LayoutForRead();
+}
+
+Rect RectTransform::rect() const {
+    LaidOut();
+    return rect_;
+}
 
 bool RectTransform::ContainsScreenPoint(const Vec2& s) const {
+    LaidOut();
     Vec3 local = toScreen_.Inverse().MultiplyPoint3x4({s.x, s.y, 0});
     return local.x >= rect_.x && local.y >= rect_.y && local.x <= rect_.x + rect_.width &&
            local.y <= rect_.y + rect_.height;
 }
 
 void RectTransform::GetScreenCorners(Vec2 out[4]) const {
+    LaidOut();
     const Rect& r = rect_;
     Vec3 c[4] = {{r.x, r.y, 0}, {r.x, r.y + r.height, 0}, {r.x + r.width, r.y + r.height, 0}, {r.x + r.width, r.y, 0}};
     for (int i = 0; i < 4; ++i) {

@@ -36,7 +36,10 @@ public:
     Rect rect() const;
     // Canvas units -> screen pixels for this element (rotation, scale and the canvas scale included),
     // as of the last UI pass.
-    const Mat4& canvasToScreen() const { return toScreen_; }
+    const Mat4& canvasToScreen() const {
+        LaidOut();
+        return toScreen_;
+    }
     // Whether a screen point (pixels, bottom-left origin) falls inside the rectangle.
     bool ContainsScreenPoint(const Vec2& screen) const;
     // The four corners in screen pixels: bottom-left, top-left, top-right, bottom-right.
@@ -52,6 +55,8 @@ public:
     }
 
 private:
+    // Brings the layout up to date for a reader where the UI system leaves it to the first one (headless).
+    void LaidOut() const;
     Rect rect_;
     Mat4 toScreen_;
 };

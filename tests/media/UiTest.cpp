@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -538,4 +539,82 @@ TEST_F(UiTest, WhatAnUpdateShowsIsInThatFramesPicture) {
     Frames(1);
     EXPECT_EQ(overlay->vertices, 6u) << "the image the update showed, one quad";
     RenderSystem::Get()->SetBackend(nullptr);
+}
+
+// Headless, the canvases are laid out only for a reader: whichever way a rectangle is read, it reads as
+// laid out; once read, frames lay out at their start again (a change made after the start shows in the
+// next frame, as in a window), until a scene load; a pointer lays out at the start so that it hits.
+TEST_F(UiTest, HeadlessLayoutIsMadeForItsFirstReaderAndThenEveryFrame) {
+    struct LayoutOnRead {
+        LayoutOnRead() { EventSystem::SetLayoutOnRead(true); }
+        ~LayoutOnRead() { EventSystem::SetLayoutOnRead(false); }
+    } on;
+    const Rect atStart{100, 50, 200, 80}, moved{140, 50, 200, 80};
+    auto same = [](const Rect& a, const Rect& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    // The panel is drawn twice its size about its bottom-left corner (100, 50), so every reader sees
+    // something only a layout gives it.
+    const struct Reader {
+        const char* name;
+        std::function<bool(RectTransform*)> laidOut;
+    } readers[] = {
+        {"rect", [&](RectTransform* rt) { return same(rt->rect(), atStart); }},
+        {"screen corners",
+         [](RectTransform* rt) {
+             Vec2 c[4];
+             rt->GetScreenCorners(c);
+             return c[0].x == 100 && c[0].y == 50 && c[2].x == 500 && c[2].y == 210;
+         }},
+        {"canvas to screen",
+         [](RectTransform* rt) {
+             Vec3 p = rt->canvasToScreen().MultiplyPoint3x4({0, 0, 0});
+             return p.x == -100 && p.y == -50;
+         }},
+        {"contains a point", [](RectTransform* rt) { return rt->ContainsScreenPoint({450, 200}); }},
+    };
+    for (const Reader& reader : readers) {
+        engine_ = std::make_unique<Engine>();
+        Build(PixelCanvas(Element("Panel", 100, 50, 200, 80, R"({"type": "Image"})")));
+        auto* rt = Get<RectTransform>("Panel");
+        rt->transform()->SetLocalScale({2, 2, 1});
+        Frames(2);
+        EXPECT_TRUE(reader.laidOut(rt)) << reader.name << ": the first read lays the canvases out";
+    }
+    // After the first read every frame lays out at its start: a change after it waits for the next frame.
+    engine_ = std::make_unique<Engine>();
+    Build(PixelCanvas(Element("Panel", 100, 50, 200, 80, R"({"type": "Image"})")));
+    auto* rt = Get<RectTransform>("Panel");
+    Frames(1);
+    EXPECT_TRUE(same(rt->rect(), atStart));
+    rt->anchoredPosition = {140, 50};
+    EXPECT_TRUE(same(rt->rect(), atStart)) << "laid out at the frame's start, not again for every read";
+    Frames(1);
+    EXPECT_TRUE(same(rt->rect(), moved));
+    Frames(1);
+    rt->anchoredPosition = {100, 50};
+    EXPECT_TRUE(same(rt->rect(), moved)) << "a later frame laid out at its start too";
+    rt->anchoredPosition = {140, 50};
+    // A scene load forgets the reader: the next frame leaves its layout to a read again.
+    EventSystem::Get()->SceneLoaded();
+    Frames(1);
+    rt->anchoredPosition = {100, 50};
+    EXPECT_TRUE(same(rt->rect(), atStart)) << "laid out for the read, after the change";
+}
+
+TEST_F(UiTest, HeadlessLayoutOnReadStillLetsAPointerClick) {
+    struct LayoutOnRead {
+        LayoutOnRead() { EventSystem::SetLayoutOnRead(true); }
+        ~LayoutOnRead() { EventSystem::SetLayoutOnRead(false); }
+    } on;
+    Build(PixelCanvas(Element("Go", 100, 100, 200, 80, R"({"type": "Image"},
+                   {"type": "Button", "onClick": [{"target": "probe", "method": "Hit"}]})")));
+    auto* probe = Get<CallProbe>("Probe");
+    Frames(2);  // nobody has read the layout
+    Input::Script().SetMousePosition({150, 120});
+    Input::Script().SetMouseButton(0, true);
+    Frames(1);
+    Input::Script().SetMouseButton(0, false);
+    Frames(1);
+    EXPECT_EQ(probe->hits, 1);
 }

@@ -1,5 +1,6 @@
 // The wheel model: standing still (flat and on a slope), accelerating, braking, loads and the ground.
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "PhysicsFixture.h"
@@ -281,4 +282,79 @@ TEST_F(PhysicsTest, ALockedOrSpinningWheelLosesSideGrip) {
     EXPECT_LT(cases[2].lateralLoss, 0.85f * cases[0].lateralLoss);
     EXPECT_GT(cases[1].lateralLoss, 0.5f * cases[0].lateralLoss);  // less grip, not none
     EXPECT_GT(cases[2].lateralLoss, 0.5f * cases[0].lateralLoss);
+}
+
+// The pose is put together on the first read after a step, from what that step kept: whether it is read
+// after every step, only at the end, or after the car was moved or the wheel switched off since, it is the
+// pose of the last step, to the bit.
+TEST_F(PhysicsTest, AWheelPoseReadsAsTheLastStepLeftItHoweverOftenItIsRead) {
+    struct Pose {
+        Vec3 p;
+        Quat r;
+    };
+    enum class After { Nothing, CarMoved, WheelOff };
+    auto run = [&](bool readEveryStep, After after) {
+        engine_ = std::make_unique<Engine>();
+        Ground();
+        TestCar car = TestCar::Build({0, 0.6f, 0});
+        car.Drive(400);
+        car.wheels[0]->steerAngle = car.wheels[1]->steerAngle = 12.5f;
+        std::vector<Pose> poses(4);
+        for (int i = 0; i < 60; ++i) {
+            if (i == 30) car.wheels[0]->steerAngle = car.wheels[1]->steerAngle = -7.0f;
+            Steps(1);
+            if (readEveryStep)
+                for (int w = 0; w < 4; ++w) car.wheels[w]->GetWorldPose(poses[w].p, poses[w].r);
+        }
+        for (int w = 0; w < 4; ++w) EXPECT_GT(std::fabs(car.wheels[w]->rpm()), 1.0f) << w;  // they spin
+        if (after == After::CarMoved) car.root->transform()->SetPosition({50, 3, -20});
+        if (after == After::WheelOff)
+            for (auto* w : car.wheels) w->SetEnabled(false);
+        for (int w = 0; w < 4; ++w) car.wheels[w]->GetWorldPose(poses[w].p, poses[w].r);
+        return poses;
+    };
+    auto same = [](const Pose& a, const Pose& b) {
+        return std::memcmp(&a.p, &b.p, sizeof a.p) == 0 && std::memcmp(&a.r, &b.r, sizeof a.r) == 0;
+    };
+    const std::vector<Pose> everyStep = run(true, After::Nothing);
+    // The front wheels are steered the other way than they started: the pose carries the last step's angle.
+    EXPECT_GT(Quat::Angle(everyStep[0].r, everyStep[2].r), 5.0f);
+    struct Case {
+        const char* name;
+        bool readEveryStep;
+        After after;
+    } cases[] = {{"read once at the end", false, After::Nothing},
+                 {"read after the car was moved", false, After::CarMoved},
+                 {"read after every step, then the car moved", true, After::CarMoved},
+                 {"read after the wheels were switched off", false, After::WheelOff}};
+    for (const Case& c : cases) {
+        const std::vector<Pose> got = run(c.readEveryStep, c.after);
+        for (int w = 0; w < 4; ++w) EXPECT_TRUE(same(got[w], everyStep[w])) << c.name << ", wheel " << w;
+    }
+}
+
+// The spin in a pose is the one the step has just turned the wheel through: a driven wheel in the air,
+// read after a few steps, is turned by the sum of each step's spin rate times the step.
+TEST_F(PhysicsTest, AWheelPoseCarriesTheSpinOfItsLastStep) {
+    TestCar car = TestCar::Build({0, 10, 0});
+    car.rb->useGravity = false;
+    car.wheels[2]->motorTorque = 100;
+    float turned = 0;  // degrees
+    for (int i = 0; i < 3; ++i) {
+        Steps(1);
+        turned += car.wheels[2]->rpm() * 6.0f * 0.02f;  // rpm -> degrees per second, times the step
+    }
+    ASSERT_GT(turned, 3.0f);
+    Vec3 p;
+    Quat r;
+    car.wheels[2]->GetWorldPose(p, r);
+    EXPECT_NEAR(Quat::Angle(car.root->transform()->rotation(), r), turned, 0.3f);
+    car.wheels[3]->GetWorldPose(p, r);  // the undriven wheel has not turned
+    EXPECT_NEAR(Quat::Angle(car.root->transform()->rotation(), r), 0.0f, 0.3f);
+    // Switched off and on again after a step, a wheel stands at its rest pose until the next step.
+    Steps(1);
+    car.wheels[2]->SetEnabled(false);
+    car.wheels[2]->SetEnabled(true);
+    car.wheels[2]->GetWorldPose(p, r);
+    EXPECT_EQ(Quat::Angle(car.root->transform()->rotation(), r), 0.0f);
 }
