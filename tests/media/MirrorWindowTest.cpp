@@ -6,6 +6,8 @@
 
 #include <stb/stb_image.h>
 
+#include "tests/support/ExternalTools.h"
+
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
@@ -15,19 +17,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-namespace {
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-bool OnPath(const char* tool) {
-    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-}  // namespace
 
 // The garage (its turntable) and the harbour (the basin and the puddle on the grid) at the High graphics
 // level, where every surface renders its image, with cameras drawing into textures too (the minimap).

@@ -4,6 +4,8 @@
 
 #include <stb/stb_image.h>
 
+#include "tests/support/ExternalTools.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,16 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-bool OnPath(const char* tool) {
-    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
 fs::path Scratch(const char* what) {
     fs::path d = fs::temp_directory_path() / ("rl-window-" + std::string(what) + "-" + std::to_string(::getpid()));
     fs::remove_all(d);
