@@ -49,6 +49,7 @@ TEST(WindowTest, TheRampLevelDrawsUnderAVirtualDisplay) {
     std::set<int> colours;
     int histogram[16] = {};
     double topBlue = 0, topRed = 0;
+    int centreLine = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
@@ -58,8 +59,11 @@ TEST(WindowTest, TheRampLevelDrawsUnderAVirtualDisplay) {
                 topBlue += p[2];
                 topRed += p[0];
             }
+            // The deck's yellow centre line, painted in its texture, runs down the middle below the car.
+            if (x >= 560 && x < 720 && y >= 470 && y < 620 && p[0] > 180 && p[1] > 160 && p[2] < 90) ++centreLine;
         }
     stbi_image_free(px);
+    EXPECT_GT(centreLine, 2000) << "the deck's texture is not where its coordinates put it (its centre line is missing)";
     EXPECT_GT(colours.size(), 40u);
     for (int b = 0; b < 16; ++b) EXPECT_LT(histogram[b], w * h * 9 / 10) << "brightness band " << b;
     EXPECT_GT(topBlue, topRed) << "the sky is at the top";
